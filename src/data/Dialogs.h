@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a file dialog is opened with.
+struct FileDialogRequest
+{
+    QString filterName;       // e.g. "Database files "
+    QStringList patterns;     // e.g. {"*.VRX", "*.CVK"}
+    QString folder;           // initial folder
+    QString fileName;         // proposed file name
+    QString defaultSuffix;    // added when the user types none (save only)
+};
+
+// Every question and message a controller puts to the user goes through this interface:
+// the program shows message boxes and file dialogs, the tests answer from a script, the
+// command-line tool answers from its arguments.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // A refusal or warning with an OK button.
+    virtual void warn(const QString &title, const QString &text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool question(const QString &title, const QString &text) = 0;
+    virtual void information(const QString &title, const QString &text) = 0;
+    // The application's standard error box, showing the text of a failure.
+    virtual void error(const QString &text) = 0;
+    // The chosen path, or empty when the user cancelled.
+    virtual QString openFile(const FileDialogRequest &request) = 0;
+    // The chosen path, or empty when the user cancelled; asks before overwriting.
+    virtual QString saveFile(const FileDialogRequest &request) = 0;
+};

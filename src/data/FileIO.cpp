@@ -1,0 +1,56 @@
+#include "FileIO.h"
+
+#include "UserError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace PlatformMessages {
+QString cannotOpenFile(const QString &path) { return QStringLiteral("Cannot open file %1").arg(path); }
+QString cannotCreateFile(const QString &path) { return QStringLiteral("Cannot create file %1").arg(path); }
+QString unableToWriteTo(const QString &path) { return QStringLiteral("Unable to write to %1").arg(path); }
+QString notAValidInteger(const QByteArray &text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text));
+}
+} // namespace PlatformMessages
+
+std::optional<QByteArray> loadWholeFile(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    auto bytes = loadWholeFile(path);
+    if (!bytes)
+        throw UserError(PlatformMessages::cannotOpenFile(path));
+    return std::move(*bytes);
+}
+
+bool saveWholeFile(const QString &path, QByteArrayView bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void writeWholeFile(const QString &path, QByteArrayView bytes)
+{
+    if (!saveWholeFile(path, bytes))
+        throw UserError(PlatformMessages::cannotCreateFile(path));
+}

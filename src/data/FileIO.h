@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// Whole-file reads and writes. Files are read or written in one piece and closed
+// within one call; writes go to a temporary file that replaces the target only when
+// complete, so a crash or a full disk never leaves a half-written file behind.
+
+// The bytes of the file, or nothing when it does not exist or cannot be read.
+std::optional<QByteArray> loadWholeFile(const QString &path);
+
+// The bytes of the file; throws UserError "Cannot open file <path>" when it cannot be read.
+QByteArray readWholeFile(const QString &path);
+
+// Replaces the file with the bytes; false when the file system refuses.
+[[nodiscard]] bool saveWholeFile(const QString &path, QByteArrayView bytes);
+
+// Replaces the file with the bytes; throws UserError "Cannot create file <path>" on failure.
+void writeWholeFile(const QString &path, QByteArrayView bytes);
