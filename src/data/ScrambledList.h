@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// Engine databases, custom databases and batch page lists are lists of lines kept on
+// disk scrambled by a byte-wise running key, so that they are not read or edited with a
+// text editor. It is no protection: there is no user key and no integrity check.
+//
+// File layout: exactly the scrambled bytes of the list's text (every line followed by
+// CR LF), nothing else. The key starts at StartKey; after each byte
+//     key = ((key + scrambled byte) * Multiplier + Addend) mod 65536
+// and a plain byte is the stored byte XOR the high byte of the key.
+namespace Scramble {
+inline constexpr std::uint16_t StartKey = 0x3A7D;
+inline constexpr std::uint16_t Multiplier = 0x9E35;
+inline constexpr std::uint16_t Addend = 0x2F61;
+
+QByteArray scrambleBytes(QByteArrayView plain);
+QByteArray unscrambleBytes(QByteArrayView stored);
+} // namespace Scramble
+
+// Splits text into lines: a line ends at CR, LF or CR LF; a NUL byte ends the text; a
+// final line without a break is kept; a break at the very end adds no empty line.
+QList<QByteArray> splitLines(QByteArrayView text);
+
+// Every line followed by CR LF.
+QByteArray joinLines(const QList<QByteArray> &lines);
+
+// The lines of a scrambled file. Throws UserError "Cannot open file <path>"; the
+// caller's list is only replaced after a successful read.
+QList<QByteArray> ReadScrambledList(const QString &path);
+
+// Writes the lines scrambled, replacing the file whole.
+// Throws UserError "Cannot create file <path>".
+void WriteScrambledList(const QList<QByteArray> &lines, const QString &path);
+
+// Scrambles the bytes of source as they are (no line handling) into target, which may
+// be the same file. Throws UserError on a failed read or write.
+void ScrambleFile(const QString &source, const QString &target);
+
+// The lines of a plain text file, split by the same rules as a scrambled one.
+// Throws UserError "Cannot open file <path>".
+QList<QByteArray> ReadTextLines(const QString &path);
+
+// Writes the lines as plain text, each followed by CR LF.
+// Throws UserError "Cannot create file <path>".
+void WriteTextLines(const QList<QByteArray> &lines, const QString &path);

@@ -1,0 +1,67 @@
+#include "TextListModel.h"
+
+#include "TextCodec.h"
+#include "TextCompare.h"
+
+#include <algorithm>
+
+TextListModel::TextListModel(Order order, QObject *parent)
+    : QAbstractListModel(parent), m_order(order)
+{
+}
+
+void TextListModel::assign(QList<QByteArray> entries)
+{
+    if (isSorted() && !std::is_sorted(entries.cbegin(), entries.cend(), TextCompare::LessIgnoringCase()))
+        std::stable_sort(entries.begin(), entries.end(), TextCompare::LessIgnoringCase());
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+void TextListModel::clear()
+{
+    assign({});
+}
+
+qsizetype TextListModel::add(const QByteArray &entry)
+{
+    qsizetype pos = m_entries.size();
+    if (isSorted())
+        pos = std::upper_bound(m_entries.cbegin(), m_entries.cend(), entry, TextCompare::LessIgnoringCase())
+              - m_entries.cbegin();
+    beginInsertRows(QModelIndex(), int(pos), int(pos));
+    m_entries.insert(pos, entry);
+    endInsertRows();
+    return pos;
+}
+
+void TextListModel::removeAt(qsizetype i)
+{
+    beginRemoveRows(QModelIndex(), int(i), int(i));
+    m_entries.removeAt(i);
+    endRemoveRows();
+}
+
+qsizetype TextListModel::indexOfIgnoringCase(QByteArrayView text) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (TextCompare::equalIgnoringCase(m_entries.at(i), text))
+            return i;
+    }
+    return -1;
+}
+
+int TextListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant TextListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return shownText(m_entries.at(index.row()));
+    return {};
+}

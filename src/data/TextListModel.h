@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+
+// A list of entries shown in a list control (engine names, session names, ...). The
+// entries are bytes; a view shows them through shownText(). A sorted list keeps every
+// entry at its place in case-insensitive order and, unlike SortedTextList, keeps
+// repeated entries: the same engine name can stand twice when two databases are loaded.
+class TextListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum class Order { AsAdded, Sorted };
+
+    explicit TextListModel(Order order, QObject *parent = nullptr);
+
+    bool isSorted() const { return m_order == Order::Sorted; }
+    const QList<QByteArray> &entries() const { return m_entries; }
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    const QByteArray &at(qsizetype i) const { return m_entries.at(i); }
+
+    void assign(QList<QByteArray> entries);
+    void clear();
+    // Adds at the sorted place (after equal entries) or at the end; returns the position.
+    qsizetype add(const QByteArray &entry);
+    void removeAt(qsizetype i);
+
+    // First entry equal to text without regard to case, or -1.
+    qsizetype indexOfIgnoringCase(QByteArrayView text) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    Order m_order;
+    QList<QByteArray> m_entries;
+};
