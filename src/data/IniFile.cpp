@@ -1,0 +1,342 @@
+#include "IniFile.h"
+
+#include "FileIO.h"
+#include "TextCompare.h"
+#include "UserError.h"
+
+namespace {
+
+QList<QByteArrayView> physicalLines(QByteArrayView text)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        lines.append(text.sliced(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Names and values are single-line text; a line break written into the file would
+// turn the rest of the value into lines of their own (even a section of its own).
+QByteArray singleLine(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    out.replace('\r', ' ');
+    out.replace('\n', ' ');
+    return out;
+}
+
+bool isSectionHeader(QByteArrayView trimmed)
+{
+    return trimmed.startsWith('[');
+}
+
+QByteArray sectionName(QByteArrayView trimmed)
+{
+    QByteArrayView inner = trimmed.sliced(1);
+    const qsizetype close = inner.lastIndexOf(']');
+    if (close >= 0)
+        inner = inner.first(close);
+    return inner.toByteArray().trimmed();
+}
+
+} // namespace
+
+IniDocument IniDocument::parse(QByteArrayView bytes)
+{
+    IniDocument doc;
+    for (QByteArrayView raw : physicalLines(bytes)) {
+        const QByteArray trimmed = raw.toByteArray().trimmed();
+        if (isSectionHeader(trimmed)) {
+            Section section;
+            section.header = raw.toByteArray();
+            section.name = sectionName(trimmed);
+            doc.m_sections.push_back(std::move(section));
+            continue;
+        }
+        if (doc.m_sections.empty()) {
+            doc.m_preamble.push_back(raw.toByteArray());
+            continue;
+        }
+        Line line;
+        line.raw = raw.toByteArray();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(';')) {
+            const qsizetype eq = raw.indexOf('=');
+            if (eq < 0) {
+                line.key = trimmed;
+            } else {
+                line.key = raw.first(eq).toByteArray().trimmed();
+                line.valueStart = line.key.isEmpty() ? -1 : eq + 1;
+            }
+        }
+        Section &section = doc.m_sections.back();
+        if (!line.key.isEmpty()) {
+            const QByteArray folded = TextCompare::folded(line.key);
+            if (!section.keyIndex.contains(folded))
+                section.keyIndex.insert(folded, qsizetype(section.lines.size()));
+        }
+        section.lines.push_back(std::move(line));
+    }
+    doc.reindexSections();
+    return doc;
+}
+
+QByteArray IniDocument::serialize() const
+{
+    QByteArray out;
+    for (const QByteArray &line : m_preamble)
+        out += line + "\r\n";
+    for (const Section &section : m_sections) {
+        out += section.header + "\r\n";
+        for (const Line &line : section.lines)
+            out += line.raw + "\r\n";
+    }
+    return out;
+}
+
+void IniDocument::reindexSections()
+{
+    m_sectionIndex.clear();
+    for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i) {
+        const QByteArray folded = TextCompare::folded(m_sections[i].name);
+        if (!m_sectionIndex.contains(folded))
+            m_sectionIndex.insert(folded, i);
+    }
+}
+
+const IniDocument::Section *IniDocument::findSection(QByteArrayView name) const
+{
+    const qsizetype i = m_sectionIndex.value(TextCompare::folded(name), -1);
+    return i < 0 ? nullptr : &m_sections[i];
+}
+
+IniDocument::Section *IniDocument::findSection(QByteArrayView name)
+{
+    const qsizetype i = m_sectionIndex.value(TextCompare::folded(name), -1);
+    return i < 0 ? nullptr : &m_sections[i];
+}
+
+QByteArray IniDocument::cookedValue(const Line &line)
+{
+    if (line.valueStart < 0)
+        return {};
+    QByteArray value = line.raw.mid(line.valueStart).trimmed();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    if (value.size() > MaxValueLength)
+        value.truncate(MaxValueLength);
+    return value;
+}
+
+std::optional<QByteArray> IniDocument::value(QByteArrayView section, QByteArrayView key) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    const qsizetype i = s->keyIndex.value(TextCompare::folded(key), -1);
+    if (i < 0 || s->lines[i].valueStart < 0)
+        return std::nullopt;
+    return cookedValue(s->lines[i]);
+}
+
+QList<QByteArray> IniDocument::keys(QByteArrayView section) const
+{
+    QList<QByteArray> names;
+    const Section *s = findSection(section);
+    if (!s)
+        return names;
+    // The names travel in one buffer, each followed by a terminator and the whole list by
+    // one more; names that no longer fit are left out.
+    qsizetype used = 1;
+    for (const Line &line : s->lines) {
+        if (line.key.isEmpty())
+            continue;
+        if (used + line.key.size() + 1 > MaxKeyListBytes)
+            break;
+        used += line.key.size() + 1;
+        names.append(line.key);
+    }
+    return names;
+}
+
+QList<std::pair<QByteArray, QByteArray>> IniDocument::entries(QByteArrayView section) const
+{
+    QList<std::pair<QByteArray, QByteArray>> result;
+    const Section *s = findSection(section);
+    if (!s)
+        return result;
+    for (const Line &line : s->lines) {
+        if (!line.key.isEmpty())
+            result.append({line.key, cookedValue(line)});
+    }
+    return result;
+}
+
+bool IniDocument::hasSection(QByteArrayView section) const
+{
+    return findSection(section) != nullptr;
+}
+
+void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, QByteArrayView valueView)
+{
+    const QByteArray sectionName = singleLine(sectionView).trimmed();
+    const QByteArray key = singleLine(keyView).trimmed();
+    const QByteArray value = singleLine(valueView);
+
+    Section *s = findSection(sectionName);
+    if (!s) {
+        // A new section starts after a blank line, so the file stays readable by people.
+        if (!m_sections.empty()) {
+            Section &last = m_sections.back();
+            if (last.lines.empty() || !last.lines.back().raw.trimmed().isEmpty())
+                last.lines.push_back(Line{});
+        } else if (!m_preamble.empty() && !m_preamble.back().trimmed().isEmpty()) {
+            m_preamble.push_back(QByteArray());
+        }
+        Section fresh;
+        fresh.header = '[' + sectionName + ']';
+        fresh.name = sectionName;
+        m_sections.push_back(std::move(fresh));
+        reindexSections();
+        s = &m_sections.back();
+    }
+
+    Line line;
+    line.raw = key + '=' + value;
+    line.key = key;
+    line.valueStart = key.size() + 1;
+
+    const QByteArray folded = TextCompare::folded(key);
+    const qsizetype existing = s->keyIndex.value(folded, -1);
+    if (existing >= 0) {
+        // Keep the spelling the file already uses for the key.
+        Line &old = s->lines[existing];
+        line.raw = old.key + '=' + value;
+        line.key = old.key;
+        line.valueStart = old.key.size() + 1;
+        old = std::move(line);
+    } else {
+        // After the last non-blank line of the section, before the blank lines that
+        // separate it from the next one. Only blank lines move, so the key index holds.
+        qsizetype pos = qsizetype(s->lines.size());
+        while (pos > 0 && s->lines[pos - 1].raw.trimmed().isEmpty())
+            --pos;
+        s->lines.insert(s->lines.begin() + pos, std::move(line));
+        s->keyIndex.insert(folded, pos);
+    }
+    m_changed = true;
+}
+
+void IniDocument::eraseSection(QByteArrayView section)
+{
+    const qsizetype i = m_sectionIndex.value(TextCompare::folded(section), -1);
+    if (i < 0)
+        return;
+    m_sections.erase(m_sections.begin() + i);
+    reindexSections();
+    m_changed = true;
+}
+
+void IniDocument::deleteKey(QByteArrayView section, QByteArrayView key)
+{
+    Section *s = findSection(section);
+    if (!s)
+        return;
+    const qsizetype i = s->keyIndex.value(TextCompare::folded(key), -1);
+    if (i < 0)
+        return;
+    s->lines.erase(s->lines.begin() + i);
+    s->keyIndex.clear();
+    for (qsizetype j = 0; j < qsizetype(s->lines.size()); ++j) {
+        const Line &line = s->lines[j];
+        if (line.key.isEmpty())
+            continue;
+        const QByteArray folded = TextCompare::folded(line.key);
+        if (!s->keyIndex.contains(folded))
+            s->keyIndex.insert(folded, j);
+    }
+    m_changed = true;
+}
+
+// ---------------------------------------------------------------------------
+
+IniDocument TIniFile::snapshot() const
+{
+    const auto bytes = loadWholeFile(m_path);
+    return bytes ? IniDocument::parse(*bytes) : IniDocument();
+}
+
+QByteArray TIniFile::ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def) const
+{
+    return snapshot().value(section, key).value_or(def);
+}
+
+bool TIniFile::ReadBool(QByteArrayView section, QByteArrayView key, bool def) const
+{
+    const auto text = snapshot().value(section, key);
+    if (!text)
+        return def;
+    bool ok = false;
+    const int number = text->toInt(&ok);
+    return ok ? number != 0 : def;
+}
+
+QList<QByteArray> TIniFile::ReadSection(QByteArrayView section) const
+{
+    return snapshot().keys(section);
+}
+
+QList<std::pair<QByteArray, QByteArray>> TIniFile::ReadSectionValues(QByteArrayView section) const
+{
+    return snapshot().entries(section);
+}
+
+bool TIniFile::SectionExists(QByteArrayView section) const
+{
+    return snapshot().hasSection(section);
+}
+
+void TIniFile::WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    Batch batch(*this);
+    batch.WriteString(section, key, value);
+    batch.commit();
+}
+
+void TIniFile::WriteBool(QByteArrayView section, QByteArrayView key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::EraseSection(QByteArrayView section)
+{
+    Batch batch(*this);
+    batch.EraseSection(section);
+    batch.commit();
+}
+
+void TIniFile::DeleteKey(QByteArrayView section, QByteArrayView key)
+{
+    Batch batch(*this);
+    batch.document().deleteKey(section, key);
+    batch.commit();
+}
+
+TIniFile::Batch::Batch(const TIniFile &file)
+    : m_path(file.fileName()), m_doc(file.snapshot())
+{
+}
+
+void TIniFile::Batch::commit()
+{
+    if (!m_doc.isChanged())
+        return;
+    if (!saveWholeFile(m_path, m_doc.serialize()))
+        throw UserError(PlatformMessages::unableToWriteTo(m_path));
+}

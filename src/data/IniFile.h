@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The text of an INI-style file held in memory: lines "[section]" and "key=value";
+// section and key names compared without regard to case; the first section and the
+// first key of a name count. Lines that are neither (blank lines, ";" comments, text
+// before the first section) are kept as they are when the file is written back; a
+// line without "=" inside a section is listed as a key that has no value.
+class IniDocument
+{
+public:
+    static IniDocument parse(QByteArrayView bytes);
+    QByteArray serialize() const;
+
+    // The value without surrounding blanks and one pair of enclosing quotation marks,
+    // cut to MaxValueLength bytes; nothing when the section or key is missing.
+    std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
+    // The key names of the section in file order, up to MaxKeyListBytes of names with
+    // their terminators.
+    QList<QByteArray> keys(QByteArrayView section) const;
+    // The key=value lines of the section in file order (values as value() gives them).
+    QList<std::pair<QByteArray, QByteArray>> entries(QByteArrayView section) const;
+    bool hasSection(QByteArrayView section) const;
+
+    void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    void eraseSection(QByteArrayView section);
+    void deleteKey(QByteArrayView section, QByteArrayView key);
+
+    bool isChanged() const { return m_changed; }
+
+    static constexpr qsizetype MaxValueLength = 1023;
+    static constexpr qsizetype MaxKeyListBytes = 8192;
+
+private:
+    struct Line
+    {
+        QByteArray raw;
+        QByteArray key; // empty for blank lines and comments
+        qsizetype valueStart = -1; // offset of the text after "=", -1 for a key without value
+    };
+    struct Section
+    {
+        QByteArray header;
+        QByteArray name;
+        std::vector<Line> lines;
+        QHash<QByteArray, qsizetype> keyIndex; // folded key -> first line holding it
+    };
+
+    const Section *findSection(QByteArrayView name) const;
+    Section *findSection(QByteArrayView name);
+    void reindexSections();
+    static QByteArray cookedValue(const Line &line);
+
+    std::vector<QByteArray> m_preamble;
+    std::vector<Section> m_sections;
+    QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name
+    bool m_changed = false;
+};
+
+// An INI-style data file (sessions, category file, batch file, settings). Every
+// operation reads the file and, when it changes something, writes it back whole;
+// nothing is cached. A missing file, section or key reads as the default. A refused
+// write throws UserError "Unable to write to <path>".
+//
+// Batch performs many changes on one read and one write, and gives the same file as
+// the same operations done one by one.
+class TIniFile
+{
+public:
+    explicit TIniFile(QString path) : m_path(std::move(path)) {}
+
+    const QString &fileName() const { return m_path; }
+
+    QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def = {}) const;
+    bool ReadBool(QByteArrayView section, QByteArrayView key, bool def) const;
+    QList<QByteArray> ReadSection(QByteArrayView section) const;
+    QList<std::pair<QByteArray, QByteArray>> ReadSectionValues(QByteArrayView section) const;
+    bool SectionExists(QByteArrayView section) const;
+
+    void WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    void WriteBool(QByteArrayView section, QByteArrayView key, bool value);
+    void EraseSection(QByteArrayView section);
+    void DeleteKey(QByteArrayView section, QByteArrayView key);
+
+    class Batch
+    {
+    public:
+        explicit Batch(const TIniFile &file);
+        IniDocument &document() { return m_doc; }
+        const IniDocument &document() const { return m_doc; }
+        void WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+        {
+            m_doc.setValue(section, key, value);
+        }
+        void EraseSection(QByteArrayView section) { m_doc.eraseSection(section); }
+        // Writes the file once, when anything changed.
+        void commit();
+
+    private:
+        QString m_path;
+        IniDocument m_doc;
+    };
+
+    // The whole file read once, for many lookups.
+    IniDocument snapshot() const;
+
+private:
+    QString m_path;
+};
