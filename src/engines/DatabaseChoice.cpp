@@ -1,0 +1,146 @@
+#include "DatabaseChoice.h"
+
+#include "EngineDatabase.h"
+#include "EngineEditor.h"
+#include "data/DataPaths.h"
+#include "data/Dialogs.h"
+#include "data/ScrambledList.h"
+#include "data/UserError.h"
+#include "submit/BatchList.h"
+
+DatabaseChoice::DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor,
+                               BatchList &batch, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_dir(dir), m_database(database), m_editor(editor), m_batch(batch), m_dialogs(dialogs)
+{
+}
+
+void DatabaseChoice::select(Choice choice)
+{
+    if (choice == m_current)
+        return;
+    m_current = choice;
+    Q_EMIT currentChanged(choice);
+}
+
+// A file that cannot be read ends the choice with the file error, and the steps after
+// the read are skipped. The ignore list is applied all the same: "All Engines" may
+// already have refilled the engine lists from its first file, and an ignored engine must
+// never reach the list a run submits to.
+template<typename Steps>
+void DatabaseChoice::run(Steps steps)
+{
+    try {
+        steps();
+    } catch (const UserError &e) {
+        m_dialogs.error(e.message());
+        applyIgnoreList();
+    }
+}
+
+void DatabaseChoice::refreshBatch()
+{
+    // A bad page count is reported and the choice goes on.
+    try {
+        m_batch.BatchClick();
+    } catch (const UserError &e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void DatabaseChoice::applyIgnoreList()
+{
+    m_database.ApplyIgnoreList();
+}
+
+void DatabaseChoice::chooseSearchEngines()
+{
+    select(Choice::SearchEngines);
+    run([this] {
+        const QString path = m_dir.path(DataPaths::SearchEngineDatabase);
+        m_database.EngineRecords().assign(ReadScrambledList(path));
+        m_database.setLoaded(path);
+        m_database.listNamesOf(m_database.EngineRecords().lines(), true);
+        m_batch.setIncludeBatch(false);
+        refreshBatch();
+        applyIgnoreList();
+    });
+}
+
+void DatabaseChoice::chooseClassifieds()
+{
+    select(Choice::Classifieds);
+    run([this] {
+        m_batch.setIncludeBatch(true);
+        const QString path = m_dir.path(DataPaths::ClassifiedsDatabase);
+        m_database.EngineRecords().assign(ReadScrambledList(path));
+        m_database.setLoaded(path);
+        m_database.listNamesOf(m_database.EngineRecords().lines(), false);
+        m_editor.ClearEngineEditor();
+        m_editor.showFirstEngine();
+        m_database.copyKeyListToEngineList();
+        m_editor.refillCatList();
+        m_editor.refillCatTypes();
+        refreshBatch();
+        applyIgnoreList();
+    });
+}
+
+void DatabaseChoice::chooseAllEngines()
+{
+    select(Choice::AllEngines);
+    run([this] {
+        QList<QByteArray> temporary = ReadScrambledList(m_dir.path(DataPaths::SearchEngineDatabase));
+        m_database.EngineRecords().assign(temporary);
+        m_database.listNamesOf(temporary, true);
+
+        QList<QByteArray> second = ReadScrambledList(m_dir.path(DataPaths::ClassifiedsDatabase));
+        m_database.EngineRecords().addAll(second);
+        // A name present in both files is listed twice.
+        temporary.append(std::move(second));
+        m_database.listNamesOf(temporary, true);
+
+        m_batch.setIncludeBatch(true);
+        refreshBatch();
+        applyIgnoreList();
+    });
+}
+
+void DatabaseChoice::chooseCustomDatabase()
+{
+    select(Choice::CustomDatabase);
+    FileDialogRequest request;
+    request.filterName = QStringLiteral("Database files ");
+    request.patterns = {QStringLiteral("*.VRX"), QStringLiteral("*.CVK")};
+    request.folder = m_dir.path(DataPaths::CustomDatabaseFolder);
+    request.fileName = QStringLiteral("custom.vrx");
+    const QString path = m_dialogs.openFile(request);
+    if (path.isEmpty()) {
+        applyIgnoreList();
+        return;
+    }
+    loadCustomDatabase(path);
+}
+
+void DatabaseChoice::loadCustomDatabase(const QString &path)
+{
+    run([this, &path] {
+        m_database.EngineRecords().assign(isScrambledCustomPath(path) ? ReadScrambledList(path) : ReadTextLines(path));
+        m_database.setLoaded(path);
+        m_database.listNamesOf(m_database.EngineRecords().lines(), false);
+        m_editor.ClearEngineEditor();
+        m_editor.showFirstEngine();
+        m_batch.setIncludeBatch(false);
+        m_database.copyKeyListToEngineList();
+        m_editor.refillCatList();
+        m_editor.refillCatTypes();
+        refreshBatch();
+        applyIgnoreList();
+    });
+}
+
+bool DatabaseChoice::isScrambledCustomPath(const QString &path)
+{
+    const QString upper = path.toUpper();
+    const qsizetype first = upper.indexOf(QStringLiteral(".CVK"));
+    return first >= 0 && first + 4 == upper.size();
+}

@@ -1,0 +1,103 @@
+#include "EngineDatabase.h"
+
+#include "data/ScrambledList.h"
+#include "data/TextCompare.h"
+
+#include <QSet>
+
+EngineDatabase::EngineDatabase(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void EngineDatabase::setLoaded(const QString &path)
+{
+    m_loaded = path;
+    Q_EMIT loadedChanged(path);
+}
+
+void EngineDatabase::setKeyListIndex(int index)
+{
+    if (index < 0 || index >= m_keyList.size())
+        index = -1;
+    if (index == m_keyListIndex)
+        return;
+    m_keyListIndex = index;
+    Q_EMIT keyListIndexChanged(index);
+}
+
+TEngineRecord EngineDatabase::FindEngineRecord(QByteArrayView name) const
+{
+    const qsizetype i = m_records.indexOfName(name);
+    return i < 0 ? TEngineRecord() : ParseEngineRecord(m_records.at(i));
+}
+
+bool EngineDatabase::hasEngineNamed(QByteArrayView name) const
+{
+    return m_records.indexOfName(name) >= 0;
+}
+
+void EngineDatabase::AddEngineRecord(const TEngineRecord &record)
+{
+    m_records.add(BuildEngineRecordLine(record));
+}
+
+void EngineDatabase::ReplaceEngineRecord(QByteArrayView name, const TEngineRecord &record)
+{
+    const qsizetype i = m_records.indexOfName(name);
+    if (i >= 0)
+        m_records.replaceAt(i, BuildEngineRecordLine(record));
+}
+
+void EngineDatabase::listNamesOf(const QList<QByteArray> &lines, bool engineListToo)
+{
+    QList<QByteArray> names;
+    names.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        names.append(nameOfLine(line).toByteArray());
+    if (engineListToo)
+        m_engineList.assign(names);
+    setKeyListEntries(std::move(names));
+}
+
+void EngineDatabase::copyKeyListToEngineList()
+{
+    m_engineList.assign(m_keyList.entries());
+}
+
+void EngineDatabase::ReadIgnoreList(const QString &path)
+{
+    m_excludeList.clear();
+    m_excludeList.assign(ReadTextLines(path));
+}
+
+void EngineDatabase::ApplyIgnoreList()
+{
+    // Every entry of an ignored name goes, not only the first: with two databases loaded
+    // the same name can stand twice, and an ignored engine is never submitted to.
+    QSet<QByteArray> ignored;
+    for (const QByteArray &name : m_excludeList.entries())
+        ignored.insert(TextCompare::folded(name));
+    QList<QByteArray> kept;
+    kept.reserve(m_engineList.size());
+    for (const QByteArray &name : m_engineList.entries()) {
+        if (ignored.isEmpty() || !ignored.contains(TextCompare::folded(name)))
+            kept.append(name);
+    }
+    if (kept.size() != m_engineList.size())
+        m_engineList.assign(kept);
+    setKeyListEntries(std::move(kept));
+}
+
+void EngineDatabase::setKeyListEntries(QList<QByteArray> names)
+{
+    const QByteArray selected = m_keyListIndex >= 0 ? m_keyList.at(m_keyListIndex) : QByteArray();
+    const bool hadSelection = m_keyListIndex >= 0;
+    m_keyList.assign(std::move(names));
+    m_keyListIndex = -1;
+    int index = -1;
+    if (hadSelection)
+        index = int(m_keyList.entries().indexOf(selected));
+    m_keyListIndex = index;
+    Q_EMIT keyListIndexChanged(index);
+}

@@ -1,0 +1,97 @@
+#include "EngineEditor.h"
+
+#include "EngineDatabase.h"
+#include "data/CategoryFile.h"
+
+namespace {
+const QByteArray Post = QByteArrayLiteral("POST");
+const QByteArray Get = QByteArrayLiteral("GET");
+} // namespace
+
+EngineEditor::EngineEditor(EngineDatabase &database, const CategoryFile &categories, QObject *parent)
+    : QObject(parent), m_database(database), m_categories(categories)
+{
+    m_record[EngineField::Method] = Post;
+}
+
+void EngineEditor::setSiteName(const QByteArray &name)
+{
+    m_record.Site_Name = name;
+}
+
+void EngineEditor::setField(EngineField field, const QByteArray &value)
+{
+    if (field == EngineField::Method) {
+        setPost(value == Post);
+        return;
+    }
+    m_record[field] = value;
+}
+
+void EngineEditor::setPost(bool post)
+{
+    m_record[EngineField::Method] = post ? Post : Get;
+}
+
+void EngineEditor::ClearEngineEditor()
+{
+    m_record = TEngineRecord();
+    m_record[EngineField::Method] = Post;
+    Q_EMIT recordChanged();
+}
+
+void EngineEditor::ShowEngineRecord(const QByteArray &name)
+{
+    TEngineRecord shown = m_database.FindEngineRecord(name);
+    shown.Site_Name = name;
+    shown[EngineField::Method] = shown.isPost() ? Post : Get;
+    m_record = std::move(shown);
+    Q_EMIT recordChanged();
+}
+
+void EngineEditor::showFirstEngine()
+{
+    if (m_database.KeyList().isEmpty())
+        return;
+    m_database.setKeyListIndex(0);
+    ShowEngineRecord(m_database.KeyList().at(0));
+}
+
+void EngineEditor::KeyListClick(int index)
+{
+    if (index < 0 || index >= m_database.KeyList().size())
+        return;
+    m_database.setKeyListIndex(index);
+    ShowEngineRecord(m_database.KeyList().at(index));
+    refillCatList();
+    writeExtractorRows();
+}
+
+void EngineEditor::Cat_TypeClick(const QByteArray &type)
+{
+    m_record[EngineField::Cat_Type] = type;
+    refillCatList();
+}
+
+void EngineEditor::refillCatList()
+{
+    m_catList = m_categories.categories(m_record[EngineField::Cat_Type]);
+    Q_EMIT catListChanged();
+}
+
+void EngineEditor::refillCatTypes()
+{
+    m_catTypes = m_categories.categoryTypes();
+    Q_EMIT catTypesChanged();
+}
+
+void EngineEditor::writeExtractorRows()
+{
+    m_extractor[0] = m_record.Site_Name;
+    for (int f = 0; f < EngineFieldCount; ++f) {
+        const auto field = EngineField(f);
+        m_extractor[std::size_t(engineFieldInfo(field).extractorRow)] = m_record[field];
+    }
+    m_extractor[ExtractorMethodRow] = isPost() ? Post : Get;
+    Q_EMIT extractorChanged();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whether requests go through an HTTP proxy, and which. Read once at start-up from
+// section "Proxy" of the settings file; the HTTP clients take their copies from here.
+struct TProxySettings
+{
+    bool behindProxy = false;
+    QByteArray host;
+    QByteArray port;
+    QByteArray userName;
+    QByteArray password;
+
+    bool operator==(const TProxySettings &) const = default;
+};
+
+// Reads the settings file. A missing file or section means no proxy and empty values;
+// "KeyProxy" is a whole number, any value but 0 meaning behind a proxy.
+TProxySettings LoadProxySettings(const QString &settingsFile);
