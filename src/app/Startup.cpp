@@ -1,0 +1,98 @@
+#include "Startup.h"
+
+#include "Workspace.h"
+#include "data/DataPaths.h"
+#include "data/Dialogs.h"
+#include "data/ScrambledList.h"
+#include "data/UserError.h"
+
+template<typename Step>
+void Startup::step(Step &&body)
+{
+    try {
+        body();
+    } catch (const UserError &e) {
+        m_ws.dialogs.error(e.message());
+    }
+}
+
+void Startup::run()
+{
+    loadProxySettings();
+    loadHelpPage();
+    loadStartupDatabase();
+    loadSessionList();
+    copyEngineList();
+    refreshReportList();
+    copySessionList();
+    openCategoryFile();
+    refreshBatchList();
+    loadPictures();
+    applyIgnoreList();
+}
+
+void Startup::loadProxySettings()
+{
+    m_ws.proxy = LoadProxySettings(m_ws.dir.path(DataPaths::Settings));
+}
+
+void Startup::loadHelpPage()
+{
+    step([&] { m_view.loadHelpPage(m_ws.dir.path(DataPaths::HelpStartPage)); });
+}
+
+void Startup::loadStartupDatabase()
+{
+    step([&] {
+        const QString path = m_ws.dir.path(DataPaths::ClassifiedsDatabase);
+        m_ws.engines.EngineRecords().assign(ReadScrambledList(path));
+        m_ws.engines.setLoaded(path);
+    });
+    m_ws.engines.listNamesOf(m_ws.engines.EngineRecords().lines(), false);
+    m_ws.editor.ClearEngineEditor();
+    m_ws.editor.showFirstEngine();
+}
+
+void Startup::loadSessionList()
+{
+    m_ws.SesList.assign(m_ws.sessions.LoadList());
+}
+
+void Startup::copyEngineList()
+{
+    m_ws.engines.copyKeyListToEngineList();
+}
+
+void Startup::refreshReportList()
+{
+    m_ws.reports.RefreshReportList();
+}
+
+void Startup::copySessionList()
+{
+    m_ws.SesList2.assign(m_ws.SesList.entries());
+}
+
+void Startup::openCategoryFile()
+{
+    m_ws.categories.open(m_ws.dir.path(DataPaths::CategoryFile));
+    m_ws.editor.refillCatList();
+    m_ws.editor.refillCatTypes();
+}
+
+void Startup::refreshBatchList()
+{
+    step([&] { m_ws.batch.BatchClick(); });
+}
+
+void Startup::loadPictures()
+{
+    step([&] { m_view.loadAboutPicture(m_ws.dir.path(DataPaths::AboutPicture)); });
+    step([&] { m_view.loadIcon(m_ws.dir.path(DataPaths::Icon)); });
+}
+
+void Startup::applyIgnoreList()
+{
+    step([&] { m_ws.engines.ReadIgnoreList(m_ws.dir.path(DataPaths::ExcludeFile)); });
+    m_ws.engines.ApplyIgnoreList();
+}

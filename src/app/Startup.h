@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class Workspace;
+
+// The start-up steps that put files into widgets. Each throws UserError when its file
+// cannot be loaded.
+class StartupView
+{
+public:
+    virtual ~StartupView() = default;
+    virtual void loadHelpPage(const QString &path) = 0;
+    virtual void loadAboutPicture(const QString &path) = 0;
+    virtual void loadIcon(const QString &path) = 0;
+};
+
+// What the program reads when it comes up, in this order. A step that fails shows its
+// error and the next step runs; files that a step may miss without a word (the session
+// list, the category file, the batch file) read as empty.
+class Startup
+{
+public:
+    Startup(Workspace &workspace, StartupView &view) : m_ws(workspace), m_view(view) {}
+
+    void run();
+
+    // The steps, also used one by one by the command-line tool.
+    void loadProxySettings();
+    void loadHelpPage();
+    void loadStartupDatabase(); // the database, the engine list and the first record
+    void loadSessionList();
+    void copyEngineList();
+    void refreshReportList();
+    void copySessionList();
+    void openCategoryFile();
+    void refreshBatchList();
+    void loadPictures();
+    void applyIgnoreList(); // reads the exclude file, then applies it
+
+private:
+    template<typename Step>
+    void step(Step &&body);
+
+    Workspace &m_ws;
+    StartupView &m_view;
+};

@@ -1,0 +1,125 @@
+#include "TTamblin.h"
+
+#include "AboutPage.h"
+#include "Workspace.h"
+#include "data/UserError.h"
+#include "engines/EngineDatabasePage.h"
+#include "sessions/RunSelectionPage.h"
+#include "settings/HelpPage.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Most edit boxes and lists of the window are black with green text.
+const char *const StyleSheet = R"(
+QLineEdit, QListView, QListWidget, QPlainTextEdit, QComboBox, QTreeWidget {
+    background-color: black; color: #00ff00;
+}
+QLabel#Website, QLabel#Clock {
+    background-color: black; color: #00ff00; padding: 2px 6px;
+}
+)";
+
+QWidget *emptyPage(const char *objectName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromLatin1(objectName));
+    return page;
+}
+
+} // namespace
+
+TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_workspace(std::make_unique<Workspace>(dir, dialogs))
+{
+    setObjectName(QStringLiteral("TTamblin"));
+    setWindowTitle(QStringLiteral("Tamblin English"));
+    setStyleSheet(QString::fromLatin1(StyleSheet));
+    resize(1000, 680);
+
+    Workspace &ws = *m_workspace;
+    m_notebook = new QTabWidget(this);
+    m_notebook->setObjectName(QStringLiteral("TabbedNotebook1"));
+    m_about = new AboutPage;
+    m_help = new HelpPage;
+    m_notebook->addTab(m_about, QStringLiteral("About"));
+    m_notebook->addTab(emptyPage("SiteInfoPage"), QStringLiteral("Step1 Site Info"));
+    m_notebook->addTab(new RunSelectionPage(ws.databaseChoice), QStringLiteral("Step2 Session"));
+    m_notebook->addTab(emptyPage("SubmitPage"), QStringLiteral("Step3 Submit"));
+    m_notebook->addTab(emptyPage("ResultsPage"), QStringLiteral("Submit Results"));
+    m_notebook->addTab(new EngineDatabasePage(ws.engines, ws.editor), QStringLiteral("Engine Database"));
+    m_notebook->addTab(m_help, QStringLiteral("Help"));
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(buildTopStrip());
+    layout->addWidget(m_notebook, 1);
+    setCentralWidget(central);
+
+    Startup(ws, *this).run();
+    m_notebook->setCurrentIndex(About);
+}
+
+TTamblin::~TTamblin() = default;
+
+QWidget *TTamblin::buildTopStrip()
+{
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Submitting Url:"), strip));
+    m_website = new QLabel(strip);
+    m_website->setObjectName(QStringLiteral("Website"));
+    row->addWidget(m_website, 1);
+    m_clock = new QLabel(strip);
+    m_clock->setObjectName(QStringLiteral("Clock"));
+    row->addWidget(m_clock);
+
+    m_clockTimer = new QTimer(this);
+    connect(m_clockTimer, &QTimer::timeout, this, &TTamblin::updateClock);
+    m_clockTimer->start(1000);
+    updateClock();
+    return strip;
+}
+
+void TTamblin::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    m_clock->setText(locale.toString(now.date(), QLocale::ShortFormat) + u' '
+                     + locale.toString(now.time(), QLocale::LongFormat));
+}
+
+void TTamblin::setWebsite(const QString &url)
+{
+    m_website->setText(url);
+}
+
+void TTamblin::loadHelpPage(const QString &path)
+{
+    m_help->load(path);
+}
+
+void TTamblin::loadAboutPicture(const QString &path)
+{
+    m_about->loadPicture(path);
+}
+
+void TTamblin::loadIcon(const QString &path)
+{
+    QImageReader reader(path);
+    if (!reader.canRead())
+        throw UserError(PlatformMessages::cannotOpenFile(path));
+    setWindowIcon(QIcon(path));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Startup.h"
+#include "data/ProgramDir.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class AboutPage;
+class Dialogs;
+class HelpPage;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class Workspace;
+
+// The main window: the top strip with the URL being worked on and the clock, and the
+// notebook whose pages lead through the work. Creating it runs the start-up steps.
+class TTamblin : public QMainWindow, private StartupView
+{
+    Q_OBJECT
+public:
+    TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TTamblin() override;
+
+    Workspace &workspace() { return *m_workspace; }
+
+    // The notebook pages, in tab order.
+    enum Page { About, SiteInfo, Session, Submit, Results, EngineDatabase, Help };
+    QTabWidget *notebook() const { return m_notebook; }
+
+    // Shows the URL being submitted or spidered in the top strip.
+    void setWebsite(const QString &url);
+
+private:
+    QWidget *buildTopStrip();
+    void updateClock();
+
+    void loadHelpPage(const QString &path) override;
+    void loadAboutPicture(const QString &path) override;
+    void loadIcon(const QString &path) override;
+
+    std::unique_ptr<Workspace> m_workspace;
+    QTabWidget *m_notebook = nullptr;
+    AboutPage *m_about = nullptr;
+    HelpPage *m_help = nullptr;
+    QLabel *m_website = nullptr;
+    QLabel *m_clock = nullptr;
+    QTimer *m_clockTimer = nullptr;
+};

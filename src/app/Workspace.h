@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/CategoryFile.h"
+#include "data/ProgramDir.h"
+#include "data/SessionStore.h"
+#include "data/TextListModel.h"
+#include "engines/DatabaseChoice.h"
+#include "engines/EngineDatabase.h"
+#include "engines/EngineEditor.h"
+#include "settings/ProxySettings.h"
+#include "settings/ReportList.h"
+#include "submit/BatchList.h"
+
+class Dialogs;
+
+// Everything the program works on while it runs, without any widget: the main window
+// shows it, the command-line tool drives it, the tests inspect it.
+class Workspace
+{
+public:
+    Workspace(const ProgramDir &dir, Dialogs &dialogs);
+
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    const ProgramDir dir;
+    Dialogs &dialogs;
+
+    TProxySettings proxy;
+    EngineDatabase engines;
+    CategoryFile categories;
+    EngineEditor editor;
+    BatchList batch;
+    DatabaseChoice databaseChoice;
+    TSessionStore sessions;
+    TextListModel SesList{TextListModel::Order::AsAdded};
+    TextListModel SesList2{TextListModel::Order::AsAdded};
+    TReportList reports;
+};

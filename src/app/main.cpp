@@ -1,0 +1,17 @@
+#include "QtDialogs.h"
+#include "TTamblin.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+
+    // The program directory is the directory current at start-up, not the executable's.
+    QtDialogs dialogs;
+    TTamblin window(ProgramDir::current(), dialogs);
+    dialogs.setParent(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,252 @@
+#include "EngineDatabasePage.h"
+
+#include "EngineDatabase.h"
+#include "EngineEditor.h"
+#include "widgets/Bindings.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString caption(EngineField field)
+{
+    return QString::fromLatin1(engineFieldInfo(field).caption);
+}
+} // namespace
+
+EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, QWidget *parent)
+    : QWidget(parent), m_database(database), m_editor(editor)
+{
+    // Engine list with the "Loaded" label above it.
+    auto *listGroup = new QGroupBox(QStringLiteral("Engine List"), this);
+    m_loaded = new QLabel(listGroup);
+    m_loaded->setObjectName(QStringLiteral("Loaded"));
+    m_loaded->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_keyList = new QListView(listGroup);
+    m_keyList->setObjectName(QStringLiteral("KeyList"));
+    m_keyList->setModel(&m_database.KeyList());
+    m_keyList->setUniformItemSizes(true);
+    m_keyList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_keyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(m_loaded);
+    listLayout->addWidget(m_keyList);
+
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("EditorTabs"));
+    tabs->addTab(buildDescriptionTab(), QStringLiteral("Description"));
+    tabs->addTab(buildContactTab(), QStringLiteral("Contact"));
+    tabs->addTab(buildKeywordsTab(), QStringLiteral("Keywords"));
+    tabs->addTab(buildExtractorTab(), QStringLiteral("Auto Extractor"));
+
+    auto *catGroup = new QGroupBox(QStringLiteral("Catagory List"), this);
+    m_catList = new QPlainTextEdit(catGroup);
+    m_catList->setObjectName(QStringLiteral("Cat_List"));
+    m_catList->setReadOnly(true);
+    m_catList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto *catLayout = new QVBoxLayout(catGroup);
+    catLayout->addWidget(m_catList);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(listGroup, 2);
+    layout->addWidget(tabs, 5);
+    layout->addWidget(catGroup, 2);
+
+    connect(m_keyList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() != m_database.keyListIndex())
+                    m_editor.KeyListClick(current.row());
+            });
+    connect(&m_database, &EngineDatabase::keyListIndexChanged, this, &EngineDatabasePage::showKeyListIndex);
+    connect(&m_database, &EngineDatabase::loadedChanged, m_loaded, &QLabel::setText);
+    connect(&m_editor, &EngineEditor::recordChanged, this, &EngineDatabasePage::showRecord);
+    connect(&m_editor, &EngineEditor::catListChanged, this, &EngineDatabasePage::showCatList);
+    connect(&m_editor, &EngineEditor::catTypesChanged, this, &EngineDatabasePage::showCatTypes);
+    connect(&m_editor, &EngineEditor::extractorChanged, this, &EngineDatabasePage::showExtractor);
+
+    m_loaded->setText(m_database.loaded());
+    showCatTypes();
+    showRecord();
+    showCatList();
+    showExtractor();
+    showKeyListIndex(m_database.keyListIndex());
+}
+
+QLineEdit *EngineDatabasePage::fieldEdit(EngineField field, QWidget *parent, int maxLength)
+{
+    QLineEdit *edit = namedLineEdit(engineFieldInfo(field).control, parent, maxLength);
+    bindTyping(edit, [this, field](const QByteArray &bytes) { m_editor.setField(field, bytes); });
+    m_fields[std::size_t(field)] = edit;
+    return edit;
+}
+
+QWidget *EngineDatabasePage::buildDescriptionTab()
+{
+    auto *tab = new QWidget;
+    auto *form = new QFormLayout(tab);
+
+    m_siteName = namedLineEdit("Site_Name", tab);
+    bindTyping(m_siteName, [this](const QByteArray &bytes) { m_editor.setSiteName(bytes); });
+    form->addRow(QStringLiteral("Site Name:"), m_siteName);
+
+    auto *methodRow = new QWidget(tab);
+    auto *methodLayout = new QHBoxLayout(methodRow);
+    methodLayout->setContentsMargins(0, 0, 0, 0);
+    m_get = new QRadioButton(QStringLiteral("Get"), methodRow);
+    m_get->setObjectName(QStringLiteral("Get"));
+    m_post = new QRadioButton(QStringLiteral("Post"), methodRow);
+    m_post->setObjectName(QStringLiteral("Post"));
+    auto *methodGroup = new QButtonGroup(methodRow);
+    methodGroup->addButton(m_get);
+    methodGroup->addButton(m_post);
+    methodLayout->addWidget(m_get);
+    methodLayout->addWidget(m_post);
+    methodLayout->addStretch();
+    connect(m_post, &QRadioButton::toggled, this, [this](bool checked) { m_editor.setPost(checked); });
+    form->addRow(caption(EngineField::Method), methodRow);
+
+    for (EngineField field : {EngineField::Site_Url, EngineField::cgi_url, EngineField::Title_Name,
+                              EngineField::Url_Name, EngineField::Desc_Name, EngineField::Catagory_Name})
+        form->addRow(caption(field), fieldEdit(field, tab));
+
+    m_catType = new QComboBox(tab);
+    m_catType->setObjectName(QStringLiteral("Cat_Type"));
+    m_catType->setEditable(true);
+    m_catType->setInsertPolicy(QComboBox::NoInsert);
+    bindTyping(m_catType->lineEdit(),
+               [this](const QByteArray &bytes) { m_editor.setField(EngineField::Cat_Type, bytes); });
+    connect(m_catType, &QComboBox::activated, this,
+            [this](int index) { m_editor.Cat_TypeClick(m_catType->itemData(index).toByteArray()); });
+    form->addRow(caption(EngineField::Cat_Type), m_catType);
+
+    form->addRow(caption(EngineField::Hidden), fieldEdit(EngineField::Hidden, tab));
+    return tab;
+}
+
+QWidget *EngineDatabasePage::buildContactTab()
+{
+    auto *tab = new QWidget;
+    auto *grid = new QGridLayout(tab);
+    int row = 0;
+    auto fullRow = [&](EngineField field) {
+        grid->addWidget(new QLabel(caption(field), tab), row, 0);
+        grid->addWidget(fieldEdit(field, tab), row, 1, 1, 3);
+        ++row;
+    };
+    auto pairRow = [&](EngineField left, EngineField right) {
+        grid->addWidget(new QLabel(caption(left), tab), row, 0);
+        grid->addWidget(fieldEdit(left, tab), row, 1);
+        grid->addWidget(new QLabel(caption(right), tab), row, 2);
+        grid->addWidget(fieldEdit(right, tab), row, 3);
+        ++row;
+    };
+    for (EngineField field : {EngineField::Your_Name, EngineField::Last_name, EngineField::Email_Name,
+                              EngineField::Company_Name, EngineField::Address1_name, EngineField::Address2_Name})
+        fullRow(field);
+    pairRow(EngineField::Country_Name, EngineField::City_Name);
+    pairRow(EngineField::State_Name, EngineField::Zip_Name);
+    pairRow(EngineField::Phone_Name, EngineField::Fax_Name);
+    grid->setRowStretch(row, 1);
+    return tab;
+}
+
+QWidget *EngineDatabasePage::buildKeywordsTab()
+{
+    auto *tab = new QWidget;
+    auto *group = new QGroupBox(QStringLiteral("Keyword Variables"), tab);
+    auto *grid = new QGridLayout(group);
+    for (int n = 1; n <= 16; ++n) {
+        const EngineField field = keywordField(n);
+        const int column = n <= 8 ? 0 : 2;
+        const int row = (n - 1) % 8;
+        grid->addWidget(new QLabel(caption(field), group), row, column);
+        grid->addWidget(fieldEdit(field, group, 150), row, column + 1);
+    }
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(group);
+    layout->addStretch();
+    return tab;
+}
+
+QWidget *EngineDatabasePage::buildExtractorTab()
+{
+    auto *tab = new QWidget;
+    m_extractor = new QTreeWidget(tab);
+    m_extractor->setObjectName(QStringLiteral("ListView1"));
+    m_extractor->setColumnCount(2);
+    m_extractor->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    m_extractor->setRootIsDecorated(false);
+    m_extractor->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int row = 0; row < ExtractorRowCount; ++row)
+        new QTreeWidgetItem(m_extractor, {QString::fromLatin1(extractorRowCaption(row)), QString()});
+    m_extractor->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(m_extractor);
+    return tab;
+}
+
+void EngineDatabasePage::showRecord()
+{
+    const TEngineRecord &record = m_editor.record();
+    showBytes(m_siteName, record.Site_Name);
+    for (int f = 0; f < EngineFieldCount; ++f) {
+        if (QLineEdit *edit = m_fields[std::size_t(f)])
+            showBytes(edit, record.fields[std::size_t(f)]);
+    }
+    showBytes(m_catType->lineEdit(), record[EngineField::Cat_Type]);
+    const QSignalBlocker blockGet(m_get);
+    const QSignalBlocker blockPost(m_post);
+    m_post->setChecked(record.isPost());
+    m_get->setChecked(!record.isPost());
+}
+
+void EngineDatabasePage::showCatList()
+{
+    QStringList lines;
+    for (const QByteArray &name : m_editor.catList())
+        lines << shownText(name);
+    m_catList->setPlainText(lines.join(u'\n'));
+}
+
+void EngineDatabasePage::showCatTypes()
+{
+    const QSignalBlocker block(m_catType);
+    const QString text = m_catType->currentText();
+    m_catType->clear();
+    for (const QByteArray &type : m_editor.catTypes())
+        m_catType->addItem(shownText(type), type);
+    m_catType->setEditText(text);
+}
+
+void EngineDatabasePage::showExtractor()
+{
+    const auto &values = m_editor.extractorValues();
+    for (int row = 0; row < ExtractorRowCount; ++row)
+        m_extractor->topLevelItem(row)->setText(1, shownText(values[std::size_t(row)]));
+}
+
+void EngineDatabasePage::showKeyListIndex(int index)
+{
+    // The currentChanged handler compares with the database's index, so following the
+    // database here never comes back as a click.
+    QItemSelectionModel *selection = m_keyList->selectionModel();
+    if (index < 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex modelIndex = m_database.KeyList().index(index);
+    selection->setCurrentIndex(modelIndex, QItemSelectionModel::ClearAndSelect);
+    m_keyList->scrollTo(modelIndex);
+}

@@ -1,0 +1,27 @@
+#include "HelpPage.h"
+
+#include "data/UserError.h"
+
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+HelpPage::HelpPage(QWidget *parent)
+    : QWidget(parent)
+{
+    m_viewer = new QTextBrowser(this);
+    m_viewer->setObjectName(QStringLiteral("Help1"));
+    m_viewer->setOpenExternalLinks(false);
+    m_viewer->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(m_viewer);
+}
+
+void HelpPage::load(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        throw UserError(QStringLiteral("Can't locate file: %1").arg(path));
+    m_viewer->setSource(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/TextCodec.h"
+
+#include <QLineEdit>
+
+#include <utility>
+
+// Shows stored bytes in a line edit. Only the user's own typing is sent back (textEdited,
+// never setText), so bytes shown and left alone are never re-encoded.
+template<typename Setter>
+void bindTyping(QLineEdit *edit, Setter setter)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [setter = std::move(setter)](const QString &text) { setter(typedBytes(text)); });
+}
+
+inline void showBytes(QLineEdit *edit, const QByteArray &bytes)
+{
+    const QString text = shownText(bytes);
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+// A line edit with the control name that tests and the program's style sheet use.
+inline QLineEdit *namedLineEdit(const char *objectName, QWidget *parent, int maxLength = 32767)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
