@@ -1,0 +1,44 @@
+#include "CliDialogs.h"
+
+#include <cstdio>
+
+namespace {
+void printLine(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+}
+} // namespace
+
+void CliDialogs::warn(const QString &title, const QString &text)
+{
+    printLine(title + QStringLiteral(": ") + text);
+    m_failed = true;
+}
+
+bool CliDialogs::question(const QString &title, const QString &text)
+{
+    printLine(title + QStringLiteral(": ") + text + QStringLiteral(" -> No"));
+    return false;
+}
+
+void CliDialogs::information(const QString &title, const QString &text)
+{
+    printLine(title + QStringLiteral(": ") + text);
+}
+
+void CliDialogs::error(const QString &text)
+{
+    printLine(QStringLiteral("orvane-cli: ") + text);
+    m_failed = true;
+}
+
+QString CliDialogs::openFile(const FileDialogRequest &)
+{
+    return m_fileAnswer;
+}
+
+QString CliDialogs::saveFile(const FileDialogRequest &)
+{
+    return m_fileAnswer;
+}
