@@ -1,0 +1,6 @@
+[count]
+count=0
+
+[batchlist]
+
+[batchsites]
