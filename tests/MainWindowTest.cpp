@@ -1,0 +1,157 @@
+#include "app/TTamblin.h"
+#include "app/Workspace.h"
+#include "data/DataPaths.h"
+#include "support/ProgramDirFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fx.copyTemplate();
+        fx.writeScrambled(QStringLiteral("data/data.vrk"),
+                          {engineLine("alpha", {"http://a.example.net/", "http://a.example.net/add", "t", "u", "e",
+                                                "", "section", "Cat1", "", "&h=1", "", "", "", "", "", "", "",
+                                                "", "", "POST", "kw1"}),
+                           engineLine("beta", {"http://b.example.net/", "http://b.example.net/go?", "", "url", "",
+                                               "", "cat", "Cat3", "", "", "", "", "", "", "", "", "", "", "",
+                                               "GET", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                                               "", "", "country"})});
+        fx.writeScrambled(QStringLiteral("data/engines.vrk"), {engineLine("gamma"), engineLine("delta")});
+        window = std::make_unique<TTamblin>(fx.dir(), dialogs);
+        window->show();
+        keyList = window->findChild<QListView *>(QStringLiteral("KeyList"));
+        ASSERT_TRUE(keyList);
+    }
+
+    template<typename T>
+    T *find(const char *name) const
+    {
+        T *child = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(child) << name;
+        return child;
+    }
+    QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < keyList->model()->rowCount(); ++i)
+            names << keyList->model()->index(i, 0).data().toString();
+        return names;
+    }
+    void clickEngine(int row)
+    {
+        window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+        const QRect rect = keyList->visualRect(keyList->model()->index(row, 0));
+        QTest::mouseClick(keyList->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    ProgramDirFixture fx;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TTamblin> window;
+    QListView *keyList = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ClickingAnEngineShowsItsRecordCategoriesAndExtractorRows)
+{
+    EXPECT_EQ(text("Site_Name"), QStringLiteral("alpha"));
+    EXPECT_TRUE(find<QRadioButton>("Post")->isChecked());
+    auto *extractor = find<QTreeWidget>("ListView1");
+    ASSERT_EQ(extractor->topLevelItemCount(), 38);
+    EXPECT_TRUE(extractor->topLevelItem(0)->text(1).isEmpty()); // start-up does not fill it
+
+    clickEngine(1);
+    EXPECT_EQ(text("Site_Name"), QStringLiteral("beta"));
+    EXPECT_EQ(text("cgi_url"), QStringLiteral("http://b.example.net/go?"));
+    EXPECT_EQ(text("Url_Name"), QStringLiteral("url"));
+    EXPECT_EQ(text("Country_Name"), QStringLiteral("country"));
+    EXPECT_TRUE(text("Hidden").isEmpty());
+    EXPECT_TRUE(find<QRadioButton>("Get")->isChecked());
+    EXPECT_EQ(find<QComboBox>("Cat_Type")->currentText(), QStringLiteral("Cat3"));
+    EXPECT_TRUE(find<QPlainTextEdit>("Cat_List")->toPlainText().startsWith(QStringLiteral("Automotive\nBusiness\n")));
+
+    EXPECT_EQ(extractor->topLevelItem(0)->text(0), QStringLiteral("Site_Name"));
+    EXPECT_EQ(extractor->topLevelItem(0)->text(1), QStringLiteral("beta"));
+    EXPECT_EQ(extractor->topLevelItem(2)->text(1), QStringLiteral("http://b.example.net/go?"));
+    EXPECT_EQ(extractor->topLevelItem(9)->text(1), QStringLiteral("country"));
+    EXPECT_EQ(extractor->topLevelItem(15)->text(1), QStringLiteral("url"));
+    EXPECT_EQ(extractor->topLevelItem(18)->text(1), QStringLiteral("cat"));
+    EXPECT_EQ(extractor->topLevelItem(20)->text(1), QStringLiteral("GET"));
+
+    clickEngine(0);
+    EXPECT_EQ(text("Hidden"), QStringLiteral("&h=1"));
+    EXPECT_EQ(text("Key1_Name"), QStringLiteral("kw1"));
+    EXPECT_EQ(extractor->topLevelItem(20)->text(1), QStringLiteral("POST"));
+    EXPECT_EQ(extractor->topLevelItem(22)->text(1), QStringLiteral("kw1"));
+    EXPECT_TRUE(find<QPlainTextEdit>("Cat_List")->toPlainText().startsWith(QStringLiteral("Business\nComputers\n")));
+}
+
+TEST_F(MainWindowTest, ChoosingACategoryTypeRefillsTheCategoryList)
+{
+    auto *catType = find<QComboBox>("Cat_Type");
+    ASSERT_EQ(catType->count(), 3);
+    EXPECT_EQ(catType->itemText(0), QStringLiteral("Cat1"));
+    catType->setCurrentIndex(1);
+    Q_EMIT catType->activated(1);
+    EXPECT_EQ(catType->currentText(), QStringLiteral("Cat2"));
+    EXPECT_EQ(window->workspace().editor.record()[EngineField::Cat_Type], "Cat2");
+    EXPECT_TRUE(find<QPlainTextEdit>("Cat_List")->toPlainText().contains(QStringLiteral("Web Stuff")));
+}
+
+TEST_F(MainWindowTest, TypingIntoTheEditorReachesTheRecord)
+{
+    window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+    QLineEdit *title = find<QLineEdit>("Title_Name");
+    title->clear();
+    QTest::keyClicks(title, QStringLiteral("sitetitle"));
+    find<QRadioButton>("Get")->click();
+    const TEngineRecord &record = window->workspace().editor.record();
+    EXPECT_EQ(record[EngineField::Title_Name], "sitetitle");
+    EXPECT_EQ(record[EngineField::Method], "GET");
+    EXPECT_EQ(find<QLineEdit>("Key16_Name")->maxLength(), 150);
+}
+
+TEST_F(MainWindowTest, DatabaseChoiceButtons)
+{
+    window->notebook()->setCurrentIndex(TTamblin::Session);
+    auto *classifieds = find<QRadioButton>("Classifieds");
+    EXPECT_TRUE(classifieds->isChecked());
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+
+    find<QRadioButton>("SearchEngines")->click();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("delta"), QStringLiteral("gamma")}));
+    EXPECT_EQ(find<QLabel>("Loaded")->text(), fx.dir().path(DataPaths::SearchEngineDatabase));
+
+    find<QRadioButton>("AllEngines")->click();
+    EXPECT_EQ(listed().size(), 4);
+
+    fx.write(QStringLiteral("data/custom/one.vrx"), engineLine("omega") + "\r\n");
+    dialogs.chooseFile(fx.path(QStringLiteral("data/custom/one.vrx")));
+    find<QRadioButton>("CustomDatabase")->click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("omega")});
+    // Clicking it again opens another file.
+    dialogs.chooseFile(fx.path(QStringLiteral("data/custom/custom.vrx")));
+    find<QRadioButton>("CustomDatabase")->click();
+    EXPECT_EQ(listed().size(), 2);
+
+    classifieds->click();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}

@@ -1,0 +1,104 @@
+// Random bytes fed to the readers of outside data: record lines, INI files and scrambled
+// files. Run under the sanitizers, this catches reads out of bounds and overflows;
+// the invariants catch readers that lose or invent data.
+
+#include "data/EngineRecord.h"
+#include "data/IniFile.h"
+#include "data/ScrambledList.h"
+#include "data/SortedTextList.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Bytes biased towards the characters the formats care about.
+QByteArray randomBytes(QRandomGenerator &rng, int maxLength)
+{
+    static const QByteArray special = QByteArray("=|[]\r\n;\"' \0aZ", 14);
+    QByteArray bytes;
+    const int length = rng.bounded(maxLength + 1);
+    bytes.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        if (rng.bounded(3) == 0)
+            bytes += char(rng.bounded(256));
+        else
+            bytes += special[rng.bounded(special.size())];
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(RandomInput, RecordLines)
+{
+    QRandomGenerator rng(1001);
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray line = randomBytes(rng, 120);
+        const TEngineRecord record = ParseEngineRecord(line);
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0) {
+            ASSERT_EQ(record, TEngineRecord());
+            continue;
+        }
+        ASSERT_EQ(record.Site_Name, line.first(eq));
+        // Rebuilding gives the line up to its 37th "|" (or with the missing bars added).
+        const QByteArray rebuilt = BuildEngineRecordLine(record);
+        ASSERT_EQ(rebuilt.count('|') - record.Site_Name.count('|'), EngineFieldCount);
+        ASSERT_EQ(ParseEngineRecord(rebuilt), record);
+        if (line.sliced(eq + 1).count('|') >= EngineFieldCount) {
+            ASSERT_TRUE(line.startsWith(rebuilt));
+        }
+    }
+}
+
+TEST(RandomInput, IniFiles)
+{
+    QRandomGenerator rng(2002);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray text = randomBytes(rng, 300);
+        IniDocument doc = IniDocument::parse(text);
+        // Writing back what was read loses nothing a reader sees.
+        const IniDocument again = IniDocument::parse(doc.serialize());
+        ASSERT_EQ(again.serialize(), doc.serialize());
+        for (const QByteArray &section : {QByteArray("a"), QByteArray(""), QByteArray("Z")}) {
+            ASSERT_EQ(again.keys(section), doc.keys(section));
+            for (const QByteArray &key : doc.keys(section)) {
+                const auto value = doc.value(section, key);
+                ASSERT_EQ(again.value(section, key), value);
+                if (value) {
+                    ASSERT_LE(value->size(), IniDocument::MaxValueLength);
+                }
+            }
+        }
+        // A write followed by a read gives the value back (as a single line, trimmed).
+        const QByteArray key = randomBytes(rng, 6).replace('=', 'k').trimmed();
+        const QByteArray value = randomBytes(rng, 20);
+        doc.setValue("Sec", key, value);
+        if (!key.isEmpty() && !key.contains('\r') && !key.contains('\n') && !key.startsWith('[')
+            && !key.startsWith(';') && !value.contains('\r') && !value.contains('\n')) {
+            QByteArray expected = value.trimmed();
+            if (expected.size() >= 2 && (expected.front() == '"' || expected.front() == '\'')
+                && expected.back() == expected.front())
+                expected = expected.mid(1, expected.size() - 2);
+            ASSERT_EQ(IniDocument::parse(doc.serialize()).value("Sec", key).value_or("<none>"), expected);
+        }
+    }
+}
+
+TEST(RandomInput, ScrambledFiles)
+{
+    QRandomGenerator rng(3003);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray stored = randomBytes(rng, 400);
+        const QByteArray plain = Scramble::unscrambleBytes(stored);
+        ASSERT_EQ(Scramble::scrambleBytes(plain), stored);
+        const QList<QByteArray> lines = splitLines(plain);
+        for (const QByteArray &line : lines)
+            ASSERT_TRUE(!line.contains('\r') && !line.contains('\n') && !line.contains('\0'));
+        SortedTextList sorted;
+        sorted.assign(lines);
+        ASSERT_LE(sorted.size(), lines.size());
+    }
+}
