@@ -3,6 +3,8 @@
 #include "data/UserError.h"
 #include "support/ProgramDirFixture.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using Lines = QList<QByteArray>;
@@ -81,6 +83,27 @@ TEST(ScrambledList, LineSplittingRules)
     };
     for (const Case &c : cases)
         EXPECT_EQ(splitLines(c.text), c.lines) << c.text.toStdString();
+}
+
+// Files are read in blocks of 64 KiB: a break split between two blocks is still one break.
+TEST(ScrambledList, LargeFilesSplitTheSameAcrossReadBlocks)
+{
+    ProgramDirFixture fx;
+    QByteArray text(65535, 'x');
+    text += "\r\nafter the boundary\r";
+    text += QByteArray(65536 * 2 - text.size() - 1, 'y');
+    text += "\rz";
+    QRandomGenerator rng(99);
+    while (text.size() < 400000) {
+        text += QByteArray(rng.bounded(300), char('a' + rng.bounded(26)));
+        text += QList<QByteArray>{"\r", "\n", "\r\n"}[rng.bounded(3)];
+    }
+    fx.write(QStringLiteral("plain.vrx"), text);
+    fx.write(QStringLiteral("scrambled.vrk"), Scramble::scrambleBytes(text));
+    const Lines expected = splitLines(text);
+    EXPECT_EQ(expected[1], "after the boundary");
+    EXPECT_EQ(ReadTextLines(fx.path(QStringLiteral("plain.vrx"))), expected);
+    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("scrambled.vrk"))), expected);
 }
 
 TEST(ScrambledList, FileWithNulReadsUpToIt)

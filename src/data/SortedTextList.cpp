@@ -13,7 +13,7 @@ void sortAndDropRepeats(QList<QByteArray> &lines)
 {
     // Stable, so that of several lines equal without regard to case the one added first
     // comes first and is the one kept.
-    std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase());
+    TextCompare::stableSortIgnoringCase(lines);
     auto last = std::unique(lines.begin(), lines.end(), [](const QByteArray &a, const QByteArray &b) {
         return equalIgnoringCase(a, b);
     });

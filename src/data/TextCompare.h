@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 // Comparison "without regard to case" as every list of the program uses it: bytes are
 // compared unsigned after folding the ASCII capitals A-Z onto a-z. Bytes above 127 are
@@ -22,6 +23,9 @@ inline bool equalIgnoringCase(QByteArrayView a, QByteArrayView b) noexcept
 }
 
 QByteArray folded(QByteArrayView text);
+
+// Sorts without regard to case; lines that compare equal keep their order.
+void stableSortIgnoringCase(QList<QByteArray> &lines);
 
 struct LessIgnoringCase
 {

@@ -13,7 +13,7 @@ TextListModel::TextListModel(Order order, QObject *parent)
 void TextListModel::assign(QList<QByteArray> entries)
 {
     if (isSorted() && !std::is_sorted(entries.cbegin(), entries.cend(), TextCompare::LessIgnoringCase()))
-        std::stable_sort(entries.begin(), entries.end(), TextCompare::LessIgnoringCase());
+        TextCompare::stableSortIgnoringCase(entries);
     beginResetModel();
     m_entries = std::move(entries);
     endResetModel();

@@ -3,7 +3,7 @@
 #include "data/ScrambledList.h"
 #include "data/TextCompare.h"
 
-#include <QSet>
+#include <algorithm>
 
 EngineDatabase::EngineDatabase(QObject *parent)
     : QObject(parent)
@@ -55,8 +55,10 @@ void EngineDatabase::listNamesOf(const QList<QByteArray> &lines, bool engineList
     names.reserve(lines.size());
     for (const QByteArray &line : lines)
         names.append(nameOfLine(line).toByteArray());
-    if (engineListToo)
-        m_engineList.assign(names);
+    if (engineListToo) {
+        m_engineList.assign(std::move(names));
+        names = m_engineList.entries(); // sorted once, shared by both lists
+    }
     setKeyListEntries(std::move(names));
 }
 
@@ -74,18 +76,29 @@ void EngineDatabase::ReadIgnoreList(const QString &path)
 void EngineDatabase::ApplyIgnoreList()
 {
     // Every entry of an ignored name goes, not only the first: with two databases loaded
-    // the same name can stand twice, and an ignored engine is never submitted to.
-    QSet<QByteArray> ignored;
-    for (const QByteArray &name : m_excludeList.entries())
-        ignored.insert(TextCompare::folded(name));
-    QList<QByteArray> kept;
-    kept.reserve(m_engineList.size());
-    for (const QByteArray &name : m_engineList.entries()) {
-        if (ignored.isEmpty() || !ignored.contains(TextCompare::folded(name)))
-            kept.append(name);
+    // the same name can stand twice, and an ignored engine is never submitted to. Both
+    // lists are sorted the same way, so each ignored name is found by binary search.
+    const QList<QByteArray> &entries = m_engineList.entries();
+    QList<bool> ignored(entries.size(), false);
+    bool any = false;
+    for (const QByteArray &name : m_excludeList.entries()) {
+        const auto range = std::equal_range(entries.cbegin(), entries.cend(), name, TextCompare::LessIgnoringCase());
+        for (auto it = range.first; it != range.second; ++it) {
+            ignored[it - entries.cbegin()] = true;
+            any = true;
+        }
     }
-    if (kept.size() != m_engineList.size())
+    QList<QByteArray> kept;
+    if (any) {
+        kept.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!ignored[i])
+                kept.append(entries[i]);
+        }
         m_engineList.assign(kept);
+    } else {
+        kept = entries;
+    }
     setKeyListEntries(std::move(kept));
 }
 
