@@ -11,6 +11,7 @@
 // same run on the same lines written as a plain file.
 
 #include "data/ScrambledList.h"
+#include "data/SortedTextList.h"
 #include "data/TextListModel.h"
 #include "engines/EngineDatabase.h"
 
@@ -75,6 +76,21 @@ void BM_LoadDatabase(benchmark::State &state)
     state.counters["records"] = double(database.EngineRecords().size());
 }
 
+// The sorting alone, on lines already in memory: the part whose cost grows n log n
+// (the rest of a load is linear: reading, unscrambling and splitting the file).
+void BM_SortRecords(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    makeDatabase(n);
+    const QList<QByteArray> lines = ReadScrambledList(scrambledPath(n));
+    for (auto _ : state) {
+        SortedTextList records;
+        records.assign(lines);
+        benchmark::DoNotOptimize(records.size());
+    }
+    state.SetComplexityN(n);
+}
+
 void BM_SortF(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -87,9 +103,11 @@ void BM_SortF(benchmark::State &state)
 }
 
 BENCHMARK(BM_LoadDatabase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_SortRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SortF)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the mean real time of every benchmark so the ratio can be printed at the end.
+// Keeps the real time of every benchmark so the ratio can be printed at the end: the
+// median when repetitions were asked for, else the single run's time.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -99,13 +117,20 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                auto &slot = milliseconds[name];
-                slot = slot == 0 ? run.GetAdjustedRealTime() : std::min(slot, run.GetAdjustedRealTime());
-            }
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                milliseconds[name] = run.GetAdjustedRealTime();
         }
+        for (const auto &[name, value] : medians)
+            milliseconds[name] = value;
     }
+
+private:
+    std::map<std::string, double> medians;
 };
 
 } // namespace

@@ -95,6 +95,16 @@ TEST_F(MainWindowTest, ClickingAnEngineShowsItsRecordCategoriesAndExtractorRows)
     EXPECT_EQ(extractor->topLevelItem(18)->text(1), QStringLiteral("cat"));
     EXPECT_EQ(extractor->topLevelItem(20)->text(1), QStringLiteral("GET"));
 
+    // A click on the engine already shown shows it again, over what was typed.
+    find<QLineEdit>("Url_Name")->clear();
+    QTest::keyClicks(find<QLineEdit>("Url_Name"), QStringLiteral("typed"));
+    clickEngine(1);
+    EXPECT_EQ(text("Url_Name"), QStringLiteral("url"));
+
+    // The keyboard moves the selection the same way.
+    keyList->setFocus();
+    QTest::keyClick(keyList, Qt::Key_Up);
+    EXPECT_EQ(text("Site_Name"), QStringLiteral("alpha"));
     clickEngine(0);
     EXPECT_EQ(text("Hidden"), QStringLiteral("&h=1"));
     EXPECT_EQ(text("Key1_Name"), QStringLiteral("kw1"));

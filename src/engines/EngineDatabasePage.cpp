@@ -4,6 +4,7 @@
 #include "EngineEditor.h"
 #include "widgets/Bindings.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -34,6 +35,8 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     m_loaded = new QLabel(listGroup);
     m_loaded->setObjectName(QStringLiteral("Loaded"));
     m_loaded->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the engine list; the whole path is in the tool tip.
+    m_loaded->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_keyList = new QListView(listGroup);
     m_keyList->setObjectName(QStringLiteral("KeyList"));
     m_keyList->setModel(&m_database.KeyList());
@@ -64,19 +67,25 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     layout->addWidget(tabs, 5);
     layout->addWidget(catGroup, 2);
 
+    // Every click shows the engine again (discarding what was typed over it), like a
+    // move of the selection with the keyboard does.
+    connect(m_keyList, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_editor.KeyListClick(index.row());
+    });
     connect(m_keyList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() != m_database.keyListIndex())
+                const bool byMouse = QApplication::mouseButtons() != Qt::NoButton;
+                if (!byMouse && current.isValid() && current.row() != m_database.keyListIndex())
                     m_editor.KeyListClick(current.row());
             });
     connect(&m_database, &EngineDatabase::keyListIndexChanged, this, &EngineDatabasePage::showKeyListIndex);
-    connect(&m_database, &EngineDatabase::loadedChanged, m_loaded, &QLabel::setText);
+    connect(&m_database, &EngineDatabase::loadedChanged, this, &EngineDatabasePage::showLoaded);
     connect(&m_editor, &EngineEditor::recordChanged, this, &EngineDatabasePage::showRecord);
     connect(&m_editor, &EngineEditor::catListChanged, this, &EngineDatabasePage::showCatList);
     connect(&m_editor, &EngineEditor::catTypesChanged, this, &EngineDatabasePage::showCatTypes);
     connect(&m_editor, &EngineEditor::extractorChanged, this, &EngineDatabasePage::showExtractor);
 
-    m_loaded->setText(m_database.loaded());
+    showLoaded(m_database.loaded());
     showCatTypes();
     showRecord();
     showCatList();
@@ -195,6 +204,12 @@ QWidget *EngineDatabasePage::buildExtractorTab()
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(m_extractor);
     return tab;
+}
+
+void EngineDatabasePage::showLoaded(const QString &path)
+{
+    m_loaded->setText(path);
+    m_loaded->setToolTip(path);
 }
 
 void EngineDatabasePage::showRecord()

@@ -32,6 +32,7 @@ private:
     QWidget *buildExtractorTab();
     QLineEdit *fieldEdit(EngineField field, QWidget *parent, int maxLength = 32767);
 
+    void showLoaded(const QString &path);
     void showRecord();
     void showCatList();
     void showCatTypes();
