@@ -11,6 +11,7 @@
 // same run on the same lines written as a plain file.
 
 #include "data/ScrambledList.h"
+#include "data/TextLines.h"
 #include "data/SortedTextList.h"
 #include "data/TextListModel.h"
 #include "engines/EngineDatabase.h"
@@ -57,7 +58,7 @@ void makeDatabase(int n)
         lines << line;
     }
     WriteScrambledList(lines, scrambledPath(n));
-    WriteTextLines(lines, plainPath(n));
+    writeTextLines(lines, plainPath(n));
 }
 
 void BM_LoadDatabase(benchmark::State &state)

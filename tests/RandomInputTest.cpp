@@ -5,6 +5,7 @@
 #include "data/EngineRecord.h"
 #include "data/IniFile.h"
 #include "data/ScrambledList.h"
+#include "data/TextLines.h"
 #include "data/SortedTextList.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,5 @@
 #include "data/ScrambledList.h"
+#include "data/TextLines.h"
 #include "data/SortedTextList.h"
 #include "data/UserError.h"
 #include "support/ProgramDirFixture.h"
@@ -102,7 +103,7 @@ TEST(ScrambledList, LargeFilesSplitTheSameAcrossReadBlocks)
     fx.write(QStringLiteral("scrambled.vrk"), Scramble::scrambleBytes(text));
     const Lines expected = splitLines(text);
     EXPECT_EQ(expected[1], "after the boundary");
-    EXPECT_EQ(ReadTextLines(fx.path(QStringLiteral("plain.vrx"))), expected);
+    EXPECT_EQ(readTextLines(fx.path(QStringLiteral("plain.vrx"))), expected);
     EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("scrambled.vrk"))), expected);
 }
 

@@ -3,6 +3,7 @@
 // scrambled list, each line ended by CR LF, exactly as the program writes databases.
 
 #include "data/ScrambledList.h"
+#include "data/TextLines.h"
 #include "data/UserError.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     try {
-        WriteScrambledList(ReadTextLines(args[1]), args[2]);
+        WriteScrambledList(readTextLines(args[1]), args[2]);
     } catch (const UserError &e) {
         std::fprintf(stderr, "make-database: %s\n", e.message().toLocal8Bit().constData());
         return 1;

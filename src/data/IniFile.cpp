@@ -1,26 +1,11 @@
 #include "IniFile.h"
 
 #include "FileIO.h"
+#include "TextLines.h"
 #include "TextCompare.h"
 #include "UserError.h"
 
 namespace {
-
-QList<QByteArrayView> physicalLines(QByteArrayView text)
-{
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        lines.append(text.sliced(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Names and values are single-line text; a line break written into the file would
 // turn the rest of the value into lines of their own (even a section of its own).
@@ -51,27 +36,27 @@ QByteArray sectionName(QByteArrayView trimmed)
 IniDocument IniDocument::parse(QByteArrayView bytes)
 {
     IniDocument doc;
-    for (QByteArrayView raw : physicalLines(bytes)) {
-        const QByteArray trimmed = raw.toByteArray().trimmed();
+    for (const QByteArray &raw : splitLines(bytes, NulByte::IsText)) {
+        const QByteArray trimmed = raw.trimmed();
         if (isSectionHeader(trimmed)) {
             Section section;
-            section.header = raw.toByteArray();
+            section.header = raw;
             section.name = sectionName(trimmed);
             doc.m_sections.push_back(std::move(section));
             continue;
         }
         if (doc.m_sections.empty()) {
-            doc.m_preamble.push_back(raw.toByteArray());
+            doc.m_preamble.push_back(raw);
             continue;
         }
         Line line;
-        line.raw = raw.toByteArray();
+        line.raw = raw;
         if (!trimmed.isEmpty() && !trimmed.startsWith(';')) {
             const qsizetype eq = raw.indexOf('=');
             if (eq < 0) {
                 line.key = trimmed;
             } else {
-                line.key = raw.first(eq).toByteArray().trimmed();
+                line.key = raw.first(eq).trimmed();
                 line.valueStart = line.key.isEmpty() ? -1 : eq + 1;
             }
         }

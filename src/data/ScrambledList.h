@@ -24,13 +24,6 @@ QByteArray scrambleBytes(QByteArrayView plain);
 QByteArray unscrambleBytes(QByteArrayView stored);
 } // namespace Scramble
 
-// Splits text into lines: a line ends at CR, LF or CR LF; a NUL byte ends the text; a
-// final line without a break is kept; a break at the very end adds no empty line.
-QList<QByteArray> splitLines(QByteArrayView text);
-
-// Every line followed by CR LF.
-QByteArray joinLines(const QList<QByteArray> &lines);
-
 // The lines of a scrambled file. Throws UserError "Cannot open file <path>"; the
 // caller's list is only replaced after a successful read.
 QList<QByteArray> ReadScrambledList(const QString &path);
@@ -42,11 +35,3 @@ void WriteScrambledList(const QList<QByteArray> &lines, const QString &path);
 // Scrambles the bytes of source as they are (no line handling) into target, which may
 // be the same file. Throws UserError on a failed read or write.
 void ScrambleFile(const QString &source, const QString &target);
-
-// The lines of a plain text file, split by the same rules as a scrambled one.
-// Throws UserError "Cannot open file <path>".
-QList<QByteArray> ReadTextLines(const QString &path);
-
-// Writes the lines as plain text, each followed by CR LF.
-// Throws UserError "Cannot create file <path>".
-void WriteTextLines(const QList<QByteArray> &lines, const QString &path);

@@ -5,6 +5,7 @@
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
+#include "data/TextLines.h"
 #include "data/UserError.h"
 #include "submit/BatchList.h"
 
@@ -124,7 +125,7 @@ void DatabaseChoice::chooseCustomDatabase()
 void DatabaseChoice::loadCustomDatabase(const QString &path)
 {
     run([this, &path] {
-        m_database.EngineRecords().assign(isScrambledCustomPath(path) ? ReadScrambledList(path) : ReadTextLines(path));
+        m_database.EngineRecords().assign(isScrambledCustomPath(path) ? ReadScrambledList(path) : readTextLines(path));
         m_database.setLoaded(path);
         m_database.listNamesOf(m_database.EngineRecords().lines(), false);
         m_editor.ClearEngineEditor();

@@ -1,6 +1,6 @@
 #include "EngineDatabase.h"
 
-#include "data/ScrambledList.h"
+#include "data/TextLines.h"
 #include "data/TextCompare.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ void EngineDatabase::copyKeyListToEngineList()
 void EngineDatabase::ReadIgnoreList(const QString &path)
 {
     m_excludeList.clear();
-    m_excludeList.assign(ReadTextLines(path));
+    m_excludeList.assign(readTextLines(path));
 }
 
 void EngineDatabase::ApplyIgnoreList()
