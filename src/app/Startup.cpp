@@ -4,17 +4,6 @@
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
-#include "data/UserError.h"
-
-template<typename Step>
-void Startup::step(Step &&body)
-{
-    try {
-        body();
-    } catch (const UserError &e) {
-        m_ws.dialogs.error(e.message());
-    }
-}
 
 void Startup::run()
 {
@@ -38,12 +27,12 @@ void Startup::loadProxySettings()
 
 void Startup::loadHelpPage()
 {
-    step([&] { m_view.loadHelpPage(m_ws.dir.path(DataPaths::HelpStartPage)); });
+    showingErrors(m_ws.dialogs, [&] { m_view.loadHelpPage(m_ws.dir.path(DataPaths::HelpStartPage)); });
 }
 
 void Startup::loadStartupDatabase()
 {
-    step([&] {
+    showingErrors(m_ws.dialogs, [&] {
         const QString path = m_ws.dir.path(DataPaths::ClassifiedsDatabase);
         m_ws.engines.EngineRecords().assign(ReadScrambledList(path));
         m_ws.engines.setLoaded(path);
@@ -82,17 +71,17 @@ void Startup::openCategoryFile()
 
 void Startup::refreshBatchList()
 {
-    step([&] { m_ws.batch.BatchClick(); });
+    showingErrors(m_ws.dialogs, [&] { m_ws.batch.BatchClick(); });
 }
 
 void Startup::loadPictures()
 {
-    step([&] { m_view.loadAboutPicture(m_ws.dir.path(DataPaths::AboutPicture)); });
-    step([&] { m_view.loadIcon(m_ws.dir.path(DataPaths::Icon)); });
+    showingErrors(m_ws.dialogs, [&] { m_view.loadAboutPicture(m_ws.dir.path(DataPaths::AboutPicture)); });
+    showingErrors(m_ws.dialogs, [&] { m_view.loadIcon(m_ws.dir.path(DataPaths::Icon)); });
 }
 
 void Startup::applyIgnoreList()
 {
-    step([&] { m_ws.engines.ReadIgnoreList(m_ws.dir.path(DataPaths::ExcludeFile)); });
+    showingErrors(m_ws.dialogs, [&] { m_ws.engines.ReadIgnoreList(m_ws.dir.path(DataPaths::ExcludeFile)); });
     m_ws.engines.ApplyIgnoreList();
 }

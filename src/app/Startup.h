@@ -39,9 +39,6 @@ public:
     void applyIgnoreList(); // reads the exclude file, then applies it
 
 private:
-    template<typename Step>
-    void step(Step &&body);
-
     Workspace &m_ws;
     StartupView &m_view;
 };

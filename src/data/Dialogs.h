@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,3 +35,17 @@ public:
     // The chosen path, or empty when the user cancelled; asks before overwriting.
     virtual QString saveFile(const FileDialogRequest &request) = 0;
 };
+
+// Runs one step of an operation the user started. A failure it reports is shown in the
+// standard error box; false tells the caller that the step did not complete.
+template<typename Step>
+bool showingErrors(Dialogs &dialogs, Step &&step)
+{
+    try {
+        step();
+        return true;
+    } catch (const UserError &e) {
+        dialogs.error(e.message());
+        return false;
+    }
+}

@@ -6,7 +6,6 @@
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
 #include "data/TextLines.h"
-#include "data/UserError.h"
 #include "submit/BatchList.h"
 
 DatabaseChoice::DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor,
@@ -30,27 +29,14 @@ void DatabaseChoice::select(Choice choice)
 template<typename Steps>
 void DatabaseChoice::run(Steps steps)
 {
-    try {
-        steps();
-    } catch (const UserError &e) {
-        m_dialogs.error(e.message());
-        applyIgnoreList();
-    }
+    if (!showingErrors(m_dialogs, steps))
+        m_database.ApplyIgnoreList();
 }
 
 void DatabaseChoice::refreshBatch()
 {
     // A bad page count is reported and the choice goes on.
-    try {
-        m_batch.BatchClick();
-    } catch (const UserError &e) {
-        m_dialogs.error(e.message());
-    }
-}
-
-void DatabaseChoice::applyIgnoreList()
-{
-    m_database.ApplyIgnoreList();
+    showingErrors(m_dialogs, [this] { m_batch.BatchClick(); });
 }
 
 void DatabaseChoice::chooseSearchEngines()
@@ -63,7 +49,7 @@ void DatabaseChoice::chooseSearchEngines()
         m_database.listNamesOf(m_database.EngineRecords().lines(), true);
         m_batch.setIncludeBatch(false);
         refreshBatch();
-        applyIgnoreList();
+        m_database.ApplyIgnoreList();
     });
 }
 
@@ -82,7 +68,7 @@ void DatabaseChoice::chooseClassifieds()
         m_editor.refillCatList();
         m_editor.refillCatTypes();
         refreshBatch();
-        applyIgnoreList();
+        m_database.ApplyIgnoreList();
     });
 }
 
@@ -102,7 +88,7 @@ void DatabaseChoice::chooseAllEngines()
 
         m_batch.setIncludeBatch(true);
         refreshBatch();
-        applyIgnoreList();
+        m_database.ApplyIgnoreList();
     });
 }
 
@@ -116,7 +102,7 @@ void DatabaseChoice::chooseCustomDatabase()
     request.fileName = QStringLiteral("custom.vrx");
     const QString path = m_dialogs.openFile(request);
     if (path.isEmpty()) {
-        applyIgnoreList();
+        m_database.ApplyIgnoreList();
         return;
     }
     loadCustomDatabase(path);
@@ -135,7 +121,7 @@ void DatabaseChoice::loadCustomDatabase(const QString &path)
         m_editor.refillCatList();
         m_editor.refillCatTypes();
         refreshBatch();
-        applyIgnoreList();
+        m_database.ApplyIgnoreList();
     });
 }
 

@@ -44,7 +44,6 @@ Q_SIGNALS:
 private:
     void select(Choice choice);
     void refreshBatch();
-    void applyIgnoreList();
     template<typename Steps>
     void run(Steps steps);
 

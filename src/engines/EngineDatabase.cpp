@@ -69,7 +69,7 @@ void EngineDatabase::copyKeyListToEngineList()
 
 void EngineDatabase::ReadIgnoreList(const QString &path)
 {
-    m_excludeList.clear();
+    m_excludeList.clear(); // stays empty when the file cannot be read
     m_excludeList.assign(readTextLines(path));
 }
 
@@ -104,13 +104,9 @@ void EngineDatabase::ApplyIgnoreList()
 
 void EngineDatabase::setKeyListEntries(QList<QByteArray> names)
 {
-    const QByteArray selected = m_keyListIndex >= 0 ? m_keyList.at(m_keyListIndex) : QByteArray();
     const bool hadSelection = m_keyListIndex >= 0;
+    const QByteArray selected = hadSelection ? m_keyList.at(m_keyListIndex) : QByteArray();
     m_keyList.assign(std::move(names));
-    m_keyListIndex = -1;
-    int index = -1;
-    if (hadSelection)
-        index = int(m_keyList.entries().indexOf(selected));
-    m_keyListIndex = index;
-    Q_EMIT keyListIndexChanged(index);
+    m_keyListIndex = hadSelection ? int(m_keyList.entries().indexOf(selected)) : -1;
+    Q_EMIT keyListIndexChanged(m_keyListIndex);
 }
