@@ -11,13 +11,6 @@ using Choice = DatabaseChoice::Choice;
 
 namespace {
 
-class NoWindow : public StartupView
-{
-public:
-    void loadHelpPage(const QString &) override {}
-    void loadAboutPicture(const QString &) override {}
-    void loadIcon(const QString &) override {}
-};
 
 // data.vrk: a, b, c   engines.vrk: x, b (other fields), y, c (other fields)
 // ignore list: b and z (z is in no database)   batch file: 5 pages, two batch pages listed
@@ -41,7 +34,7 @@ protected:
     void start()
     {
         ws = std::make_unique<Workspace>(fx.dir(), dialogs);
-        NoWindow view;
+        NoStartupView view;
         Startup(*ws, view).run();
     }
 

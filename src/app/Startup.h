@@ -15,6 +15,15 @@ public:
     virtual void loadIcon(const QString &path) = 0;
 };
 
+// Start-up without a window (the command-line tool): no picture, icon or help viewer.
+class NoStartupView : public StartupView
+{
+public:
+    void loadHelpPage(const QString &) override {}
+    void loadAboutPicture(const QString &) override {}
+    void loadIcon(const QString &) override {}
+};
+
 // What the program reads when it comes up, in this order. A step that fails shows its
 // error and the next step runs; files that a step may miss without a word (the session
 // list, the category file, the batch file) read as empty.

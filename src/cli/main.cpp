@@ -30,14 +30,6 @@ const char *const Usage =
     "                    names of the engine list in order\n"
     "  --help            show this text\n";
 
-// Start-up steps with no window: there is no picture, icon or help viewer to fill.
-class NoWindow : public StartupView
-{
-public:
-    void loadHelpPage(const QString &) override {}
-    void loadAboutPicture(const QString &) override {}
-    void loadIcon(const QString &) override {}
-};
 
 void printLine(const QByteArray &line)
 {
@@ -74,7 +66,7 @@ int engines(const QStringList &args)
         return usageError(QStringLiteral("engines takes at most one FILE"));
     CliDialogs dialogs;
     Workspace ws(ProgramDir::current(), dialogs);
-    NoWindow noWindow;
+    NoStartupView noWindow;
     Startup startup(ws, noWindow);
     if (args.isEmpty()) {
         startup.loadStartupDatabase();
