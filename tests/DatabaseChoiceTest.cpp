@@ -11,7 +11,6 @@ using Choice = DatabaseChoice::Choice;
 
 namespace {
 
-
 // data.vrk: a, b, c   engines.vrk: x, b (other fields), y, c (other fields)
 // ignore list: b and z (z is in no database)   batch file: 5 pages, two batch pages listed
 class DatabaseChoiceTest : public ::testing::Test
