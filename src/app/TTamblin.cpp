@@ -101,11 +101,6 @@ void TTamblin::updateClock()
                      + locale.toString(now.time(), QLocale::LongFormat));
 }
 
-void TTamblin::setWebsite(const QString &url)
-{
-    m_website->setText(url);
-}
-
 void TTamblin::loadHelpPage(const QString &path)
 {
     m_help->load(path);

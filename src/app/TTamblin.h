@@ -30,9 +30,6 @@ public:
     enum Page { About, SiteInfo, Session, Submit, Results, EngineDatabase, Help };
     QTabWidget *notebook() const { return m_notebook; }
 
-    // Shows the URL being submitted or spidered in the top strip.
-    void setWebsite(const QString &url);
-
 private:
     QWidget *buildTopStrip();
     void updateClock();

@@ -228,27 +228,6 @@ void IniDocument::eraseSection(QByteArrayView section)
     m_changed = true;
 }
 
-void IniDocument::deleteKey(QByteArrayView section, QByteArrayView key)
-{
-    Section *s = findSection(section);
-    if (!s)
-        return;
-    const qsizetype i = s->keyIndex.value(TextCompare::folded(key), -1);
-    if (i < 0)
-        return;
-    s->lines.erase(s->lines.begin() + i);
-    s->keyIndex.clear();
-    for (qsizetype j = 0; j < qsizetype(s->lines.size()); ++j) {
-        const Line &line = s->lines[j];
-        if (line.key.isEmpty())
-            continue;
-        const QByteArray folded = TextCompare::folded(line.key);
-        if (!s->keyIndex.contains(folded))
-            s->keyIndex.insert(folded, j);
-    }
-    m_changed = true;
-}
-
 // ---------------------------------------------------------------------------
 
 IniDocument TIniFile::snapshot() const
@@ -262,24 +241,9 @@ QByteArray TIniFile::ReadString(QByteArrayView section, QByteArrayView key, cons
     return snapshot().value(section, key).value_or(def);
 }
 
-bool TIniFile::ReadBool(QByteArrayView section, QByteArrayView key, bool def) const
-{
-    const auto text = snapshot().value(section, key);
-    if (!text)
-        return def;
-    bool ok = false;
-    const int number = text->toInt(&ok);
-    return ok ? number != 0 : def;
-}
-
 QList<QByteArray> TIniFile::ReadSection(QByteArrayView section) const
 {
     return snapshot().keys(section);
-}
-
-QList<std::pair<QByteArray, QByteArray>> TIniFile::ReadSectionValues(QByteArrayView section) const
-{
-    return snapshot().entries(section);
 }
 
 bool TIniFile::SectionExists(QByteArrayView section) const
@@ -303,13 +267,6 @@ void TIniFile::EraseSection(QByteArrayView section)
 {
     Batch batch(*this);
     batch.EraseSection(section);
-    batch.commit();
-}
-
-void TIniFile::DeleteKey(QByteArrayView section, QByteArrayView key)
-{
-    Batch batch(*this);
-    batch.document().deleteKey(section, key);
     batch.commit();
 }
 

@@ -33,7 +33,6 @@ public:
 
     void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void eraseSection(QByteArrayView section);
-    void deleteKey(QByteArrayView section, QByteArrayView key);
 
     bool isChanged() const { return m_changed; }
 
@@ -81,15 +80,12 @@ public:
     const QString &fileName() const { return m_path; }
 
     QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def = {}) const;
-    bool ReadBool(QByteArrayView section, QByteArrayView key, bool def) const;
     QList<QByteArray> ReadSection(QByteArrayView section) const;
-    QList<std::pair<QByteArray, QByteArray>> ReadSectionValues(QByteArrayView section) const;
     bool SectionExists(QByteArrayView section) const;
 
     void WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void WriteBool(QByteArrayView section, QByteArrayView key, bool value);
     void EraseSection(QByteArrayView section);
-    void DeleteKey(QByteArrayView section, QByteArrayView key);
 
     class Batch
     {

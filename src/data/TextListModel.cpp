@@ -36,22 +36,6 @@ qsizetype TextListModel::add(const QByteArray &entry)
     return pos;
 }
 
-void TextListModel::removeAt(qsizetype i)
-{
-    beginRemoveRows(QModelIndex(), int(i), int(i));
-    m_entries.removeAt(i);
-    endRemoveRows();
-}
-
-qsizetype TextListModel::indexOfIgnoringCase(QByteArrayView text) const
-{
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (TextCompare::equalIgnoringCase(m_entries.at(i), text))
-            return i;
-    }
-    return -1;
-}
-
 int TextListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());

@@ -26,10 +26,6 @@ public:
     void clear();
     // Adds at the sorted place (after equal entries) or at the end; returns the position.
     qsizetype add(const QByteArray &entry);
-    void removeAt(qsizetype i);
-
-    // First entry equal to text without regard to case, or -1.
-    qsizetype indexOfIgnoringCase(QByteArrayView text) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -32,11 +32,6 @@ TEngineRecord EngineDatabase::FindEngineRecord(QByteArrayView name) const
     return i < 0 ? TEngineRecord() : ParseEngineRecord(m_records.at(i));
 }
 
-bool EngineDatabase::hasEngineNamed(QByteArrayView name) const
-{
-    return m_records.indexOfName(name) >= 0;
-}
-
 void EngineDatabase::AddEngineRecord(const TEngineRecord &record)
 {
     m_records.add(BuildEngineRecordLine(record));

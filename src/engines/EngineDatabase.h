@@ -39,7 +39,6 @@ public:
     // The record of the first line named `name` (without regard to case); a record with
     // every field empty when there is none.
     TEngineRecord FindEngineRecord(QByteArrayView name) const;
-    bool hasEngineNamed(QByteArrayView name) const;
     void AddEngineRecord(const TEngineRecord &record);
     void ReplaceEngineRecord(QByteArrayView name, const TEngineRecord &record);
 

@@ -15,8 +15,6 @@ public:
     // keeps the page it showed.
     void load(const QString &path);
 
-    QTextBrowser *viewer() const { return m_viewer; }
-
 private:
     QTextBrowser *m_viewer = nullptr;
 };

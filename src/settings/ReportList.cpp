@@ -11,6 +11,5 @@ void TReportList::RefreshReportList()
 {
     QDir dir(m_folder);
     m_names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    m_selection = -1;
     Q_EMIT changed();
 }

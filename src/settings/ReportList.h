@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
-// The names of the report files in the reports folder, sorted without regard to case,
-// and the one selected for showing (none after every refresh).
+// The names of the report files in the reports folder, sorted without regard to case.
 class TReportList : public QObject
 {
     Q_OBJECT
@@ -12,7 +11,6 @@ public:
     explicit TReportList(const QString &folder, QObject *parent = nullptr);
 
     const QStringList &names() const { return m_names; }
-    int selection() const { return m_selection; }
 
     // Re-reads the folder. A missing folder gives an empty list; nothing is created.
     void RefreshReportList();
@@ -23,5 +21,4 @@ Q_SIGNALS:
 private:
     QString m_folder;
     QStringList m_names;
-    int m_selection = -1;
 };

@@ -1,5 +1,6 @@
 #include "ProgramDirFixture.h"
 
+#include "data/FileIO.h"
 #include "data/ScrambledList.h"
 
 #include <QDir>
@@ -36,8 +37,7 @@ void ProgramDirFixture::writeScrambled(const QString &relative, const QList<QByt
 
 QByteArray ProgramDirFixture::read(const QString &relative) const
 {
-    QFile file(path(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return loadWholeFile(path(relative)).value_or(QByteArray());
 }
 
 bool ProgramDirFixture::exists(const QString &relative) const
@@ -55,10 +55,7 @@ void ProgramDirFixture::copyTemplate() const
         if (it.fileInfo().isDir())
             QDir().mkpath(path(relative));
         else
-            write(relative, [&] {
-                QFile f(from);
-                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            }());
+            write(relative, loadWholeFile(from).value_or(QByteArray()));
     }
 }
 
