@@ -73,17 +73,13 @@ TEST(RandomInput, IniFiles)
                 }
             }
         }
-        // A write followed by a read gives the value back (as a single line, trimmed).
+        // A write followed by a read gives the single-line value back as it was.
         const QByteArray key = randomBytes(rng, 6).replace('=', 'k').trimmed();
         const QByteArray value = randomBytes(rng, 20);
         doc.setValue("Sec", key, value);
         if (!key.isEmpty() && !key.contains('\r') && !key.contains('\n') && !key.startsWith('[')
             && !key.startsWith(';') && !value.contains('\r') && !value.contains('\n')) {
-            QByteArray expected = value.trimmed();
-            if (expected.size() >= 2 && (expected.front() == '"' || expected.front() == '\'')
-                && expected.back() == expected.front())
-                expected = expected.mid(1, expected.size() - 2);
-            ASSERT_EQ(IniDocument::parse(doc.serialize()).value("Sec", key).value_or("<none>"), expected);
+            ASSERT_EQ(IniDocument::parse(doc.serialize()).value("Sec", key).value_or("<none>"), value);
         }
     }
 }

@@ -2,9 +2,12 @@
 
 #include "AboutPage.h"
 #include "Workspace.h"
+#include "data/DataPaths.h"
+#include "data/Dialogs.h"
 #include "data/UserError.h"
 #include "engines/EngineDatabasePage.h"
 #include "sessions/RunSelectionPage.h"
+#include "sessions/SiteInfoPage.h"
 #include "settings/HelpPage.h"
 
 #include <QDateTime>
@@ -52,8 +55,12 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_about = new AboutPage;
     m_help = new HelpPage;
     m_notebook->addTab(m_about, QStringLiteral("About"));
-    m_notebook->addTab(emptyPage("SiteInfoPage"), QStringLiteral("Step1 Site Info"));
-    m_notebook->addTab(new RunSelectionPage(ws.databaseChoice), QStringLiteral("Step2 Session"));
+    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList);
+    auto *runSelection = new RunSelectionPage(ws.databaseChoice, ws.runSelection, ws.SesList2, ws.engines, ws.batch);
+    connect(siteInfo, &SiteInfoPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(runSelection, &RunSelectionPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    m_notebook->addTab(siteInfo, QStringLiteral("Step1 Site Info"));
+    m_notebook->addTab(runSelection, QStringLiteral("Step2 Session"));
     m_notebook->addTab(emptyPage("SubmitPage"), QStringLiteral("Step3 Submit"));
     m_notebook->addTab(emptyPage("ResultsPage"), QStringLiteral("Submit Results"));
     m_notebook->addTab(new EngineDatabasePage(ws.engines, ws.editor), QStringLiteral("Engine Database"));
@@ -99,6 +106,13 @@ void TTamblin::updateClock()
     const QLocale locale;
     m_clock->setText(locale.toString(now.date(), QLocale::ShortFormat) + u' '
                      + locale.toString(now.time(), QLocale::LongFormat));
+}
+
+void TTamblin::ShowHelpPage(const QString &file)
+{
+    m_notebook->setCurrentIndex(Help);
+    showingErrors(m_workspace->dialogs,
+                  [&] { m_help->load(m_workspace->dir.path(DataPaths::HelpFolder) + u'/' + file); });
 }
 
 void TTamblin::loadHelpPage(const QString &path)

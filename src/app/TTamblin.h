@@ -30,6 +30,9 @@ public:
     enum Page { About, SiteInfo, Session, Submit, Results, EngineDatabase, Help };
     QTabWidget *notebook() const { return m_notebook; }
 
+    // Brings the page "Help" to the front with a file of the help folder.
+    void ShowHelpPage(const QString &file);
+
 private:
     QWidget *buildTopStrip();
     void updateClock();

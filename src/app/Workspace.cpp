@@ -9,6 +9,8 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       batch(dir.path(DataPaths::BatchFile), engines),
       databaseChoice(dir, engines, editor, batch, dialogs),
       sessions(dir),
+      sessionEditor(sessions, SesList, SesList2, dialogs),
+      runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder))
 {
 }

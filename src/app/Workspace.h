@@ -7,6 +7,8 @@
 #include "engines/DatabaseChoice.h"
 #include "engines/EngineDatabase.h"
 #include "engines/EngineEditor.h"
+#include "sessions/RunSelection.h"
+#include "sessions/SessionEditor.h"
 #include "settings/ProxySettings.h"
 #include "settings/ReportList.h"
 #include "submit/BatchList.h"
@@ -35,5 +37,7 @@ public:
     TSessionStore sessions;
     TextListModel SesList{TextListModel::Order::AsAdded};
     TextListModel SesList2{TextListModel::Order::AsAdded};
+    SessionEditor sessionEditor;
+    RunSelection runSelection;
     TReportList reports;
 };

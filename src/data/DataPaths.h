@@ -10,6 +10,7 @@ inline constexpr QStringView HelpStartPage = u"help/help.htm";
 inline constexpr QStringView ClassifiedsDatabase = u"data/data.vrk";
 inline constexpr QStringView SearchEngineDatabase = u"data/engines.vrk";
 inline constexpr QStringView CustomDatabaseFolder = u"data/custom";
+inline constexpr QStringView SessionFolder = u"data/session";
 inline constexpr QStringView SessionList = u"data/session/session.vrx";
 inline constexpr QStringView ReportsFolder = u"reports";
 inline constexpr QStringView CategoryFile = u"data/catagory.vrx";

@@ -17,6 +17,19 @@ QByteArray singleLine(QByteArrayView text)
     return out;
 }
 
+// Reading takes off surrounding blanks and one pair of enclosing quotation marks; a
+// value that would lose either is written inside a pair of quotation marks, which
+// reading takes off again, so that every value reads back as it was written.
+QByteArray storedValue(QByteArray value)
+{
+    if (value.isEmpty())
+        return value;
+    const bool blankAtEdge = value.trimmed().size() != value.size();
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+                        && value.back() == value.front();
+    return blankAtEdge || quoted ? '"' + value + '"' : value;
+}
+
 bool isSectionHeader(QByteArrayView trimmed)
 {
     return trimmed.startsWith('[');
@@ -95,15 +108,21 @@ void IniDocument::reindexSections()
     }
 }
 
+qsizetype IniDocument::sectionIndex(QByteArrayView name) const
+{
+    // Section names are stored without surrounding blanks, so they are looked up that way.
+    return m_sectionIndex.value(TextCompare::folded(name.trimmed()), -1);
+}
+
 const IniDocument::Section *IniDocument::findSection(QByteArrayView name) const
 {
-    const qsizetype i = m_sectionIndex.value(TextCompare::folded(name), -1);
+    const qsizetype i = sectionIndex(name);
     return i < 0 ? nullptr : &m_sections[i];
 }
 
 IniDocument::Section *IniDocument::findSection(QByteArrayView name)
 {
-    const qsizetype i = m_sectionIndex.value(TextCompare::folded(name), -1);
+    const qsizetype i = sectionIndex(name);
     return i < 0 ? nullptr : &m_sections[i];
 }
 
@@ -172,7 +191,7 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
 {
     const QByteArray sectionName = singleLine(sectionView).trimmed();
     const QByteArray key = singleLine(keyView).trimmed();
-    const QByteArray value = singleLine(valueView);
+    const QByteArray value = storedValue(singleLine(valueView));
 
     Section *s = findSection(sectionName);
     if (!s) {
@@ -220,7 +239,7 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
 
 void IniDocument::eraseSection(QByteArrayView section)
 {
-    const qsizetype i = m_sectionIndex.value(TextCompare::folded(section), -1);
+    const qsizetype i = sectionIndex(section);
     if (i < 0)
         return;
     m_sections.erase(m_sections.begin() + i);

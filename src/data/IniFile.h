@@ -31,6 +31,8 @@ public:
     QList<std::pair<QByteArray, QByteArray>> entries(QByteArrayView section) const;
     bool hasSection(QByteArrayView section) const;
 
+    // A value with blanks at its ends or inside a pair of quotation marks is written
+    // quoted, so that value() gives it back unchanged.
     void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void eraseSection(QByteArrayView section);
 
@@ -54,6 +56,7 @@ private:
         QHash<QByteArray, qsizetype> keyIndex; // folded key -> first line holding it
     };
 
+    qsizetype sectionIndex(QByteArrayView name) const;
     const Section *findSection(QByteArrayView name) const;
     Section *findSection(QByteArrayView name);
     void reindexSections();

@@ -4,6 +4,7 @@
 #include "TextCompare.h"
 
 #include <algorithm>
+#include <functional>
 
 TextListModel::TextListModel(Order order, QObject *parent)
     : QAbstractListModel(parent), m_order(order)
@@ -34,6 +35,24 @@ qsizetype TextListModel::add(const QByteArray &entry)
     m_entries.insert(pos, entry);
     endInsertRows();
     return pos;
+}
+
+void TextListModel::removeAt(qsizetype i)
+{
+    beginRemoveRows(QModelIndex(), int(i), int(i));
+    m_entries.removeAt(i);
+    endRemoveRows();
+}
+
+void TextListModel::removeRows(QList<int> rows)
+{
+    // From the bottom up, so that the positions still to go stay valid.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows) {
+        if (row >= 0 && row < m_entries.size())
+            removeAt(row);
+    }
 }
 
 int TextListModel::rowCount(const QModelIndex &parent) const

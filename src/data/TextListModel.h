@@ -26,6 +26,9 @@ public:
     void clear();
     // Adds at the sorted place (after equal entries) or at the end; returns the position.
     qsizetype add(const QByteArray &entry);
+    void removeAt(qsizetype i);
+    // Removes the entries at the given positions (any order, repeats allowed).
+    void removeRows(QList<int> rows);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

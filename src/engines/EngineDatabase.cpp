@@ -62,6 +62,11 @@ void EngineDatabase::copyKeyListToEngineList()
     m_engineList.assign(m_keyList.entries());
 }
 
+void EngineDatabase::copyEngineListToKeyList()
+{
+    setKeyListEntries(m_engineList.entries());
+}
+
 void EngineDatabase::ReadIgnoreList(const QString &path)
 {
     m_excludeList.clear(); // stays empty when the file cannot be read
@@ -83,18 +88,16 @@ void EngineDatabase::ApplyIgnoreList()
             any = true;
         }
     }
-    QList<QByteArray> kept;
     if (any) {
+        QList<QByteArray> kept;
         kept.reserve(entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (!ignored[i])
                 kept.append(entries[i]);
         }
-        m_engineList.assign(kept);
-    } else {
-        kept = entries;
+        m_engineList.assign(std::move(kept));
     }
-    setKeyListEntries(std::move(kept));
+    copyEngineListToKeyList();
 }
 
 void EngineDatabase::setKeyListEntries(QList<QByteArray> names)

@@ -46,6 +46,8 @@ public:
     void listNamesOf(const QList<QByteArray> &lines, bool engineListToo);
     // EngineList receives the entries of KeyList.
     void copyKeyListToEngineList();
+    // KeyList receives the entries of EngineList: the run submits to what is listed there.
+    void copyEngineListToKeyList();
 
     // Reads the ignore list from the exclude file. Throws UserError "Cannot open file";
     // the ignore list is then empty.

@@ -3,8 +3,8 @@
 #include "EngineDatabase.h"
 #include "EngineEditor.h"
 #include "widgets/Bindings.h"
+#include "widgets/ListBindings.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -39,7 +39,6 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     m_loaded->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_keyList = new QListView(listGroup);
     m_keyList->setObjectName(QStringLiteral("KeyList"));
-    m_keyList->setModel(&m_database.KeyList());
     m_keyList->setUniformItemSizes(true);
     m_keyList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_keyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -69,16 +68,11 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
 
     // Every click shows the engine again (discarding what was typed over it), like a
     // move of the selection with the keyboard does.
-    connect(m_keyList, &QListView::clicked, this, [this](const QModelIndex &index) {
-        m_editor.KeyListClick(index.row());
-    });
-    connect(m_keyList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                const bool byMouse = QApplication::mouseButtons() != Qt::NoButton;
-                if (!byMouse && current.isValid() && current.row() != m_database.keyListIndex())
-                    m_editor.KeyListClick(current.row());
-            });
-    connect(&m_database, &EngineDatabase::keyListIndexChanged, this, &EngineDatabasePage::showKeyListIndex);
+    bindListView(
+        m_keyList, &m_database.KeyList(), [this](int row) { m_editor.KeyListClick(row); },
+        [this] { return m_database.keyListIndex(); });
+    connect(&m_database, &EngineDatabase::keyListIndexChanged, this,
+            [this](int index) { showListRow(m_keyList, index); });
     connect(&m_database, &EngineDatabase::loadedChanged, this, &EngineDatabasePage::showLoaded);
     connect(&m_editor, &EngineEditor::recordChanged, this, &EngineDatabasePage::showRecord);
     connect(&m_editor, &EngineEditor::catListChanged, this, &EngineDatabasePage::showCatList);
@@ -90,7 +84,7 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     showRecord();
     showCatList();
     showExtractor();
-    showKeyListIndex(m_database.keyListIndex());
+    showListRow(m_keyList, m_database.keyListIndex());
 }
 
 QLineEdit *EngineDatabasePage::fieldEdit(EngineField field, QWidget *parent, int maxLength)
@@ -250,18 +244,4 @@ void EngineDatabasePage::showExtractor()
     const auto &values = m_editor.extractorValues();
     for (int row = 0; row < ExtractorRowCount; ++row)
         m_extractor->topLevelItem(row)->setText(1, shownText(values[std::size_t(row)]));
-}
-
-void EngineDatabasePage::showKeyListIndex(int index)
-{
-    // The currentChanged handler compares with the database's index, so following the
-    // database here never comes back as a click.
-    QItemSelectionModel *selection = m_keyList->selectionModel();
-    if (index < 0) {
-        selection->clear();
-        return;
-    }
-    const QModelIndex modelIndex = m_database.KeyList().index(index);
-    selection->setCurrentIndex(modelIndex, QItemSelectionModel::ClearAndSelect);
-    m_keyList->scrollTo(modelIndex);
 }

@@ -37,7 +37,6 @@ private:
     void showCatList();
     void showCatTypes();
     void showExtractor();
-    void showKeyListIndex(int index);
 
     EngineDatabase &m_database;
     EngineEditor &m_editor;

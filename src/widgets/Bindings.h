@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <utility>
 
 // Shows stored bytes in a line edit. Only the user's own typing is sent back (textEdited,
@@ -18,6 +19,16 @@ void bindTyping(QLineEdit *edit, Setter setter)
 inline void showBytes(QLineEdit *edit, const QByteArray &bytes)
 {
     const QString text = shownText(bytes);
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+// Like showBytes, for a field whose typing is limited to `limit` characters: text set
+// by the program is shown whole, the limit only stops the user adding more.
+inline void showBytesWithin(QLineEdit *edit, const QByteArray &bytes, int limit)
+{
+    const QString text = shownText(bytes);
+    edit->setMaxLength(std::max(limit, int(text.size())));
     if (edit->text() != text)
         edit->setText(text);
 }

@@ -1,0 +1,58 @@
+#include "ListBindings.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+
+#include <algorithm>
+#include <memory>
+
+void bindListView(QListView *view, QAbstractItemModel *model, std::function<void(int)> click,
+                  std::function<int()> shownRow)
+{
+    // The selection model moves the current entry while rows go or come. It is connected
+    // to the model when the view takes it, so "changing" is raised before it acts (these
+    // connections come first) and lowered after it has acted (these come last).
+    auto changing = std::make_shared<bool>(false);
+    const auto raise = [changing] { *changing = true; };
+    const auto lower = [changing] { *changing = false; };
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, view, raise);
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, view, raise);
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, view, raise);
+    QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, view, raise);
+    view->setModel(model);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, lower);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, lower);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, lower);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, view, lower);
+
+    QObject::connect(view, &QListView::clicked, view, [click](const QModelIndex &index) { click(index.row()); });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                     [click = std::move(click), shownRow = std::move(shownRow), changing](const QModelIndex &current) {
+                         const bool byMouse = QApplication::mouseButtons() != Qt::NoButton;
+                         if (!*changing && !byMouse && current.isValid() && current.row() != shownRow())
+                             click(current.row());
+                     });
+}
+
+void showListRow(QListView *view, int row)
+{
+    QItemSelectionModel *selection = view->selectionModel();
+    if (row < 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = view->model()->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+}
+
+QList<int> selectedRows(const QListView *view)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
