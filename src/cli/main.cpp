@@ -5,10 +5,12 @@
 #include "app/Startup.h"
 #include "app/Workspace.h"
 #include "data/ScrambledList.h"
+#include "data/SessionStore.h"
 #include "data/UserError.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -28,6 +30,8 @@ const char *const Usage =
     "                    its name ends in .cvk, plain text otherwise) or, without FILE,\n"
     "                    the start-up database; apply the ignore list; print the engine\n"
     "                    names of the engine list in order\n"
+    "  sessions          print the saved session names in list order\n"
+    "  session NAME      print the 32 values of session NAME as key=value lines\n"
     "  --help            show this text\n";
 
 
@@ -86,6 +90,33 @@ int engines(const QStringList &args)
     return dialogs.failed() ? 1 : 0;
 }
 
+int sessions(const QStringList &args)
+{
+    if (!args.isEmpty())
+        return usageError(QStringLiteral("sessions takes no arguments"));
+    const TSessionStore store(ProgramDir::current());
+    for (const QByteArray &name : store.LoadList())
+        printLine(name);
+    return 0;
+}
+
+int session(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usageError(QStringLiteral("session needs NAME"));
+    const QByteArray name = args[0].toLocal8Bit();
+    const TSessionStore store(ProgramDir::current());
+    const std::optional<QString> file = store.sessionFileName(name);
+    if (!file || !QFileInfo(*file).isFile()) {
+        std::fprintf(stderr, "orvane-cli: no session named '%s'\n", name.constData());
+        return 1;
+    }
+    const TSessionRecord record = store.ReadSession(name);
+    for (int f = 0; f < SessionFieldCount; ++f)
+        printLine(sessionKey(SessionField(f)).toByteArray() + '=' + record.values[std::size_t(f)]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,6 +137,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("scramble"), scramble},
         {QStringLiteral("unscramble"), unscramble},
         {QStringLiteral("engines"), engines},
+        {QStringLiteral("sessions"), sessions},
+        {QStringLiteral("session"), session},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())

@@ -4,6 +4,7 @@
 #include "TextCodec.h"
 #include "UserError.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -35,6 +36,7 @@ void TSessionStore::SaveList(const QList<QByteArray> &list)
     // The same file as erasing "List" and then writing "Count" and key i for every
     // position, but read once and written once: the spider saves thousands of sessions,
     // and each save rewrites the whole list.
+    makeFolder();
     TIniFile::Batch batch(m_listFile);
     batch.EraseSection(ListSection);
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -61,6 +63,13 @@ QString TSessionStore::pathOf(QByteArrayView name) const
     return m_folder + u'/' + shownText(name) + QStringLiteral(".vrx");
 }
 
+void TSessionStore::makeFolder() const
+{
+    // A program directory without the folder (removed by hand) saves all the same; when
+    // it cannot be made, the write that follows reports the failure.
+    QDir().mkpath(m_folder);
+}
+
 std::optional<QString> TSessionStore::sessionFileName(QByteArrayView name) const
 {
     if (HasForbiddenChar(name))
@@ -73,6 +82,7 @@ void TSessionStore::WriteSession(const TSessionRecord &record)
     const std::optional<QString> path = sessionFileName(record.name);
     if (!path)
         throw UserError(PlatformMessages::unableToWriteTo(pathOf(record.name)));
+    makeFolder();
     const TIniFile file(*path);
     TIniFile::Batch batch(file);
     for (int f = 0; f < SessionFieldCount; ++f)

@@ -47,6 +47,7 @@ public:
 
 private:
     QString pathOf(QByteArrayView name) const;
+    void makeFolder() const;
 
     QString m_folder;
     TIniFile m_listFile;

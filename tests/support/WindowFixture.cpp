@@ -1,0 +1,66 @@
+#include "WindowFixture.h"
+
+#include "app/Workspace.h"
+
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTest>
+
+void WindowFixture::open()
+{
+    window.reset();
+    window = std::make_unique<TTamblin>(fx.dir(), dialogs);
+    window->show();
+}
+
+void WindowFixture::type(const char *name, const QString &text)
+{
+    QLineEdit *edit = find<QLineEdit>(name);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void WindowFixture::press(const char *button)
+{
+    QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
+}
+
+QStringList WindowFixture::rows(const char *list) const
+{
+    const QAbstractItemModel *model = find<QListView>(list)->model();
+    QStringList entries;
+    for (int i = 0; i < model->rowCount(); ++i)
+        entries << model->index(i, 0).data().toString();
+    return entries;
+}
+
+void WindowFixture::clickRow(const char *list, int row)
+{
+    QListView *view = find<QListView>(list);
+    // The list must be on screen to be clicked: bring its notebook page to the front.
+    for (QWidget *w = view; w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(w);
+    }
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void WindowFixture::selectRows(const char *list, const QList<int> &rowsToSelect)
+{
+    QListView *view = find<QListView>(list);
+    QItemSelectionModel *selection = view->selectionModel();
+    selection->clearSelection();
+    for (int row : rowsToSelect)
+        selection->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::Select);
+}
+
+QList<int> WindowFixture::selected(const char *list) const
+{
+    QList<int> result;
+    for (const QModelIndex &index : find<QListView>(list)->selectionModel()->selectedRows())
+        result << index.row();
+    std::sort(result.begin(), result.end());
+    return result;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/TTamblin.h"
+#include "support/ProgramDirFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A test that drives the real main window offscreen on a program directory of its own.
+// The test fills the directory first, then calls open() (again for a restart).
+class WindowFixture : public ::testing::Test
+{
+protected:
+    void open();
+
+    Workspace &ws() { return window->workspace(); }
+
+    template<typename T>
+    T *find(const char *name) const
+    {
+        T *child = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(child) << name;
+        return child;
+    }
+    QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
+    // Clears the line edit and types the text into it, key by key.
+    void type(const char *name, const QString &text);
+    void press(const char *button);
+
+    // The entries a list view shows.
+    QStringList rows(const char *list) const;
+    void clickRow(const char *list, int row);
+    // Selects exactly these rows, in the given order (the last one becomes current).
+    void selectRows(const char *list, const QList<int> &rowsToSelect);
+    QList<int> selected(const char *list) const;
+
+    ProgramDirFixture fx;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TTamblin> window;
+};
