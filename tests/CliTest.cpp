@@ -31,7 +31,7 @@ TEST(Cli, HelpListsTheVerbsAndBadUseFails)
     ProgramDirFixture fx;
     const Result help = runCli(fx, {QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *verb : {"scramble", "unscramble", "engines"})
+    for (const char *verb : {"scramble", "unscramble", "engines", "sessions", "session NAME"})
         EXPECT_TRUE(help.out.contains(verb)) << verb;
 
     const Result unknown = runCli(fx, {QStringLiteral("frobnicate")});
@@ -82,4 +82,30 @@ TEST(Cli, EnginesOfTheStartUpOrACustomDatabaseLessTheIgnoredOnes)
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_TRUE(missing.err.contains("Cannot open file")) << missing.err.toStdString();
     EXPECT_TRUE(missing.out.isEmpty());
+}
+
+TEST(Cli, SessionsAndOneSessionThroughTheStore)
+{
+    ProgramDirFixture fx;
+    EXPECT_EQ(runCli(fx, {QStringLiteral("sessions")}).out, ""); // no list file: no sessions
+    fx.write(QStringLiteral("data/session/session.vrx"), "[Session]\r\nCount=1\r\n[List]\r\n0=zeta\r\n1=my site\r\n");
+    fx.write(QStringLiteral("data/session/my site.vrx"), "[my site]\r\nkey16=k16\r\nurl=http://x.example.com/?a=1\r\n");
+
+    const Result list = runCli(fx, {QStringLiteral("sessions")});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "zeta\nmy site\n");
+
+    const Result one = runCli(fx, {QStringLiteral("session"), QStringLiteral("my site")});
+    EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
+    const QList<QByteArray> lines = one.out.split('\n');
+    ASSERT_EQ(lines.size(), 33); // 32 lines and the end of the last
+    EXPECT_EQ(lines[0], "url=http://x.example.com/?a=1");
+    EXPECT_EQ(lines[4], "catagory=");
+    EXPECT_EQ(lines[31], "key16=k16");
+
+    for (const char *name : {"zeta", "../session/session", "LIST"}) {
+        const Result none = runCli(fx, {QStringLiteral("session"), QString::fromLatin1(name)});
+        EXPECT_NE(none.exitCode, 0) << name;
+        EXPECT_TRUE(none.err.contains("no session named")) << name;
+    }
 }
