@@ -30,6 +30,14 @@ QByteArray storedValue(QByteArray value)
     return blankAtEdge || quoted ? '"' + value + '"' : value;
 }
 
+QByteArray keyValueLine(const QByteArray &key, const QByteArray &value)
+{
+    QByteArray line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append('=').append(value);
+    return line;
+}
+
 bool isSectionHeader(QByteArrayView trimmed)
 {
     return trimmed.startsWith('[');
@@ -211,21 +219,18 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
         s = &m_sections.back();
     }
 
-    Line line;
-    line.raw = key + '=' + value;
-    line.key = key;
-    line.valueStart = key.size() + 1;
-
     const QByteArray folded = TextCompare::folded(key);
     const qsizetype existing = s->keyIndex.value(folded, -1);
     if (existing >= 0) {
         // Keep the spelling the file already uses for the key.
         Line &old = s->lines[existing];
-        line.raw = old.key + '=' + value;
-        line.key = old.key;
-        line.valueStart = old.key.size() + 1;
-        old = std::move(line);
+        old.raw = keyValueLine(old.key, value);
+        old.valueStart = old.key.size() + 1;
     } else {
+        Line line;
+        line.raw = keyValueLine(key, value);
+        line.key = key;
+        line.valueStart = key.size() + 1;
         // After the last non-blank line of the section, before the blank lines that
         // separate it from the next one. Only blank lines move, so the key index holds.
         qsizetype pos = qsizetype(s->lines.size());

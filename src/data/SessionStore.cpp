@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr QByteArrayView ListSection = "List";
 constexpr QByteArrayView CountSection = "Session";
@@ -33,29 +36,38 @@ QList<QByteArray> TSessionStore::LoadList() const
 
 void TSessionStore::SaveList(const QList<QByteArray> &list)
 {
-    // The same file as erasing "List" and then writing "Count" and key i for every
-    // position, but read once and written once: the spider saves thousands of sessions,
-    // and each save rewrites the whole list.
+    // The file that erasing "List" and then writing "Count" and key i for every position
+    // gives, made with one read and one write: the spider saves thousands of sessions,
+    // each save rewrites the whole list, and a rewrite must cost no more than its length.
+    // "Count" ends at the last position wherever it is written; written before the
+    // first key of "List", it keeps its place in the file.
     makeFolder();
     TIniFile::Batch batch(m_listFile);
     batch.EraseSection(ListSection);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QByteArray position = QByteArray::number(i);
-        batch.WriteString(CountSection, CountKey, position);
-        batch.WriteString(ListSection, position, list[i]);
-    }
+    if (!list.isEmpty())
+        batch.WriteString(CountSection, CountKey, QByteArray::number(list.size() - 1));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        batch.WriteString(ListSection, QByteArray::number(i), list[i]);
     batch.commit();
 }
 
 std::optional<qsizetype> TSessionStore::FindStored(const QByteArray &name, qsizetype count) const
 {
-    const IniDocument doc = m_listFile.snapshot();
-    for (qsizetype i = 0; i < count; ++i) {
-        const std::optional<QByteArray> stored = doc.value(ListSection, QByteArray::number(i));
-        if (stored && *stored == name)
-            return i;
+    // One pass over the section instead of a lookup per position. Entry i is the first
+    // line whose key is exactly the decimal i, as a lookup of key "i" would find it.
+    const QList<std::pair<QByteArray, QByteArray>> entries = m_listFile.snapshot().entries(ListSection);
+    std::vector<bool> seen(std::size_t(std::max<qsizetype>(count, 0)), false);
+    std::optional<qsizetype> found;
+    for (const auto &[key, value] : entries) {
+        bool ok = false;
+        const qsizetype i = key.toLongLong(&ok);
+        if (!ok || i < 0 || i >= count || QByteArray::number(i) != key || seen[std::size_t(i)])
+            continue;
+        seen[std::size_t(i)] = true;
+        if (value == name && (!found || i < *found))
+            found = i;
     }
-    return std::nullopt;
+    return found;
 }
 
 QString TSessionStore::pathOf(QByteArrayView name) const
