@@ -1,8 +1,7 @@
 #include "app/TTamblin.h"
 #include "app/Workspace.h"
 #include "data/DataPaths.h"
-#include "support/ProgramDirFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/WindowFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +17,7 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public WindowFixture
 {
 protected:
     void SetUp() override
@@ -33,37 +32,14 @@ protected:
                                                "GET", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
                                                "", "", "country"})});
         fx.writeScrambled(QStringLiteral("data/engines.vrk"), {engineLine("gamma"), engineLine("delta")});
-        window = std::make_unique<TTamblin>(fx.dir(), dialogs);
-        window->show();
+        open();
         keyList = window->findChild<QListView *>(QStringLiteral("KeyList"));
         ASSERT_TRUE(keyList);
     }
 
-    template<typename T>
-    T *find(const char *name) const
-    {
-        T *child = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
-    QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
-    QStringList listed() const
-    {
-        QStringList names;
-        for (int i = 0; i < keyList->model()->rowCount(); ++i)
-            names << keyList->model()->index(i, 0).data().toString();
-        return names;
-    }
-    void clickEngine(int row)
-    {
-        window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
-        const QRect rect = keyList->visualRect(keyList->model()->index(row, 0));
-        QTest::mouseClick(keyList->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    QStringList listed() const { return rows("KeyList"); }
+    void clickEngine(int row) { clickRow("KeyList", row); }
 
-    ProgramDirFixture fx;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TTamblin> window;
     QListView *keyList = nullptr;
 };
 

@@ -77,42 +77,32 @@ TSessionStore::SaveOutcome SessionEditor::SiteAddClick()
         m_dialogs.warn(CharNotAllowedTitle, CharNotAllowedText);
         break;
     case Outcome::Exists:
+        // The list is written back unchanged.
         if (m_dialogs.question(QStringLiteral("Modify Session Name"),
-                               QStringLiteral("Session name already exists.\nDo you wish to modify it  ?")))
-            saveOverwrite();
+                               QStringLiteral("Session name already exists.\nDo you wish to modify it  ?"))
+            && writeSessionAndList())
+            refreshMirror();
         break;
     case Outcome::Added:
-        saveAdded();
+        // The new name joins the list only together with its files: left in the list
+        // after a failed write, it would be appended a second time when the user saves
+        // again, since the stored list does not hold it.
+        m_list.add(m_form.name);
+        if (writeSessionAndList())
+            refreshMirror();
+        else
+            m_list.removeAt(m_list.size() - 1);
         break;
     }
     return outcome;
 }
 
-void SessionEditor::saveOverwrite()
+bool SessionEditor::writeSessionAndList()
 {
-    const bool saved = showingErrors(m_dialogs, [&] {
+    return showingErrors(m_dialogs, [&] {
         m_store.WriteSession(m_form);
         m_store.SaveList(m_list.entries());
     });
-    if (saved)
-        refreshMirror();
-}
-
-void SessionEditor::saveAdded()
-{
-    // The new name joins the list only together with its files: left in the list after a
-    // failed write, it would be appended a second time when the user saves again, since
-    // the stored list does not hold it.
-    m_list.add(m_form.name);
-    const bool saved = showingErrors(m_dialogs, [&] {
-        m_store.WriteSession(m_form);
-        m_store.SaveList(m_list.entries());
-    });
-    if (!saved) {
-        m_list.removeAt(m_list.size() - 1);
-        return;
-    }
-    refreshMirror();
 }
 
 void SessionEditor::clearForm(ClearMode mode)

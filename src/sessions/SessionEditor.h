@@ -55,8 +55,8 @@ Q_SIGNALS:
 private:
     void showSession(int index);
     void refreshMirror();
-    void saveAdded();
-    void saveOverwrite();
+    // Writes the form's session file and the list file; false after showing the error.
+    bool writeSessionAndList();
 
     TSessionStore &m_store;
     TextListModel &m_list;

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "app/Workspace.h"
+#include "widgets/ListBindings.h"
 
 #include <QItemSelectionModel>
 #include <QTabWidget>
@@ -58,9 +59,5 @@ void WindowFixture::selectRows(const char *list, const QList<int> &rowsToSelect)
 
 QList<int> WindowFixture::selected(const char *list) const
 {
-    QList<int> result;
-    for (const QModelIndex &index : find<QListView>(list)->selectionModel()->selectedRows())
-        result << index.row();
-    std::sort(result.begin(), result.end());
-    return result;
+    return selectedRows(find<QListView>(list));
 }
