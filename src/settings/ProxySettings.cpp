@@ -1,6 +1,7 @@
 #include "ProxySettings.h"
 
 #include "data/IniFile.h"
+#include "net/THttpCli.h"
 
 TProxySettings LoadProxySettings(const QString &settingsFile)
 {
@@ -14,4 +15,9 @@ TProxySettings LoadProxySettings(const QString &settingsFile)
     const int keyProxy = doc.value("Proxy", "KeyProxy").value_or(QByteArray()).toInt(&ok);
     settings.behindProxy = ok && keyProxy != 0;
     return settings;
+}
+
+void ApplyProxySettings(THttpCli &client, const TProxySettings &settings)
+{
+    client.setProxy(settings.host, settings.port, settings.userName, settings.password);
 }

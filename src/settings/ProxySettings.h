@@ -19,3 +19,8 @@ struct TProxySettings
 // Reads the settings file. A missing file or section means no proxy and empty values;
 // "KeyProxy" is a whole number, any value but 0 meaning behind a proxy.
 TProxySettings LoadProxySettings(const QString &settingsFile);
+
+class THttpCli;
+
+// Gives the client the proxy host, port, user name and password.
+void ApplyProxySettings(THttpCli &client, const TProxySettings &settings);

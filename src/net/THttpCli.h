@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <curl/curl.h>
+
+// One HTTP client: one request at a time, HTTP/1.0, sent as a browser of its day would
+// send it (Accept list, Referer, User-Agent "Mozilla/3.0 (compatible)", Host; a POST
+// adds Content-Type "application/x-www-form-urlencoded" and Content-Length). Redirects
+// are followed by the client. Requests run asynchronously on the Qt event loop and
+// report through the signals; the synchronous calls keep the event loop running while
+// they wait.
+//
+// The end of every response header is reported with its status and reason phrase. A
+// status of 400 or more ends the transfer there. A failed lookup, a failed connection
+// and an abort end the request with status 404 and a reason text. Every request that
+// was started reports requestDone exactly once, also when it fails at once.
+class THttpCli : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Failure {
+        None,     // the document was received
+        Lookup,   // the host (or the proxy) name could not be resolved
+        BadUrl,   // the address cannot be requested at all
+        Connect,  // no connection could be made
+        Http,     // the server answered with a status of 400 or more
+        Aborted,  // Abort() ended it
+        Transfer, // the connection broke or the answer was not HTTP
+    };
+    Q_ENUM(Failure)
+
+    explicit THttpCli(QObject *parent = nullptr);
+    ~THttpCli() override;
+
+    void setURL(const QByteArray &url) { m_url = url; }
+    const QByteArray &URL() const { return m_url; }
+    // The referring page; none is sent when empty.
+    void setReference(const QByteArray &reference) { m_reference = reference; }
+    // The proxy; an empty host connects directly. A port written in the host
+    // ("host:port") wins over `port`; an empty port means 80. With a user name the
+    // request carries basic proxy authorisation.
+    void setProxy(const QByteArray &host, const QByteArray &port, const QByteArray &userName,
+                  const QByteArray &password);
+    const QByteArray &proxyHost() const { return m_proxyHost; }
+    // Further header lines such as "Pragma: no-cache".
+    void setExtraHeaders(const QList<QByteArray> &headers) { m_extraHeaders = headers; }
+    // Whether the document is kept for document(); off by default.
+    void setKeepDocument(bool keep) { m_keepDocument = keep; }
+    // A value of the owner's choice, e.g. the position of the engine submitted to.
+    void setTag(qint64 tag) { m_tag = tag; }
+    qint64 tag() const { return m_tag; }
+
+    void GetASync();
+    void PostASync(const QByteArray &body);
+    // Synchronous forms: return when the request has ended, with how it ended.
+    Failure Get();
+    Failure Post(const QByteArray &body);
+    // Ends the request in flight. Called from a handler of this client, the transfer ends
+    // as soon as the handler returns; otherwise at once. requestDone follows later, from
+    // the event loop, never inside Abort().
+    void Abort();
+
+    bool isBusy() const { return m_state == State::Running; }
+    int StatusCode() const { return m_status; }
+    const QByteArray &ReasonPhrase() const { return m_reason; }
+    qint64 RcvdCount() const { return m_received; }
+    const QByteArray &document() const { return m_document; }
+    Failure failure() const { return m_failure; }
+    // What went wrong, for people; empty after a success.
+    const QString &errorText() const { return m_errorText; }
+
+Q_SIGNALS:
+    void commandSent();
+    void headerEnd(int status, const QByteArray &reason);
+    void documentBegin();
+    void documentData(const QByteArray &chunk);
+    void documentEnd();
+    void requestDone(THttpCli::Failure failure);
+
+private:
+    friend class CurlLoop;
+    enum class State { Idle, Running, Finishing };
+
+    void start(bool post, const QByteArray &body);
+    Failure waitForDone();
+    void finish(Failure failure, const QString &errorText);
+    void transferDone(CURLcode result);
+    Failure failureOf(CURLcode result) const;
+
+    static size_t headerCallback(char *data, size_t size, size_t count, void *client);
+    static size_t writeCallback(char *data, size_t size, size_t count, void *client);
+    static int prereqCallback(void *client, char *, char *, int, int);
+    size_t headerLine(QByteArrayView line);
+    size_t bodyData(QByteArrayView chunk);
+
+    CURL *m_easy = nullptr;
+    curl_slist *m_headerList = nullptr;
+    State m_state = State::Idle;
+    QByteArray m_url;
+    QByteArray m_reference;
+    QByteArray m_proxyHost;
+    QByteArray m_proxyPort;
+    QByteArray m_proxyUser;
+    QByteArray m_proxyPassword;
+    QList<QByteArray> m_extraHeaders;
+    QByteArray m_body;
+    bool m_keepDocument = false;
+    qint64 m_tag = 0;
+
+    int m_status = 0;
+    QByteArray m_reason;
+    bool m_inHeader = false;
+    bool m_documentBegun = false;
+    bool m_inCallback = false;
+    bool m_abortRequested = false;
+    bool m_httpError = false;
+    qint64 m_received = 0;
+    QByteArray m_document;
+    Failure m_failure = Failure::None;
+    QString m_errorText;
+    char m_curlError[CURL_ERROR_SIZE] = {};
+};

@@ -1,0 +1,248 @@
+// The HTTP client against the local test server: the exact request it sends, the order
+// of its events, how each kind of failure ends, redirects and the proxy.
+
+#include "net/THttpCli.h"
+#include "support/TestHttpServer.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = TestHttpServer::Answer;
+using Failure = THttpCli::Failure;
+
+// Names each event as it arrives, to check their order and that the end comes once.
+struct EventLog
+{
+    explicit EventLog(THttpCli &client)
+    {
+        QObject::connect(&client, &THttpCli::commandSent, [this] { events << "sent"; });
+        QObject::connect(&client, &THttpCli::headerEnd, [this](int status, const QByteArray &reason) {
+            events << "header " + QByteArray::number(status) + ' ' + reason;
+        });
+        QObject::connect(&client, &THttpCli::documentBegin, [this] { events << "begin"; });
+        QObject::connect(&client, &THttpCli::documentData,
+                         [this](const QByteArray &chunk) { events << "data " + chunk; });
+        QObject::connect(&client, &THttpCli::documentEnd, [this] { events << "end"; });
+        QObject::connect(&client, &THttpCli::requestDone, [this](Failure f) {
+            events << "done";
+            ++doneCount;
+            failure = f;
+        });
+    }
+    QList<QByteArray> events;
+    int doneCount = 0;
+    Failure failure = Failure::None;
+};
+
+// A name no resolver can look up: a label longer than 63 characters is refused before
+// any query leaves the machine.
+QByteArray unresolvableUrl()
+{
+    return "http://" + QByteArray(70, 'a') + ".test/form";
+}
+
+QByteArray closedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return "http://127.0.0.1:" + QByteArray::number(port) + "/";
+}
+
+QList<QByteArray> headerNames(const TestHttpServer::Request &request)
+{
+    QList<QByteArray> names;
+    for (const QByteArray &line : request.headerLines)
+        if (!line.isEmpty())
+            names << line.left(line.indexOf(':'));
+    return names;
+}
+
+} // namespace
+
+TEST(HttpClient, PostSendsHttp10WithExactlyTheBrowserHeaders)
+{
+    TestHttpServer server;
+    THttpCli client;
+    client.setURL(server.url("/cgi-bin/add.cgi"));
+    client.setReference("http://engine.example/add.html");
+    EXPECT_EQ(client.Post("&url=http%3A%2F%2Fa&title=T"), Failure::None);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto &r = server.requests()[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/cgi-bin/add.cgi");
+    EXPECT_EQ(r.version, "HTTP/1.0");
+    EXPECT_EQ(headerNames(r), (QList<QByteArray>{"Host", "User-Agent", "Referer", "Accept", "Content-Length", "Content-Type"}));
+    EXPECT_EQ(r.header("Host"), server.hostPort());
+    EXPECT_EQ(r.header("User-Agent"), "Mozilla/3.0 (compatible)");
+    EXPECT_EQ(r.header("Accept"), "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+    EXPECT_EQ(r.header("Referer"), "http://engine.example/add.html");
+    EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.body, "&url=http%3A%2F%2Fa&title=T");
+}
+
+TEST(HttpClient, GetWithoutReferenceSendsNoRefererAndExtraHeadersWhenAsked)
+{
+    TestHttpServer server;
+    THttpCli client;
+    client.setURL(server.url("/search?&q=x"));
+    client.setExtraHeaders({"Pragma: no-cache"});
+    EXPECT_EQ(client.Get(), Failure::None);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto &r = server.requests()[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.target, "/search?&q=x");
+    EXPECT_EQ(headerNames(r), (QList<QByteArray>{"Host", "User-Agent", "Accept", "Pragma"}));
+    EXPECT_TRUE(r.body.isEmpty());
+}
+
+TEST(HttpClient, EventsComeInOrderAndTheDocumentArrivesInChunks)
+{
+    TestHttpServer server;
+    Answer answer = Answer::status("HTTP/1.1 200 OK", {"<html>", "</html>"});
+    answer.chunkDelayMs = 30;
+    server.setDefaultAnswer(answer);
+    THttpCli client;
+    client.setKeepDocument(true);
+    EventLog log(client);
+    client.setURL(server.url("/page.htm"));
+    EXPECT_EQ(client.Get(), Failure::None);
+    EXPECT_EQ(log.events,
+              (QList<QByteArray>{"sent", "header 200 OK", "begin", "data <html>", "data </html>", "end", "done"}));
+    EXPECT_EQ(client.document(), "<html></html>");
+    EXPECT_EQ(client.RcvdCount(), 13);
+    EXPECT_EQ(client.StatusCode(), 200);
+}
+
+TEST(HttpClient, RedirectsAreFollowedAndEachHeaderIsReported)
+{
+    TestHttpServer server;
+    Answer moved = Answer::status("HTTP/1.0 302 Found");
+    moved.headers = {"Location: " + server.url("/there")};
+    server.setAnswer("/here", moved);
+    server.setAnswer("/there", Answer::status("HTTP/1.0 200 Fine", {"arrived"}));
+    THttpCli client;
+    client.setKeepDocument(true);
+    EventLog log(client);
+    client.setURL(server.url("/here"));
+    EXPECT_EQ(client.Get(), Failure::None);
+    EXPECT_TRUE(log.events.contains("header 302 Found"));
+    EXPECT_TRUE(log.events.contains("header 200 Fine"));
+    EXPECT_EQ(client.document(), "arrived");
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(HttpClient, AStatusOf400OrMoreEndsTheTransferAfterTheHeader)
+{
+    TestHttpServer server;
+    Answer answer = Answer::status("HTTP/1.0 404 Not Found", {"body that is never read"});
+    answer.chunkDelayMs = 200;
+    server.setDefaultAnswer(answer);
+    THttpCli client;
+    EventLog log(client);
+    client.setURL(server.url("/missing"));
+    EXPECT_EQ(client.Get(), Failure::Http);
+    EXPECT_EQ(log.events, (QList<QByteArray>{"sent", "header 404 Not Found", "done"}));
+    EXPECT_EQ(client.StatusCode(), 404);
+    EXPECT_EQ(client.ReasonPhrase(), "Not Found");
+}
+
+TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
+{
+    TestHttpServer server;
+    server.setAnswer("/reset", Answer::of(Answer::Kind::Reset));
+    server.setAnswer("/close", Answer::of(Answer::Kind::Close));
+    server.setAnswer("/garbage", Answer::rawBytes("GARBAGE LINE\r\n\r\n"));
+    server.setAnswer("/huge", Answer::rawBytes("HTTP/1.0 200 OK\r\nX-Huge: " + QByteArray(300 * 1024, 'x') + "\r\n\r\n"));
+
+    const struct
+    {
+        QByteArray url;
+        Failure failure;
+    } cases[] = {
+        {unresolvableUrl(), Failure::Lookup},
+        {closedPortUrl(), Failure::Connect},
+        {"", Failure::BadUrl},
+        {"http://bad host/", Failure::BadUrl},
+        {server.url("/reset"), Failure::Transfer},
+        {server.url("/close"), Failure::Transfer},
+        {server.url("/garbage"), Failure::Transfer},
+        {server.url("/huge"), Failure::Transfer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.left(60).toStdString());
+        THttpCli client;
+        EventLog log(client);
+        client.setURL(c.url);
+        EXPECT_EQ(client.Get(), c.failure);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.doneCount, 1);
+        EXPECT_EQ(client.StatusCode(), 404);
+        EXPECT_FALSE(client.ReasonPhrase().isEmpty());
+        EXPECT_FALSE(client.isBusy());
+    }
+}
+
+TEST(HttpClient, AbortEndsARequestOnceAndNeverInsideTheCall)
+{
+    TestHttpServer server;
+    server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
+    THttpCli client;
+    EventLog log(client);
+    client.setURL(server.url("/hang"));
+    client.GetASync();
+    ASSERT_TRUE(server.waitForRequests(1));
+    client.Abort();
+    client.Abort();
+    EXPECT_EQ(log.doneCount, 0);
+    QSignalSpy done(&client, &THttpCli::requestDone);
+    ASSERT_TRUE(done.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.doneCount, 1);
+    EXPECT_EQ(log.failure, Failure::Aborted);
+    EXPECT_EQ(client.StatusCode(), 404);
+    EXPECT_EQ(client.ReasonPhrase(), "Aborted");
+}
+
+TEST(HttpClient, AbortFromTheHeaderHandlerDropsTheBody)
+{
+    TestHttpServer server;
+    Answer answer = Answer::status("HTTP/1.0 302 Found", {"never", "read"});
+    answer.chunkDelayMs = 100;
+    server.setDefaultAnswer(answer);
+    THttpCli client;
+    EventLog log(client);
+    QObject::connect(&client, &THttpCli::headerEnd, &client, [&client] { client.Abort(); });
+    client.setURL(server.url("/"));
+    EXPECT_EQ(client.Get(), Failure::Aborted);
+    EXPECT_EQ(log.events, (QList<QByteArray>{"sent", "header 302 Found", "done"}));
+}
+
+TEST(HttpClient, ProxyGetsTheAbsoluteAddressAndBasicAuthorisation)
+{
+    TestHttpServer proxy;
+    proxy.setProxyMode(true);
+    THttpCli client;
+    // The port written in the host wins over the port setting.
+    client.setProxy(proxy.hostPort(), "1", "u", "secret");
+    client.setURL("http://engine.example/cgi-bin/add.cgi");
+    EXPECT_EQ(client.Post("&a=b"), Failure::None);
+    ASSERT_EQ(proxy.requests().size(), 1);
+    const auto &r = proxy.requests()[0];
+    EXPECT_EQ(r.target, "http://engine.example/cgi-bin/add.cgi");
+    EXPECT_EQ(r.header("Proxy-Authorization"), "Basic " + QByteArray("u:secret").toBase64());
+    EXPECT_EQ(r.header("Host"), "engine.example");
+    EXPECT_EQ(headerNames(r), (QList<QByteArray>{"Host", "Proxy-Authorization", "User-Agent", "Accept",
+                                                 "Content-Length", "Content-Type"}));
+
+    client.setProxy("127.0.0.1", QByteArray::number(proxy.port()), "", "");
+    EXPECT_EQ(client.Get(), Failure::None);
+    ASSERT_EQ(proxy.requests().size(), 2);
+    EXPECT_TRUE(proxy.requests()[1].header("Proxy-Authorization").isNull());
+}

@@ -1,0 +1,193 @@
+#include "TestHttpServer.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QCoreApplication>
+
+#include <sys/socket.h>
+
+TestHttpServer::Answer TestHttpServer::Answer::status(const QByteArray &statusLine, const QList<QByteArray> &body)
+{
+    Answer a;
+    a.statusLine = statusLine;
+    a.body = body;
+    return a;
+}
+
+TestHttpServer::Answer TestHttpServer::Answer::of(Kind kind)
+{
+    Answer a;
+    a.kind = kind;
+    return a;
+}
+
+TestHttpServer::Answer TestHttpServer::Answer::rawBytes(const QByteArray &bytes)
+{
+    Answer a;
+    a.kind = Kind::Raw;
+    a.raw = bytes;
+    return a;
+}
+
+QByteArray TestHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const QByteArray &line : headerLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+QByteArray TestHttpServer::Request::path() const
+{
+    if (!target.startsWith("http://") && !target.startsWith("https://"))
+        return target;
+    const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
+    return slash < 0 ? QByteArray("/") : target.mid(slash);
+}
+
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    m_server.setMaxPendingConnections(1000);
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    closeHeld();
+}
+
+QByteArray TestHttpServer::url(const QByteArray &path) const
+{
+    return "http://" + hostPort() + path;
+}
+
+QByteArray TestHttpServer::hostPort() const
+{
+    return "127.0.0.1:" + QByteArray::number(port());
+}
+
+bool TestHttpServer::waitForRequests(int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_requests.size() < count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return m_requests.size() >= count;
+}
+
+void TestHttpServer::closeHeld()
+{
+    for (const QPointer<QTcpSocket> socket : std::as_const(m_held))
+        if (socket)
+            socket->abort();
+    m_held.clear();
+}
+
+void TestHttpServer::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_pending.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_pending.remove(socket);
+            m_held.removeAll(socket);
+        });
+    }
+}
+
+void TestHttpServer::readFrom(QTcpSocket *socket)
+{
+    auto it = m_pending.find(socket);
+    if (it == m_pending.end())
+        return; // answered already
+    it->append(socket->readAll());
+    const qsizetype headerEnd = it->indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+
+    Request request;
+    const QList<QByteArray> lines = it->left(headerEnd).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.target = first.value(1);
+    request.version = first.value(2);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        request.headerLines.append(lines[i].trimmed());
+    const qsizetype length = request.header("Content-Length").toLongLong();
+    if (it->size() < headerEnd + 4 + length)
+        return;
+    request.body = it->mid(headerEnd + 4, length);
+    request.raw = it->left(headerEnd + 4 + length);
+    m_pending.erase(it);
+
+    m_requests.append(request);
+    const Answer &chosen = answerFor(request.path());
+    Q_EMIT requestArrived(request);
+    answer(socket, chosen);
+}
+
+const TestHttpServer::Answer &TestHttpServer::answerFor(const QByteArray &path) const
+{
+    const Answer *best = &m_default;
+    qsizetype bestLength = -1;
+    for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it) {
+        if (path.startsWith(it.key()) && it.key().size() > bestLength) {
+            best = &it.value();
+            bestLength = it.key().size();
+        }
+    }
+    return *best;
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const Answer &answer)
+{
+    switch (answer.kind) {
+    case Answer::Kind::Hang:
+        m_held.append(socket);
+        return;
+    case Answer::Kind::Reset: {
+        const linger hard{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket->abort();
+        return;
+    }
+    case Answer::Kind::Close:
+        socket->disconnectFromHost();
+        return;
+    case Answer::Kind::Raw:
+        socket->write(answer.raw);
+        socket->disconnectFromHost();
+        return;
+    case Answer::Kind::Reply:
+        break;
+    }
+    QByteArray head = answer.statusLine + "\r\n";
+    for (const QByteArray &h : answer.headers)
+        head += h + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+    if (answer.chunkDelayMs == 0) {
+        for (const QByteArray &chunk : answer.body)
+            socket->write(chunk);
+        socket->disconnectFromHost();
+        return;
+    }
+    // Chunk k goes out after k + 1 delays, the close after the last chunk; the timers
+    // belong to the socket, so nothing fires once it is gone.
+    int due = 0;
+    for (const QByteArray &chunk : answer.body) {
+        due += answer.chunkDelayMs;
+        QTimer::singleShot(due, socket, [socket, chunk] {
+            socket->write(chunk);
+            socket->flush();
+        });
+    }
+    QTimer::singleShot(due, socket, [socket] { socket->disconnectFromHost(); });
+}
