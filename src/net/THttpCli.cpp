@@ -129,6 +129,8 @@ void THttpCli::start(bool post, const QByteArray &body)
 
     curl_slist_free_all(m_headerList);
     m_headerList = curl_slist_append(nullptr, AcceptHeader);
+    // curl would add this to requests through a proxy; we send our headers only.
+    m_headerList = curl_slist_append(m_headerList, "Proxy-Connection:");
     for (const QByteArray &header : std::as_const(m_extraHeaders))
         m_headerList = curl_slist_append(m_headerList, header.constData());
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headerList);
