@@ -4,6 +4,7 @@
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
+#include "settings/ProxySettings.h"
 
 void Startup::run()
 {
@@ -23,6 +24,8 @@ void Startup::run()
 void Startup::loadProxySettings()
 {
     m_ws.proxy = LoadProxySettings(m_ws.dir.path(DataPaths::Settings));
+    if (m_ws.proxy.behindProxy)
+        ApplyProxySettings(m_ws.batchClient, m_ws.proxy);
 }
 
 void Startup::loadHelpPage()

@@ -4,11 +4,14 @@
 #include "Workspace.h"
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
+#include "data/TextCodec.h"
 #include "data/UserError.h"
 #include "engines/EngineDatabasePage.h"
 #include "sessions/RunSelectionPage.h"
 #include "sessions/SiteInfoPage.h"
 #include "settings/HelpPage.h"
+#include "settings/ResultsPage.h"
+#include "submit/SubmitPage.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -32,13 +35,6 @@ QLabel#Website, QLabel#Clock {
 }
 )";
 
-QWidget *emptyPage(const char *objectName)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QString::fromLatin1(objectName));
-    return page;
-}
-
 } // namespace
 
 TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
@@ -61,8 +57,17 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(runSelection, &RunSelectionPage::helpRequested, this, &TTamblin::ShowHelpPage);
     m_notebook->addTab(siteInfo, QStringLiteral("Step1 Site Info"));
     m_notebook->addTab(runSelection, QStringLiteral("Step2 Session"));
-    m_notebook->addTab(emptyPage("SubmitPage"), QStringLiteral("Step3 Submit"));
-    m_notebook->addTab(emptyPage("ResultsPage"), QStringLiteral("Submit Results"));
+    auto *submit = new SubmitPage(ws.run);
+    m_results = new ResultsPage(ws.reports, dialogs);
+    connect(submit, &SubmitPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_results, &ResultsPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(&ws.run, &RunController::selectionLocked, runSelection, &RunSelectionPage::setRunLocked);
+    connect(&ws.run, &RunController::runFinished, m_results, [this](const QString &report) {
+        if (!report.isEmpty())
+            m_results->ShowReport(report);
+    });
+    m_notebook->addTab(submit, QStringLiteral("Step3 Submit"));
+    m_notebook->addTab(m_results, QStringLiteral("Submit Results"));
     m_notebook->addTab(new EngineDatabasePage(ws.engines, ws.editor), QStringLiteral("Engine Database"));
     m_notebook->addTab(m_help, QStringLiteral("Help"));
 
@@ -95,6 +100,8 @@ QWidget *TTamblin::buildTopStrip()
 
     m_clockTimer = new QTimer(this);
     connect(m_clockTimer, &QTimer::timeout, this, &TTamblin::updateClock);
+    connect(&m_workspace->run, &RunController::websiteChanged, m_website,
+            [this](const QByteArray &url) { m_website->setText(shownText(url)); });
     m_clockTimer->start(1000);
     updateClock();
     return strip;

@@ -10,6 +10,7 @@
 class AboutPage;
 class Dialogs;
 class HelpPage;
+class ResultsPage;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -29,6 +30,7 @@ public:
     // The notebook pages, in tab order.
     enum Page { About, SiteInfo, Session, Submit, Results, EngineDatabase, Help };
     QTabWidget *notebook() const { return m_notebook; }
+    ResultsPage *resultsPage() const { return m_results; }
 
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
@@ -45,6 +47,7 @@ private:
     QTabWidget *m_notebook = nullptr;
     AboutPage *m_about = nullptr;
     HelpPage *m_help = nullptr;
+    ResultsPage *m_results = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;

@@ -11,6 +11,8 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       sessions(dir),
       sessionEditor(sessions, SesList, SesList2, dialogs),
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
-      reports(dir.path(DataPaths::ReportsFolder))
+      reports(dir.path(DataPaths::ReportsFolder)),
+      run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports, proxy,
+                               batchClient, dialogs})
 {
 }

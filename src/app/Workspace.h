@@ -11,7 +11,9 @@
 #include "sessions/SessionEditor.h"
 #include "settings/ProxySettings.h"
 #include "settings/ReportList.h"
+#include "net/THttpCli.h"
 #include "submit/BatchList.h"
+#include "submit/RunController.h"
 
 class Dialogs;
 
@@ -40,4 +42,7 @@ public:
     SessionEditor sessionEditor;
     RunSelection runSelection;
     TReportList reports;
+    // The client of the batch step; it takes the proxy at start-up.
+    THttpCli batchClient;
+    RunController run;
 };

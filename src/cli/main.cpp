@@ -4,11 +4,14 @@
 #include "CliDialogs.h"
 #include "app/Startup.h"
 #include "app/Workspace.h"
+#include "data/DataPaths.h"
 #include "data/ScrambledList.h"
 #include "data/SessionStore.h"
 #include "data/UserError.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <variant>
 
 namespace {
 
@@ -32,6 +36,13 @@ const char *const Usage =
     "                    names of the engine list in order\n"
     "  sessions          print the saved session names in list order\n"
     "  session NAME      print the 32 values of session NAME as key=value lines\n"
+    "  submit [--database FILE] [--speed N] [--no-reports] [--no-batch] SESSION...\n"
+    "                    submit the named sessions, in order, to every engine of the\n"
+    "                    database (the start-up database, or FILE loaded as its database\n"
+    "                    choice would load it), N requests in flight (one of 1, 5, 10, 25,\n"
+    "                    ..., 300; 25 by default); print every status log line; write\n"
+    "                    the reports unless --no-reports; run the batch step when the\n"
+    "                    database includes it, unless --no-batch\n"
     "  --help            show this text\n";
 
 
@@ -64,27 +75,42 @@ int unscramble(const QStringList &args)
     return 0;
 }
 
+// Loads the engine database as the program does at start-up and, with a file, as the
+// database choice that matches it would; the ignore list is applied in both cases.
+void loadDatabase(Workspace &ws, CliDialogs &dialogs, const QString &file)
+{
+    NoStartupView noWindow;
+    Startup startup(ws, noWindow);
+    startup.loadProxySettings();
+    if (file.isEmpty())
+        startup.loadStartupDatabase();
+    startup.copyEngineList();
+    startup.openCategoryFile();
+    startup.refreshBatchList();
+    startup.applyIgnoreList();
+    if (file.isEmpty())
+        return;
+    const QString path = QFileInfo(file).absoluteFilePath();
+    const auto sameFile = [&](QStringView installed) {
+        return QFileInfo(path) == QFileInfo(ws.dir.path(installed));
+    };
+    if (sameFile(DataPaths::SearchEngineDatabase)) {
+        ws.databaseChoice.chooseSearchEngines();
+    } else if (sameFile(DataPaths::ClassifiedsDatabase)) {
+        ws.databaseChoice.chooseClassifieds();
+    } else {
+        dialogs.setFileAnswer(path);
+        ws.databaseChoice.chooseCustomDatabase();
+    }
+}
+
 int engines(const QStringList &args)
 {
     if (args.size() > 1)
         return usageError(QStringLiteral("engines takes at most one FILE"));
     CliDialogs dialogs;
     Workspace ws(ProgramDir::current(), dialogs);
-    NoStartupView noWindow;
-    Startup startup(ws, noWindow);
-    if (args.isEmpty()) {
-        startup.loadStartupDatabase();
-        startup.copyEngineList();
-        startup.openCategoryFile();
-        startup.refreshBatchList();
-        startup.applyIgnoreList();
-    } else {
-        startup.openCategoryFile();
-        startup.refreshBatchList();
-        startup.applyIgnoreList();
-        dialogs.setFileAnswer(QDir::current().absoluteFilePath(args[0]));
-        ws.databaseChoice.chooseCustomDatabase();
-    }
+    loadDatabase(ws, dialogs, args.value(0));
     for (const QByteArray &name : ws.engines.KeyList().entries())
         printLine(name);
     return dialogs.failed() ? 1 : 0;
@@ -117,6 +143,112 @@ int session(const QStringList &args)
     return 0;
 }
 
+struct SubmitOptions
+{
+    QString database;
+    int speed = 25;
+    bool reports = true;
+    bool batch = true;
+    QList<QByteArray> sessions;
+};
+
+// The options, or a message saying what is wrong with them.
+std::variant<SubmitOptions, QString> parseSubmitOptions(const QStringList &args)
+{
+    SubmitOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == u"--database" || arg == u"--speed") {
+            if (i + 1 >= args.size())
+                return QStringLiteral("%1 needs a value").arg(arg);
+            const QString value = args[++i];
+            if (arg == u"--database") {
+                options.database = value;
+                continue;
+            }
+            bool ok = false;
+            options.speed = value.toInt(&ok);
+            if (!ok || std::find(std::begin(TRunState::SpeedList), std::end(TRunState::SpeedList), options.speed)
+                           == std::end(TRunState::SpeedList))
+                return QStringLiteral("--speed must be one of 1, 5, 10, 25, 50, ..., 300");
+        } else if (arg == u"--no-reports") {
+            options.reports = false;
+        } else if (arg == u"--no-batch") {
+            options.batch = false;
+        } else if (arg.startsWith(u"--")) {
+            return QStringLiteral("unknown option '%1'").arg(arg);
+        } else {
+            options.sessions.append(arg.toLocal8Bit());
+        }
+    }
+    return options;
+}
+
+int submit(const QStringList &args)
+{
+    const auto parsed = parseSubmitOptions(args);
+    if (const QString *message = std::get_if<QString>(&parsed))
+        return usageError(*message);
+    const SubmitOptions &options = std::get<SubmitOptions>(parsed);
+
+    CliDialogs dialogs;
+    Workspace ws(ProgramDir::current(), dialogs);
+    loadDatabase(ws, dialogs, options.database);
+    ws.SesList2.assign(ws.sessions.LoadList());
+    for (const QByteArray &name : options.sessions) {
+        if (ws.SesList2.entries().indexOf(name) < 0) {
+            std::fprintf(stderr, "orvane-cli: no session named '%s'\n", name.constData());
+            return 1;
+        }
+        ws.runSelection.SubList().add(name);
+    }
+    ws.runSelection.setGenerateReports(options.reports);
+    if (!options.batch) {
+        ws.batch.setIncludeBatch(false);
+        showingErrors(dialogs, [&] { ws.batch.BatchClick(); });
+    }
+    RunController &run = ws.run;
+    while (run.state().Speed() < options.speed)
+        run.FasterClick();
+    while (run.state().Speed() > options.speed)
+        run.SlowerClick();
+
+    // Every line of the status log goes to standard output; a progress line for people to
+    // standard error, a few times a second.
+    QObject::connect(&run.progress(), &RunProgress::lineAdded, [](const QByteArray &line) { printLine(line); });
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    const auto showProgress = [&](bool last) {
+        if (!last && sinceProgress.elapsed() < 250)
+            return;
+        sinceProgress.restart();
+        const RunProgress &p = run.progress();
+        std::fprintf(stderr, "Posting to: %lld  Successful: %lld  Failed: %lld%s",
+                     qlonglong(p.counter(RunProgress::PostingTo)), qlonglong(p.counter(RunProgress::Successful)),
+                     qlonglong(p.counter(RunProgress::Failed)), last ? "\n" : "\r");
+    };
+    QObject::connect(&run.progress(), &RunProgress::countersChanged, [&] { showProgress(false); });
+
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &run, &RunController::Timer1Timer);
+    QEventLoop loop;
+    QObject::connect(&run, &RunController::buttonsChanged, [&] {
+        if (run.clockRunning() != clock.isActive())
+            run.clockRunning() ? clock.start() : clock.stop();
+        if (run.isIdle())
+            loop.quit();
+    });
+
+    run.SubStartClick();
+    if (run.isIdle())
+        return 1; // the run could not start; the message is out already
+    if (!run.isIdle())
+        loop.exec();
+    showProgress(true);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,6 +271,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("engines"), engines},
         {QStringLiteral("sessions"), sessions},
         {QStringLiteral("session"), session},
+        {QStringLiteral("submit"), submit},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())

@@ -81,7 +81,7 @@ RunSelectionPage::RunSelectionPage(DatabaseChoice &choice, RunSelection &selecti
     strip->addWidget(reports);
 
     // Set by the database choices, never by the user.
-    auto *includeBatch = new QCheckBox(QStringLiteral("Include batch  Submissions"), this);
+    auto *includeBatch = m_includeBatch = new QCheckBox(QStringLiteral("Include batch  Submissions"), this);
     includeBatch->setObjectName(QStringLiteral("IncludeBatch"));
     includeBatch->setChecked(batch.includeBatch());
     includeBatch->setVisible(false);
@@ -206,4 +206,12 @@ void RunSelectionPage::showChoice(DatabaseChoice::Choice choice)
         return;
     const QSignalBlocker block(button);
     button->setChecked(true);
+}
+
+void RunSelectionPage::setRunLocked(bool locked)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_searchEngines), static_cast<QWidget *>(m_classifieds),
+                       static_cast<QWidget *>(m_customDatabase), static_cast<QWidget *>(m_allEngines),
+                       static_cast<QWidget *>(m_includeBatch)})
+        w->setEnabled(!locked);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class BatchList;
+class QCheckBox;
 class EngineDatabase;
 class QListView;
 class QRadioButton;
@@ -19,6 +20,9 @@ class RunSelectionPage : public QWidget
 public:
     RunSelectionPage(DatabaseChoice &choice, RunSelection &selection, TextListModel &savedSessions,
                      EngineDatabase &engines, BatchList &batch, QWidget *parent = nullptr);
+
+    // While a run goes the database choices and the batch check box cannot change.
+    void setRunLocked(bool locked);
 
 Q_SIGNALS:
     // The help page that belongs to this step.
@@ -36,4 +40,5 @@ private:
     QRadioButton *m_classifieds = nullptr;
     QRadioButton *m_customDatabase = nullptr;
     QRadioButton *m_allEngines = nullptr;
+    QCheckBox *m_includeBatch = nullptr;
 };

@@ -1,10 +1,8 @@
 #include "HelpPage.h"
 
-#include "data/UserError.h"
+#include "widgets/HtmlFile.h"
 
-#include <QFileInfo>
 #include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
 
 HelpPage::HelpPage(QWidget *parent)
@@ -21,7 +19,5 @@ HelpPage::HelpPage(QWidget *parent)
 
 void HelpPage::load(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        throw UserError(QStringLiteral("Can't locate file: %1").arg(path));
-    m_viewer->setSource(QUrl::fromLocalFile(path));
+    loadHtmlFile(m_viewer, path);
 }

@@ -11,5 +11,18 @@ void TReportList::RefreshReportList()
 {
     QDir dir(m_folder);
     m_names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    m_selected = -1;
     Q_EMIT changed();
+}
+
+void TReportList::step(Direction direction)
+{
+    if (m_names.isEmpty())
+        return;
+    if (m_selected < 0)
+        m_selected = 0;
+    if (direction == Direction::Backwards && m_selected > 0)
+        --m_selected;
+    else if (direction == Direction::Forwards && m_selected < m_names.size() - 1)
+        ++m_selected;
 }

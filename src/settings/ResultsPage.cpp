@@ -1,0 +1,117 @@
+#include "ResultsPage.h"
+
+#include "ReportList.h"
+#include "data/Dialogs.h"
+#include "widgets/HtmlFile.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_reports(reports), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("ResultsPage"));
+    auto *back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("BackButton"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setToolTip(QStringLiteral("Back"));
+    auto *next = new QToolButton(this);
+    next->setObjectName(QStringLiteral("FarwardButton"));
+    next->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    next->setToolTip(QStringLiteral("Next Report"));
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("ResHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("Label20"));
+    auto *print = new QPushButton(QStringLiteral("Print"), this);
+    print->setObjectName(QStringLiteral("PrintR"));
+
+    auto *toolBar = new QHBoxLayout;
+    toolBar->addWidget(back);
+    toolBar->addWidget(next);
+    toolBar->addWidget(help);
+    toolBar->addWidget(m_name, 1);
+    toolBar->addWidget(print);
+
+    auto *group = new QGroupBox(QStringLiteral("Finished Submissions Generated Reports"), this);
+    m_viewer = new QTextBrowser(group);
+    m_viewer->setObjectName(QStringLiteral("Lite1"));
+    m_viewer->setOpenLinks(false);
+    m_viewer->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
+    m_viewer->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
+    // The file list is the page's working copy of the report names, not meant for use.
+    auto *list = new QListView(group);
+    list->setObjectName(QStringLiteral("reports"));
+    list->setFixedSize(2, 2);
+    m_names = new QStringListModel(list);
+    list->setModel(m_names);
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(list);
+    groupLayout->addWidget(m_viewer, 1);
+
+    // Only ever printed, never shown.
+    m_printBox = new QTextEdit(this);
+    m_printBox->setObjectName(QStringLiteral("PrintBox"));
+    m_printBox->setLineWrapMode(QTextEdit::NoWrap);
+    m_printBox->setVisible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(toolBar);
+    layout->addWidget(group, 1);
+
+    connect(back, &QToolButton::clicked, this, [this] { StepReport(Direction::Backwards); });
+    connect(next, &QToolButton::clicked, this, [this] { StepReport(Direction::Forwards); });
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("results.htm")); });
+    connect(print, &QPushButton::clicked, this, &ResultsPage::PrintReport);
+    connect(&m_reports, &TReportList::changed, this, [this] { m_names->setStringList(m_reports.names()); });
+    m_names->setStringList(m_reports.names());
+}
+
+void ResultsPage::ShowReport(const QString &path)
+{
+    showingErrors(m_dialogs, [&] { loadHtmlFile(m_viewer, path); });
+}
+
+void ResultsPage::StepReport(Direction direction)
+{
+    if (m_reports.names().isEmpty()) {
+        m_dialogs.warn(QStringLiteral("No Reports"), QStringLiteral("There ar no Reports to open"));
+        return;
+    }
+    m_reports.step(direction == Direction::Backwards ? TReportList::Direction::Backwards
+                                                     : TReportList::Direction::Forwards);
+    const QString name = m_reports.names().at(m_reports.selected());
+    m_name->setText(name);
+    ShowReport(m_reports.folder() + u'/' + name);
+}
+
+void ResultsPage::PrintReport()
+{
+    m_printBox->clear();
+    QTextCursor all(m_viewer->document());
+    all.select(QTextCursor::Document);
+    m_viewer->setTextCursor(all);
+    m_printBox->setPlainText(m_viewer->textCursor().selection().toPlainText());
+    m_viewer->setTextCursor(QTextCursor(m_viewer->document()));
+
+    QPrinter printer;
+    printer.setDocName(QStringLiteral("Submission Report"));
+    if (!m_pdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdfPath);
+    }
+    m_printBox->document()->setDefaultFont(font());
+    m_printBox->document()->print(&printer);
+}

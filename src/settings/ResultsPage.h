@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class Dialogs;
+class QLabel;
+class QStringListModel;
+class QTextBrowser;
+class QTextEdit;
+class TReportList;
+
+// The notebook page "Submit Results": steps through the report files of the reports
+// folder, shows one in the viewer and prints it.
+class ResultsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    // Loads a report file into the viewer; a missing file shows "Can't locate file: ".
+    void ShowReport(const QString &path);
+    enum class Direction { Backwards, Forwards };
+    void StepReport(Direction direction);
+    // Prints the text the viewer shows on the default printer, without a dialog.
+    void PrintReport();
+
+    // Sends printing to a PDF file instead of the printer (the tests' printer).
+    void setPrintToPdf(const QString &path) { m_pdfPath = path; }
+
+Q_SIGNALS:
+    void helpRequested(const QString &file);
+
+private:
+    TReportList &m_reports;
+    Dialogs &m_dialogs;
+    QStringListModel *m_names = nullptr;
+    QTextBrowser *m_viewer = nullptr;
+    QTextEdit *m_printBox = nullptr;
+    QLabel *m_name = nullptr;
+    QString m_pdfPath;
+};

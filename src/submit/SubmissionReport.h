@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The HTML report of one submitted session: its lines are collected while the session
+// runs and written as one file "reports/<session name>.htm" when it ends. Every value
+// that comes from outside (names, addresses, the reason phrase of an answer) is escaped,
+// so nothing a server sends can add markup to the report.
+class SubmissionReport
+{
+public:
+    explicit SubmissionReport(QString folder) : m_folder(std::move(folder)) {}
+
+    const QList<QByteArray> &ReportLines() const { return m_lines; }
+    QString pathOf(const QByteArray &sessionName) const;
+
+    // The lines become exactly the four header lines.
+    void BeginReport();
+    void AddReportLine(const QByteArray &line) { m_lines.append(line); }
+    // Appends the footer and end lines and writes the file, replacing an older one.
+    // Throws UserError "Cannot create file <path>".
+    void SaveReport(const QByteArray &sessionName);
+    void ReleaseReport() { m_lines.clear(); }
+
+    // The kinds of line, with the values put in.
+    static QByteArray heading(const QByteArray &sessionName, const QByteArray &url);
+    static QByteArray engine(const QDateTime &when, const QByteArray &engineName, const QByteArray &result);
+    static QByteArray batchStart();
+    static QByteArray batchContact(const QByteArray &host);
+    static QByteArray batchFetch(const QByteArray &host);
+    static QByteArray batchFailed(const QByteArray &host);
+    static QByteArray batchBusy(const QByteArray &host);
+    static QByteArray batchSucceeded(const QByteArray &host);
+    static QByteArray batchTime(const QDateTime &when);
+    static QByteArray batchSiteCount(qint64 pages);
+    static QByteArray batchFinished();
+    static QByteArray batchTotal(qint64 pages);
+    static QByteArray batchEnd();
+
+    // The date in the short and the time in the long format of the system; the time is
+    // left out at exactly midnight.
+    static QByteArray timestamp(const QDateTime &when);
+    static QByteArray escaped(QByteArrayView value);
+
+    static constexpr QStringView Caption = u"Tamblin English";
+
+private:
+    QString m_folder;
+    QList<QByteArray> m_lines;
+};
