@@ -2,6 +2,7 @@
 // of its events, how each kind of failure ends, redirects and the proxy.
 
 #include "net/THttpCli.h"
+#include "support/Printers.h"
 #include "support/TestHttpServer.h"
 
 #include <QSignalSpy>
