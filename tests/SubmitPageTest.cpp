@@ -1,0 +1,198 @@
+// The pages "Step3 Submit" and "Submit Results" in the real window: the buttons, the
+// speed display, the counters and the status log through a run, stepping through and
+// printing reports, and the help buttons.
+
+#include "app/Workspace.h"
+#include "settings/ResultsPage.h"
+#include "support/RunFixture.h"
+#include "support/WindowFixture.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+using Answer = TestHttpServer::Answer;
+using Kind = ScriptedDialogs::Kind;
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class SubmitPageTest : public WindowFixture
+{
+protected:
+    void SetUp() override { fx.copyTemplate(); }
+
+    void writeEngines(int count, const QByteArray &path)
+    {
+        QList<QByteArray> lines;
+        for (int i = 1; i <= count; ++i)
+            lines << serverEngine(server, "e" + QByteArray::number(i).rightJustified(2, '0'), path);
+        fx.writeScrambled(QStringLiteral("data/data.vrk"), lines);
+        fx.write(QStringLiteral("data/session/session.vrx"), "[List]\r\n0=S1\r\n");
+        fx.write(QStringLiteral("data/session/S1.vrx"), "[S1]\r\nurl=http://my.site.example/\r\ntitle=Mine\r\n");
+    }
+    void queueFirstSession()
+    {
+        selectRows("SesList2", {0});
+        press("SpeedButton3");
+    }
+    bool waitUntilIdle()
+    {
+        for (int i = 0; i < 400 && !ws().run.isIdle(); ++i)
+            settle(10);
+        return ws().run.isIdle();
+    }
+    QString label(const char *name) const { return find<QLabel>(name)->text(); }
+    bool enabled(const char *name) const { return find<QWidget>(name)->isEnabled(); }
+
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
+{
+    server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
+    writeEngines(10, "/form");
+    open();
+    queueFirstSession();
+    EXPECT_TRUE(enabled("SubStart"));
+    EXPECT_FALSE(enabled("SubPause"));
+    EXPECT_FALSE(enabled("SubStop"));
+    EXPECT_EQ(label("Panel21"), QStringLiteral("25"));
+
+    press("SubStart");
+    EXPECT_FALSE(enabled("SubStart"));
+    EXPECT_TRUE(enabled("SubPause"));
+    EXPECT_TRUE(enabled("SubStop"));
+    EXPECT_EQ(label("Panel21"), QStringLiteral("5"));
+    EXPECT_EQ(label("Website"), QStringLiteral("http://my.site.example/"));
+    EXPECT_EQ(label("Posting_to"), QStringLiteral("5"));
+    EXPECT_FALSE(enabled("Classifieds"));
+    EXPECT_FALSE(enabled("SearchEngines"));
+    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
+
+    // Nine lines of start and batch step, then two per request: the log shows the last 18.
+    const QStringList lines = find<QPlainTextEdit>("Memo3")->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines.first(), QStringLiteral(" "));
+    EXPECT_EQ(lines[1], QStringLiteral("Starting Submission for http://my.site.example/"));
+    EXPECT_EQ(lines.last(), QStringLiteral("5 Contacting: e05"));
+
+    press("SubStop");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(enabled("SubStart"));
+    EXPECT_FALSE(enabled("SubStop"));
+    EXPECT_TRUE(enabled("Classifieds"));
+    EXPECT_FALSE(find<QTimer>("Timer1")->isActive());
+    EXPECT_EQ(label("Failed"), QStringLiteral("5"));
+    EXPECT_EQ(label("Successfull"), QStringLiteral("0"));
+    EXPECT_EQ(find<QProgressBar>("Bar4")->value(), 5);
+    EXPECT_EQ(find<QProgressBar>("Bar2")->value(), 5);
+}
+
+TEST_F(SubmitPageTest, SlowerAndFasterChangeTheSpeedDisplay)
+{
+    writeEngines(1, "/form");
+    open();
+    press("Slower");
+    EXPECT_EQ(label("Panel21"), QStringLiteral("10"));
+    press("Faster");
+    press("Faster");
+    EXPECT_EQ(label("Panel21"), QStringLiteral("50"));
+}
+
+TEST_F(SubmitPageTest, TheEndOfARunShowsItsReport)
+{
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
+    writeEngines(2, "/form");
+    fx.write(QStringLiteral("reports/older.htm"), "<b>older</b>");
+    open();
+    queueFirstSession();
+    press("SubStart");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_TRUE(find<QTextBrowser>("Lite1")->toPlainText().contains(QStringLiteral("Submission report for S1")));
+    EXPECT_EQ(rows("reports"), (QStringList{QStringLiteral("older.htm"), QStringLiteral("S1.htm")}));
+    press("FarwardButton");
+    press("FarwardButton");
+    EXPECT_EQ(label("Label20"), QStringLiteral("S1.htm"));
+}
+
+TEST_F(SubmitPageTest, StepsThroughTheReportsInNameOrder)
+{
+    for (const char *name : {"c.htm", "a.htm", "B.htm"})
+        fx.write(QStringLiteral("reports/") + QLatin1String(name), QByteArray("<p>report ") + name + "</p>");
+    fx.write(QStringLiteral("reports/notes.txt"), "plain notes");
+    open();
+    EXPECT_EQ(rows("reports"), (QStringList{QStringLiteral("a.htm"), QStringLiteral("B.htm"), QStringLiteral("c.htm"),
+                                            QStringLiteral("notes.txt")}));
+    const auto shown = [&] { return find<QTextBrowser>("Lite1")->toPlainText(); };
+
+    press("FarwardButton"); // nothing selected: the first, then one on
+    EXPECT_EQ(label("Label20"), QStringLiteral("B.htm"));
+    EXPECT_EQ(shown(), QStringLiteral("report B.htm"));
+    press("BackButton");
+    press("BackButton");
+    EXPECT_EQ(label("Label20"), QStringLiteral("a.htm"));
+    EXPECT_EQ(shown(), QStringLiteral("report a.htm"));
+    for (int i = 0; i < 4; ++i)
+        press("FarwardButton");
+    EXPECT_EQ(label("Label20"), QStringLiteral("notes.txt"));
+    EXPECT_EQ(shown(), QStringLiteral("plain notes"));
+
+    // A report deleted since the list was read: the name shows, the viewer keeps its page.
+    QFile::remove(fx.path(QStringLiteral("reports/c.htm")));
+    press("BackButton");
+    EXPECT_EQ(label("Label20"), QStringLiteral("c.htm"));
+    EXPECT_EQ(shown(), QStringLiteral("plain notes"));
+    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Can't locate file: %1").arg(fx.path(QStringLiteral("reports/c.htm")))});
+    EXPECT_TRUE(dialogs.shown().size() == 1);
+}
+
+TEST_F(SubmitPageTest, SteppingWithoutReportsSaysSo)
+{
+    QDir(fx.path(QStringLiteral("reports"))).removeRecursively();
+    QDir().mkpath(fx.path(QStringLiteral("reports")));
+    open();
+    press("FarwardButton");
+    EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{{Kind::Warn, QStringLiteral("No Reports"),
+                                                                QStringLiteral("There ar no Reports to open")}}));
+}
+
+TEST_F(SubmitPageTest, PrintingPrintsTheTextTheViewerShows)
+{
+    fx.write(QStringLiteral("reports/a.htm"), "<h3>Report</h3><br>line one<br>line <b>two</b>");
+    open();
+    press("FarwardButton");
+    const QString pdf = fx.path(QStringLiteral("printed.pdf"));
+    window->resultsPage()->setPrintToPdf(pdf);
+    press("PrintR");
+    QTextBrowser *viewer = find<QTextBrowser>("Lite1");
+    EXPECT_EQ(find<QTextEdit>("PrintBox")->toPlainText(), viewer->toPlainText());
+    EXPECT_FALSE(viewer->textCursor().hasSelection());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+TEST_F(SubmitPageTest, HelpButtonsOpenTheirHelpPages)
+{
+    open();
+    for (const auto &[button, file] : {std::pair{"SubHelp", "submit.htm"}, std::pair{"ResHelp", "results.htm"}}) {
+        press(button);
+        EXPECT_EQ(window->notebook()->currentIndex(), TTamblin::Help);
+        EXPECT_TRUE(find<QTextBrowser>("Help1")->source().toLocalFile().endsWith(QLatin1String(file))) << file;
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
