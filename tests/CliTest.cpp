@@ -1,7 +1,11 @@
 #include "data/ScrambledList.h"
 #include "support/ProgramDirFixture.h"
+#include "support/RunFixture.h"
+#include "support/TestHttpServer.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +35,7 @@ TEST(Cli, HelpListsTheVerbsAndBadUseFails)
     ProgramDirFixture fx;
     const Result help = runCli(fx, {QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *verb : {"scramble", "unscramble", "engines", "sessions", "session NAME"})
+    for (const char *verb : {"scramble", "unscramble", "engines", "sessions", "session NAME", "submit ["})
         EXPECT_TRUE(help.out.contains(verb)) << verb;
 
     const Result unknown = runCli(fx, {QStringLiteral("frobnicate")});
@@ -108,4 +112,92 @@ TEST(Cli, SessionsAndOneSessionThroughTheStore)
         EXPECT_NE(none.exitCode, 0) << name;
         EXPECT_TRUE(none.err.contains("no session named")) << name;
     }
+}
+
+namespace {
+
+// Runs orvane-cli while this process's event loop keeps serving the test server.
+Result runCliServing(const ProgramDirFixture &fx, const QStringList &args)
+{
+    QProcess process;
+    process.setWorkingDirectory(fx.path(QString()));
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(ORVANE_CLI), args);
+    loop.exec();
+    EXPECT_EQ(process.state(), QProcess::NotRunning);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+class CliSubmit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fx.copyTemplate();
+        server.setDefaultAnswer(TestHttpServer::Answer::status("HTTP/1.0 302 Found"));
+        server.setAnswer("/missing", TestHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
+        const QByteArray engines = serverEngine(server, "a", "/form") + "\r\n" + serverEngine(server, "b", "/missing")
+                                   + "\r\n" + serverEngine(server, "c", "/form") + "\r\n";
+        fx.write(QStringLiteral("mine.vrx"), engines);
+        fx.writeScrambled(QStringLiteral("data/data.vrk"), engines.trimmed().split('\n'));
+        fx.write(QStringLiteral("data/session/session.vrx"), "[List]\r\n0=S1\r\n");
+        fx.write(QStringLiteral("data/session/S1.vrx"), "[S1]\r\nurl=http://my.site.example/\r\ntitle=Mine\r\n");
+    }
+    ProgramDirFixture fx;
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(CliSubmit, RunsTheQueuedSessionsAndPrintsTheWholeLog)
+{
+    const Result r = runCliServing(fx, {QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("mine.vrx"),
+                                        QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("S1")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    for (const QByteArray &line : {QByteArray("Starting Submissions"), QByteArray("Starting Submission for http://my.site.example/"),
+                                   QByteArray("1 Contacting: a"), QByteArray("1. Submission Finished  Result = OK"),
+                                   QByteArray("2. Submission Finished  Result = Not Found"),
+                                   QByteArray("3. Submission Finished  Result = OK"), QByteArray("All Submissions Finished")})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    EXPECT_TRUE(r.err.contains("Successful: 2  Failed: 1")) << r.err.toStdString();
+    EXPECT_TRUE(fx.exists(QStringLiteral("reports/S1.htm")));
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(CliSubmit, WithoutReportsOrBatchNothingElseIsWrittenOrContacted)
+{
+    fx.write(QStringLiteral("data/batch.vrx"), "[batchsites]\r\nnet=\r\n[net]\r\nsite=http://net.example/\r\ncgiur="
+                                                   + server.url("/batch") + "\r\n");
+    const Result r = runCliServing(fx, {QStringLiteral("submit"), QStringLiteral("--no-reports"),
+                                        QStringLiteral("--no-batch"), QStringLiteral("S1")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(fx.exists(QStringLiteral("reports/S1.htm")));
+    EXPECT_FALSE(r.out.contains("Getting batch info."));
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(CliSubmit, ARunThatCannotStartSaysWhy)
+{
+    fx.write(QStringLiteral("empty.vrx"), "");
+    const struct
+    {
+        QStringList args;
+        QByteArray message;
+        int exitCode;
+    } cases[] = {
+        {{QStringLiteral("submit")}, "You have no sessions to submit", 1},
+        {{QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("empty.vrx"), QStringLiteral("S1")},
+         "Current Database is empty. Please select another!", 1},
+        {{QStringLiteral("submit"), QStringLiteral("Nobody")}, "no session named 'Nobody'", 1},
+        {{QStringLiteral("submit"), QStringLiteral("--speed"), QStringLiteral("7"), QStringLiteral("S1")}, "--speed must be", 2},
+    };
+    for (const auto &c : cases) {
+        const Result r = runCliServing(fx, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
