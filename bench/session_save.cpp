@@ -9,7 +9,7 @@
 // saving the 20th: a list rewrite that cost O(n^2) would show here as a ratio that
 // grows with n squared.
 
-#include "data/Dialogs.h"
+#include "SilentDialogs.h"
 #include "data/SessionStore.h"
 #include "data/TextListModel.h"
 #include "sessions/SessionEditor.h"
@@ -23,29 +23,6 @@
 #include <map>
 
 namespace {
-
-// Saving a new name asks nothing; anything shown would be a fault in the set-up.
-class SilentDialogs : public Dialogs
-{
-public:
-    void warn(const QString &, const QString &text) override { fail(text); }
-    bool question(const QString &, const QString &text) override
-    {
-        fail(text);
-        return false;
-    }
-    void information(const QString &, const QString &text) override { fail(text); }
-    void error(const QString &text) override { fail(text); }
-    QString openFile(const FileDialogRequest &) override { return {}; }
-    QString saveFile(const FileDialogRequest &) override { return {}; }
-
-private:
-    static void fail(const QString &text)
-    {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        std::abort();
-    }
-};
 
 QByteArray sessionName(int i)
 {

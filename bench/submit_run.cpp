@@ -1,0 +1,226 @@
+// One submission run of one session against 2,000 engines served by a local HTTP server
+// that answers "302 Found" at once, 300 requests in flight, with the status log, the
+// counters and the report kept as in the program. In the same run, curl sends the same
+// 2,000 POST requests with --parallel --parallel-max 300. Each side runs three times,
+// alternating; the best time of each is compared.
+//
+//   bench_submit_run [ENGINES]
+//
+// Prints the wall time, requests per second, peak memory and peak memory per request in
+// flight of Orvane's run, curl's wall time and the ratio of the two.
+
+#include "SilentDialogs.h"
+#include "app/Startup.h"
+#include "app/Workspace.h"
+#include "data/EngineRecord.h"
+#include "data/FileIO.h"
+#include "data/ScrambledList.h"
+#include "data/SessionStore.h"
+#include "submit/QueryBuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Speed = 300;
+
+// The resident set size of this process now, in KiB.
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+QByteArray actionUrl(quint16 port, int i)
+{
+    return "http://127.0.0.1:" + QByteArray::number(port) + "/cgi-bin/add" + QByteArray::number(i) + ".cgi";
+}
+
+TSessionRecord benchSession()
+{
+    TSessionRecord s;
+    s.name = "Bench";
+    s[SessionField::Url] = "http://www.my-site.example/index.html";
+    s[SessionField::Title] = "My Site & Shop";
+    s[SessionField::Email] = "me@my-site.example";
+    s[SessionField::Description] = "Hand-made goods, shipped worldwide.";
+    s[SessionField::Catagory] = "Business";
+    s[SessionField::Name] = "Jo";
+    s[SessionField::Key1] = "hand made";
+    s[SessionField::Key2] = "gifts";
+    return s;
+}
+
+TEngineRecord benchEngine(quint16 port, int i)
+{
+    TEngineRecord r;
+    r.Site_Name = "engine" + QByteArray::number(i).rightJustified(5, '0');
+    r[EngineField::Site_Url] = "http://127.0.0.1/engine" + QByteArray::number(i) + ".htm";
+    r[EngineField::cgi_url] = actionUrl(port, i);
+    r[EngineField::Title_Name] = "title";
+    r[EngineField::Url_Name] = "url";
+    r[EngineField::Email_Name] = "email";
+    r[EngineField::Desc_Name] = "desc";
+    r[EngineField::Catagory_Name] = "cat";
+    r[EngineField::Cat_Type] = "Cat1";
+    r[EngineField::Your_Name] = "name";
+    r[EngineField::Hidden] = "&action=add";
+    r[keywordField(1)] = "k1";
+    r[keywordField(2)] = "k2";
+    r[EngineField::Method] = "POST";
+    return r;
+}
+
+// The program directory of the run: the engines, the session, a category file, an
+// empty ignore list.
+void prepare(const QString &root, quint16 port, int engines)
+{
+    QDir(root).mkpath(QStringLiteral("data/session"));
+    QDir(root).mkpath(QStringLiteral("reports"));
+    QList<QByteArray> lines;
+    for (int i = 0; i < engines; ++i)
+        lines << BuildEngineRecordLine(benchEngine(port, i));
+    WriteScrambledList(lines, root + QStringLiteral("/data/data.vrk"));
+    writeWholeFile(root + QStringLiteral("/data/catagory.vrx"), "[SubCat1]\r\nBusiness=Business+Services\r\n");
+    writeWholeFile(root + QStringLiteral("/data/exclude.tmp"), "");
+    TSessionStore store{ProgramDir(root)};
+    store.WriteSession(benchSession());
+    store.SaveList({"Bench"});
+}
+
+struct OrvaneRun
+{
+    double seconds = 0;
+    long peakKiB = 0;
+    long baseKiB = 0;
+    qint64 successful = 0;
+    qsizetype logLines = 0;
+    qint64 reportBytes = 0;
+};
+
+OrvaneRun runOrvane(const QString &root)
+{
+    SilentDialogs dialogs;
+    Workspace ws{ProgramDir(root), dialogs};
+    NoStartupView noWindow;
+    Startup(ws, noWindow).run();
+    ws.batch.setIncludeBatch(false);
+    ws.batch.BatchClick();
+    ws.runSelection.SubList().add("Bench");
+    while (ws.run.state().Speed() < Speed)
+        ws.run.FasterClick();
+
+    OrvaneRun result;
+    qsizetype lines = 0;
+    qint64 ended = 0;
+    QObject::connect(&ws.run.progress(), &RunProgress::lineAdded, [&] { ++lines; });
+    QObject::connect(&ws.run.progress(), &RunProgress::countersChanged, [&] {
+        const RunProgress &p = ws.run.progress();
+        const qint64 now = p.counter(RunProgress::Successful) + p.counter(RunProgress::Failed);
+        if (now != ended && now % 20 == 0)
+            result.peakKiB = std::max(result.peakKiB, residentKiB());
+        ended = now;
+    });
+    QEventLoop loop;
+    QObject::connect(&ws.run, &RunController::runFinished, &loop, &QEventLoop::quit);
+
+    result.baseKiB = residentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    ws.run.SubStartClick();
+    result.peakKiB = std::max(result.peakKiB, residentKiB());
+    loop.exec();
+    result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.successful = ws.run.progress().counter(RunProgress::Successful);
+    result.logLines = lines;
+    result.reportBytes = QFileInfo(root + QStringLiteral("/reports/Bench.htm")).size();
+    return result;
+}
+
+double runCurl(const QString &root, quint16 port, int engines)
+{
+    const TSessionRecord session = benchSession();
+    CategoryFile categories;
+    categories.open(root + QStringLiteral("/data/catagory.vrx"));
+    QByteArray config = "parallel\nparallel-max = " + QByteArray::number(Speed) + "\nhttp1.0\nsilent\n"
+                        "user-agent = \"Mozilla/3.0 (compatible)\"\n"
+                        "header = \"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\"\n"
+                        "data = \"" + BuildQuery(benchEngine(port, 0), session, categories) + "\"\n";
+    for (int i = 0; i < engines; ++i)
+        config += "url = \"" + actionUrl(port, i) + "\"\noutput = \"/dev/null\"\n";
+    const QString configPath = root + QStringLiteral("/curl.config");
+    writeWholeFile(configPath, config);
+
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-K"), configPath});
+    if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int engines = argc > 1 ? std::atoi(argv[1]) : 2000;
+
+    QProcess server;
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_http_server"), QStringList());
+    if (!server.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "bench_http_server did not start\n");
+        return 1;
+    }
+    const quint16 port = quint16(server.readLine().trimmed().toUInt());
+
+    QTemporaryDir dir;
+    prepare(dir.path(), port, engines);
+
+    OrvaneRun best;
+    double bestCurl = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const OrvaneRun run = runOrvane(dir.path());
+        if (run.successful != engines) {
+            std::fprintf(stderr, "only %lld of %d requests succeeded\n", qlonglong(run.successful), engines);
+            return 1;
+        }
+        if (round == 0 || run.seconds < best.seconds)
+            best = run;
+        best.peakKiB = std::max(best.peakKiB, run.peakKiB);
+        const double curl = runCurl(dir.path(), port, engines);
+        if (curl < 0)
+            return 1;
+        bestCurl = std::min(bestCurl, curl);
+        std::printf("round %d: orvane %.3f s, curl %.3f s\n", round + 1, run.seconds, curl);
+    }
+    server.kill();
+    server.waitForFinished();
+
+    const double perRequestKiB = double(best.peakKiB - best.baseKiB) / Speed;
+    std::printf("\n%d engines, speed %d, one session, every answer \"302 Found\"\n", engines, Speed);
+    std::printf("orvane run:    %.3f s  (%.0f requests/s), status log %lld lines, report %lld bytes\n",
+                best.seconds, engines / best.seconds, qlonglong(best.logLines), qlonglong(best.reportBytes));
+    std::printf("peak memory:   %ld KiB resident (%ld KiB before the run), %.1f KiB per request in flight\n",
+                best.peakKiB, best.baseKiB, perRequestKiB);
+    std::printf("curl --parallel --parallel-max %d: %.3f s  (%.0f requests/s)\n", Speed, bestCurl, engines / bestCurl);
+    std::printf("ratio orvane / curl: %.2f\n", best.seconds / bestCurl);
+    return 0;
+}
