@@ -1,8 +1,9 @@
 // One submission run of one session against 2,000 engines served by a local HTTP server
 // that answers "302 Found" at once, 300 requests in flight, with the status log, the
 // counters and the report kept as in the program. In the same run, curl sends the same
-// 2,000 POST requests with --parallel --parallel-max 300. Each side runs three times,
-// alternating; the best time of each is compared.
+// 2,000 POST requests with --parallel --parallel-max 300. Each side runs five times,
+// alternating; the best time of each is compared, since the machine's noise only ever
+// adds time.
 //
 //   bench_submit_run [ENGINES]
 //
@@ -26,12 +27,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int Speed = 300;
+constexpr int Rounds = 5;
 
 // The resident set size of this process now, in KiB.
 long residentKiB()
@@ -43,6 +47,14 @@ long residentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 QByteArray actionUrl(quint16 port, int i)
@@ -105,6 +117,7 @@ void prepare(const QString &root, quint16 port, int engines)
 struct OrvaneRun
 {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of this process during the run
     long peakKiB = 0;
     long baseKiB = 0;
     qint64 successful = 0;
@@ -139,12 +152,14 @@ OrvaneRun runOrvane(const QString &root)
     QObject::connect(&ws.run, &RunController::runFinished, &loop, &QEventLoop::quit);
 
     result.baseKiB = residentKiB();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     ws.run.SubStartClick();
     result.peakKiB = std::max(result.peakKiB, residentKiB());
     loop.exec();
     result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.cpuSeconds = cpuSeconds() - cpuBefore;
     result.successful = ws.run.progress().counter(RunProgress::Successful);
     result.logLines = lines;
     result.reportBytes = QFileInfo(root + QStringLiteral("/reports/Bench.htm")).size();
@@ -194,32 +209,36 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     prepare(dir.path(), port, engines);
 
+    // Memory is read in the first round, before anything of a run is left to reuse.
     OrvaneRun best;
+    OrvaneRun first;
     double bestCurl = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         const OrvaneRun run = runOrvane(dir.path());
         if (run.successful != engines) {
             std::fprintf(stderr, "only %lld of %d requests succeeded\n", qlonglong(run.successful), engines);
             return 1;
         }
+        if (round == 0)
+            first = run;
         if (round == 0 || run.seconds < best.seconds)
             best = run;
-        best.peakKiB = std::max(best.peakKiB, run.peakKiB);
         const double curl = runCurl(dir.path(), port, engines);
         if (curl < 0)
             return 1;
         bestCurl = std::min(bestCurl, curl);
-        std::printf("round %d: orvane %.3f s, curl %.3f s\n", round + 1, run.seconds, curl);
+        std::printf("round %d: orvane %.3f s (%.3f s of CPU), curl %.3f s\n", round + 1, run.seconds, run.cpuSeconds,
+                    curl);
     }
     server.kill();
     server.waitForFinished();
 
-    const double perRequestKiB = double(best.peakKiB - best.baseKiB) / Speed;
+    const double perRequestKiB = double(first.peakKiB - first.baseKiB) / Speed;
     std::printf("\n%d engines, speed %d, one session, every answer \"302 Found\"\n", engines, Speed);
     std::printf("orvane run:    %.3f s  (%.0f requests/s), status log %lld lines, report %lld bytes\n",
                 best.seconds, engines / best.seconds, qlonglong(best.logLines), qlonglong(best.reportBytes));
     std::printf("peak memory:   %ld KiB resident (%ld KiB before the run), %.1f KiB per request in flight\n",
-                best.peakKiB, best.baseKiB, perRequestKiB);
+                first.peakKiB, first.baseKiB, perRequestKiB);
     std::printf("curl --parallel --parallel-max %d: %.3f s  (%.0f requests/s)\n", Speed, bestCurl, engines / bestCurl);
     std::printf("ratio orvane / curl: %.2f\n", best.seconds / bestCurl);
     return 0;

@@ -39,6 +39,11 @@ CurlLoop &CurlLoop::instance()
     return *theLoop;
 }
 
+CurlLoop *CurlLoop::existing()
+{
+    return theLoop;
+}
+
 CurlLoop::CurlLoop(QObject *parent)
     : QObject(parent)
 {
@@ -58,7 +63,26 @@ CurlLoop::~CurlLoop()
 {
     // Clients still alive lose their loop: they must not reach a dead multi handle.
     m_timer->stop();
+    for (CURL *easy : std::as_const(m_spareHandles))
+        curl_easy_cleanup(easy);
     curl_multi_cleanup(m_multi);
+}
+
+CURL *CurlLoop::takeHandle()
+{
+    return m_spareHandles.isEmpty() ? curl_easy_init() : m_spareHandles.takeLast();
+}
+
+void CurlLoop::giveBack(CURL *easy)
+{
+    // Enough for the largest run; beyond that, handles are freed.
+    constexpr qsizetype MaxSpare = 512;
+    if (m_spareHandles.size() >= MaxSpare) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    curl_easy_reset(easy);
+    m_spareHandles.append(easy);
 }
 
 bool CurlLoop::add(THttpCli *client, CURL *easy)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include <curl/curl.h>
@@ -16,8 +17,15 @@ class CurlLoop : public QObject
 public:
     // The program's loop, created on first use and owned by the application object.
     static CurlLoop &instance();
+    // The loop when it exists still; nothing once the application has ended.
+    static CurlLoop *existing();
 
     ~CurlLoop() override;
+
+    // An easy handle for a client, from the handles that ended clients gave back: a run
+    // makes thousands of clients, and a fresh handle costs allocations curl can keep.
+    CURL *takeHandle();
+    void giveBack(CURL *easy);
 
     // Starts the client's easy handle; false when curl refused it.
     bool add(THttpCli *client, CURL *easy);
@@ -37,6 +45,7 @@ private:
     void finishTransfers();
 
     CURLM *m_multi = nullptr;
+    QList<CURL *> m_spareHandles;
     QTimer *m_timer = nullptr;
     int m_running = 0;
 };

@@ -44,15 +44,21 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
 } // namespace
 
 THttpCli::THttpCli(QObject *parent)
-    : QObject(parent), m_easy(curl_easy_init())
+    : QObject(parent), m_easy(CurlLoop::instance().takeHandle())
 {
 }
 
 THttpCli::~THttpCli()
 {
-    if (m_state == State::Running)
-        CurlLoop::instance().remove(m_easy);
-    curl_easy_cleanup(m_easy);
+    CurlLoop *loop = CurlLoop::existing();
+    if (!loop) {
+        // The application, and with it every transfer, has ended already.
+        curl_easy_cleanup(m_easy);
+    } else {
+        if (m_state == State::Running)
+            loop->remove(m_easy);
+        loop->giveBack(m_easy);
+    }
     curl_slist_free_all(m_headerList);
 }
 
