@@ -2,6 +2,7 @@
 
 #include "data/FileIO.h"
 #include "data/SessionStore.h"
+#include "data/TextCodec.h"
 #include "data/UserError.h"
 
 #include <QLocale>
@@ -17,7 +18,8 @@ QByteArray caption()
 
 QString SubmissionReport::pathOf(const QByteArray &sessionName) const
 {
-    return m_folder + u'/' + QString::fromUtf8(sessionName) + QStringLiteral(".htm");
+    // Named like the session's own file, so the two always match.
+    return m_folder + u'/' + shownText(sessionName) + QStringLiteral(".htm");
 }
 
 void SubmissionReport::BeginReport()
