@@ -169,6 +169,7 @@ TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
     } cases[] = {
         {unresolvableUrl(), Failure::Lookup},
         {closedPortUrl(), Failure::Connect},
+        {"https" + closedPortUrl().mid(4), Failure::Connect}, // https is spoken, so only the connection fails
         {"", Failure::BadUrl},
         {"http://bad host/", Failure::BadUrl},
         {server.url("/reset"), Failure::Transfer},

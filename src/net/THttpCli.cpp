@@ -99,6 +99,11 @@ THttpCli::Failure THttpCli::waitForDone()
         QEventLoop loop;
         connect(this, &THttpCli::requestDone, &loop, &QEventLoop::quit);
         loop.exec();
+        // The loop can also end because the application is quitting.
+        if (m_state != State::Idle) {
+            Abort();
+            return Failure::Aborted;
+        }
     }
     return m_failure;
 }
