@@ -4,7 +4,6 @@
 #include "submit/SubmissionReport.h"
 #include "support/RunFixture.h"
 
-#include <QTcpServer>
 
 namespace {
 
@@ -45,13 +44,6 @@ protected:
     }
 };
 
-QByteArray closedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + "/join";
-}
-
 } // namespace
 
 TEST_F(BatchStepTest, SitesThatTakeThePostCountTheirPagesAsSubmittedTheOthersAsFailed)
@@ -60,7 +52,7 @@ TEST_F(BatchStepTest, SitesThatTakeThePostCountTheirPagesAsSubmittedTheOthersAsF
                    "s404=\r\ns500=\r\ndown=\r\n"
                    + site("s302", server.url("/b302"), true) + site("s200", server.url("/b200"))
                    + site("s403", server.url("/b403")) + site("s404", server.url("/b404"))
-                   + site("s500", server.url("/b500")) + site("down", closedPortUrl()));
+                   + site("s500", server.url("/b500")) + site("down", TestHttpServer::closedPortUrl("/join")));
     writePages("s302", 2);
     writePages("s200", 3);
     writePages("s403", 1);

@@ -6,7 +6,6 @@
 #include "support/TestHttpServer.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -38,22 +37,6 @@ struct EventLog
     int doneCount = 0;
     Failure failure = Failure::None;
 };
-
-// A name no resolver can look up: a label longer than 63 characters is refused before
-// any query leaves the machine.
-QByteArray unresolvableUrl()
-{
-    return "http://" + QByteArray(70, 'a') + ".test/form";
-}
-
-QByteArray closedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return "http://127.0.0.1:" + QByteArray::number(port) + "/";
-}
 
 QList<QByteArray> headerNames(const TestHttpServer::Request &request)
 {
@@ -167,9 +150,9 @@ TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
         QByteArray url;
         Failure failure;
     } cases[] = {
-        {unresolvableUrl(), Failure::Lookup},
-        {closedPortUrl(), Failure::Connect},
-        {"https" + closedPortUrl().mid(4), Failure::Connect}, // https is spoken, so only the connection fails
+        {TestHttpServer::unresolvableUrl(), Failure::Lookup},
+        {TestHttpServer::closedPortUrl(), Failure::Connect},
+        {"https" + TestHttpServer::closedPortUrl().mid(4), Failure::Connect}, // https is spoken, so only the connection fails
         {"", Failure::BadUrl},
         {"http://bad host/", Failure::BadUrl},
         {server.url("/reset"), Failure::Transfer},

@@ -8,19 +8,11 @@
 #include "support/RunFixture.h"
 
 #include <QDir>
-#include <QTcpServer>
 
 namespace {
 
 using Answer = TestHttpServer::Answer;
 using Indicator = RunController::Indicator;
-
-QByteArray closedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + "/form";
-}
 
 QByteArray finished(int posting, const QByteArray &result)
 {
@@ -86,8 +78,8 @@ TEST_F(RunTest, EachKindOfAnswerGivesItsResultAndEveryRequestEndsOnce)
         {"e06", "/bare", Answer::status("HTTP/1.0 200"), "OK"},
         {"e07", "/error", Answer::status("HTTP/1.0 500 Internal Server Error"), "Internal Server Error"},
         {"e08", "/hostile", Answer::status("HTTP/1.0 403 Bad <b>&</b>"), "Bad <b>&</b>"},
-        {"e09", "http://" + QByteArray(70, 'a') + ".test/form", {}, ""},
-        {"e10", closedPortUrl(), {}, ""},
+        {"e09", TestHttpServer::unresolvableUrl(), {}, ""},
+        {"e10", TestHttpServer::closedPortUrl(), {}, ""},
         {"e11", "/reset", Answer::of(Answer::Kind::Reset), ""},
         {"e12", "/garbage", Answer::rawBytes("GARBAGE\r\n\r\n"), ""},
         {"e13", "/huge", Answer::rawBytes("HTTP/1.0 200 OK\r\nX: " + QByteArray(300 * 1024, 'x') + "\r\n\r\n"), ""},

@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 QByteArray serverEngine(const TestHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
                         const QByteArray &method, const QByteArray &hidden)
 {
@@ -89,17 +92,15 @@ void RunFixture::settle(int ms)
 QList<QByteArray> RunFixture::linesContaining(const QByteArray &part) const
 {
     QList<QByteArray> found;
-    for (const QByteArray &line : log)
-        if (line.contains(part))
-            found << line;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(found),
+                 [&](const QByteArray &line) { return line.contains(part); });
     return found;
 }
 
 QList<QByteArray> RunFixture::linesStartingWith(const QByteArray &start) const
 {
     QList<QByteArray> found;
-    for (const QByteArray &line : log)
-        if (line.startsWith(start))
-            found << line;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(found),
+                 [&](const QByteArray &line) { return line.startsWith(start); });
     return found;
 }

@@ -67,6 +67,18 @@ QByteArray TestHttpServer::url(const QByteArray &path) const
     return "http://" + hostPort() + path;
 }
 
+QByteArray TestHttpServer::closedPortUrl(const QByteArray &path)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
+}
+
+QByteArray TestHttpServer::unresolvableUrl()
+{
+    return "http://" + QByteArray(70, 'a') + ".test/form";
+}
+
 QByteArray TestHttpServer::hostPort() const
 {
     return "127.0.0.1:" + QByteArray::number(port());

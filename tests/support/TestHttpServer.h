@@ -63,6 +63,12 @@ public:
     void setAnswer(const QByteArray &pathPrefix, const Answer &answer) { m_answers.insert(pathPrefix, answer); }
     void setProxyMode(bool on) { m_proxyMode = on; }
 
+    // An address on 127.0.0.1 where nothing listens: connecting is refused.
+    static QByteArray closedPortUrl(const QByteArray &path = "/form");
+    // An address whose host no resolver can look up: a label longer than 63
+    // characters is refused before any query leaves the machine.
+    static QByteArray unresolvableUrl();
+
     const QList<Request> &requests() const { return m_requests; }
     // Runs the event loop until `count` requests have arrived or `timeoutMs` passed.
     bool waitForRequests(int count, int timeoutMs = 10000);
