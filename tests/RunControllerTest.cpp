@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 using Answer = TestHttpServer::Answer;
@@ -102,7 +104,10 @@ TEST_F(RunTest, EachKindOfAnswerGivesItsResultAndEveryRequestEndsOnce)
                   QList<QByteArray>{finished(i + 1, cases[i].result)});
     }
     // Names that cannot be looked up (or no address at all) say so and end at once.
-    EXPECT_EQ(linesContaining(" No DNS"), (QList<QByteArray>{"9 No DNSe09", "15 No DNSe15"}));
+    // They end in whatever order the lookups fail.
+    QList<QByteArray> noDns = linesContaining(" No DNS");
+    std::sort(noDns.begin(), noDns.end());
+    EXPECT_EQ(noDns, (QList<QByteArray>{"15 No DNSe15", "9 No DNSe09"}));
     const RunProgress &p = run().progress();
     EXPECT_EQ(p.counter(RunProgress::Successful), 3);
     EXPECT_EQ(p.counter(RunProgress::Failed), 12);
