@@ -230,12 +230,9 @@ int submit(const QStringList &args)
     QObject::connect(&run.progress(), &RunProgress::countersChanged, [&] { showProgress(false); });
 
     QTimer clock;
-    clock.setInterval(1000);
-    QObject::connect(&clock, &QTimer::timeout, &run, &RunController::Timer1Timer);
+    attachClock(run, clock);
     QEventLoop loop;
-    QObject::connect(&run, &RunController::buttonsChanged, [&] {
-        if (run.clockRunning() != clock.isActive())
-            run.clockRunning() ? clock.start() : clock.stop();
+    QObject::connect(&run, &RunController::buttonsChanged, &loop, [&] {
         if (run.isIdle())
             loop.quit();
     });

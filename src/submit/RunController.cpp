@@ -13,6 +13,7 @@
 #include "submit/BatchList.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace {
 
@@ -350,4 +351,16 @@ void RunController::EndSession()
     m_report.ReleaseReport();
     m_parts.reports.RefreshReportList();
     Q_EMIT runFinished(reports ? m_report.pathOf(finished) : QString());
+}
+
+void attachClock(RunController &run, QTimer &timer)
+{
+    timer.setInterval(1000);
+    QObject::connect(&timer, &QTimer::timeout, &run, &RunController::Timer1Timer);
+    const auto follow = [&run, &timer] {
+        if (run.clockRunning() != timer.isActive())
+            run.clockRunning() ? timer.start() : timer.stop();
+    };
+    QObject::connect(&run, &RunController::buttonsChanged, &timer, follow);
+    follow();
 }

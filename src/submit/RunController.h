@@ -9,6 +9,7 @@
 #include <QObject>
 
 class BatchList;
+class QTimer;
 class CategoryFile;
 class Dialogs;
 class EngineDatabase;
@@ -110,3 +111,8 @@ private:
     Indicator m_indicator = Indicator::Red;
     bool m_clockRunning = false;
 };
+
+// Makes `timer` the run's one-second time-out clock: it ticks Timer1Timer and runs
+// exactly while the run wants its clock. The window and the command-line tool own the
+// timer; the run only says when it should run.
+void attachClock(RunController &run, QTimer &timer);

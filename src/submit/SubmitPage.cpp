@@ -53,10 +53,9 @@ SubmitPage::SubmitPage(RunController &run, QWidget *parent)
     layout->addWidget(buildCounters());
     layout->addWidget(m_log, 1);
 
-    m_clock = new QTimer(this);
-    m_clock->setObjectName(QStringLiteral("Timer1"));
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, &m_run, &RunController::Timer1Timer);
+    auto *clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("Timer1"));
+    attachClock(m_run, *clock);
 
     RunProgress &progress = m_run.progress();
     connect(&progress, &RunProgress::lineAdded, m_log,
@@ -156,8 +155,6 @@ void SubmitPage::showButtons()
     m_stop->setEnabled(m_run.stopEnabled());
     m_indicator->setStyleSheet(
         QStringLiteral("background: %1; border: 1px solid black;").arg(QLatin1String(indicatorColour(m_run.indicator()))));
-    if (m_run.clockRunning() != m_clock->isActive())
-        m_run.clockRunning() ? m_clock->start() : m_clock->stop();
 }
 
 void SubmitPage::showCounters()

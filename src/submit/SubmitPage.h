@@ -6,7 +6,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class RunController;
 
 // The notebook page "Step3 Submit": the run's buttons, speed display and indicator, the
@@ -36,5 +35,4 @@ private:
     QLabel *m_counters[4] = {};
     QProgressBar *m_bars[4] = {};
     QPlainTextEdit *m_log = nullptr;
-    QTimer *m_clock = nullptr;
 };
