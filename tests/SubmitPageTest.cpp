@@ -8,7 +8,6 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -21,13 +20,6 @@ namespace {
 
 using Answer = TestHttpServer::Answer;
 using Kind = ScriptedDialogs::Kind;
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class SubmitPageTest : public WindowFixture
 {

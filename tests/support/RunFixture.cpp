@@ -82,7 +82,7 @@ bool RunFixture::runUntilIdle(bool ticking, int timeoutMs)
     return ws->run.isIdle();
 }
 
-void RunFixture::settle(int ms)
+void settle(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);

@@ -19,6 +19,9 @@
 QByteArray serverEngine(const TestHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
                         const QByteArray &method = "POST", const QByteArray &hidden = {});
 
+// Runs the event loop for `ms` milliseconds, so that answers and queued request ends arrive.
+void settle(int ms = 50);
+
 // A test of submission runs: a program directory from the template, a local server
 // that the engines point at, and the workspace of the program without a window. The
 // whole status log is kept, not only the last 18 lines.
@@ -43,8 +46,6 @@ protected:
     bool runUntilIdle(bool ticking = false, int timeoutMs = 20000);
     // Runs the event loop until the server has seen `count` requests.
     bool waitForRequests(int count) { return server.waitForRequests(count); }
-    // Lets queued request ends arrive.
-    void settle(int ms = 50);
 
     RunController &run() { return ws->run; }
     QList<QByteArray> linesContaining(const QByteArray &part) const;
