@@ -4,7 +4,6 @@
 
 #include <QEventLoop>
 #include <QMetaMethod>
-#include <QPointer>
 
 namespace {
 
@@ -276,11 +275,8 @@ size_t THttpCli::writeCallback(char *data, size_t size, size_t count, void *clie
 int THttpCli::prereqCallback(void *clientPointer, char *, char *, int, int)
 {
     auto *client = static_cast<THttpCli *>(clientPointer);
-    QPointer<THttpCli> alive(client);
     client->m_inCallback = true;
     Q_EMIT client->commandSent();
-    if (!alive)
-        return CURL_PREREQFUNC_ABORT;
     client->m_inCallback = false;
     return client->m_abortRequested ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
@@ -304,11 +300,8 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
     m_inHeader = false;
     if (m_status < 200)
         return size_t(rawLine.size());
-    QPointer<THttpCli> alive(this);
     m_inCallback = true;
     Q_EMIT headerEnd(m_status, m_reason);
-    if (!alive)
-        return 0;
     m_inCallback = false;
     if (m_abortRequested)
         return 0;
@@ -321,7 +314,6 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
 
 size_t THttpCli::bodyData(QByteArrayView chunk)
 {
-    QPointer<THttpCli> alive(this);
     m_inCallback = true;
     if (!m_documentBegun) {
         m_documentBegun = true;
@@ -330,10 +322,8 @@ size_t THttpCli::bodyData(QByteArrayView chunk)
     m_received += chunk.size();
     if (m_keepDocument)
         m_document.append(chunk);
-    if (alive && isSignalConnected(QMetaMethod::fromSignal(&THttpCli::documentData)))
+    if (isSignalConnected(QMetaMethod::fromSignal(&THttpCli::documentData)))
         Q_EMIT documentData(chunk.toByteArray());
-    if (!alive)
-        return 0;
     m_inCallback = false;
     return m_abortRequested ? 0 : size_t(chunk.size());
 }

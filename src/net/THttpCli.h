@@ -18,6 +18,10 @@
 // status of 400 or more ends the transfer there. A failed lookup, a failed connection
 // and an abort end the request with status 404 and a reason text. Every request that
 // was started reports requestDone exactly once, also when it fails at once.
+//
+// commandSent, headerEnd, documentBegin and documentData are emitted from inside curl's
+// transfer: their handlers may call Abort() but must not start a request, run an event
+// loop or delete the client. A client is released with deleteLater() from its handlers.
 class THttpCli : public QObject
 {
     Q_OBJECT
