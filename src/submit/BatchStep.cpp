@@ -121,6 +121,7 @@ void BatchStep::countPages(TRunState &state, const QByteArray &siteSection, bool
     for (const QByteArray &page : std::as_const(pages)) {
         ++state.BatchPages;
         ++state.SiteBatchPages;
+        const RunProgress::Changes changes(m_progress);
         m_progress.setCounter(RunProgress::Submitting, state.BatchPages);
         m_progress.addToCounter(RunProgress::PostingTo, 1);
         if (failed) {

@@ -118,9 +118,12 @@ void RunController::startSession(qint64 barMaximumAllowance)
     Q_EMIT websiteChanged(m_state.Session[SessionField::Url]);
     m_state.BatchPages = 0;
     m_state.SiteBatchPages = 0;
-    m_progress.resetCounters();
-    const qint64 unlisted = m_parts.engines.EngineRecords().size() - m_parts.engines.EngineList().size();
-    m_progress.setBarMaximum(m_parts.batch.engineCount() - (unlisted - barMaximumAllowance));
+    {
+        const RunProgress::Changes changes(m_progress);
+        m_progress.resetCounters();
+        const qint64 unlisted = m_parts.engines.EngineRecords().size() - m_parts.engines.EngineList().size();
+        m_progress.setBarMaximum(m_parts.batch.engineCount() - (unlisted - barMaximumAllowance));
+    }
     const qsizetype n = submitListSize();
     m_state.StartCount = m_state.Speed() < n ? m_state.Speed() : n;
     m_state.NextEngine = 0;
@@ -225,8 +228,11 @@ void RunController::DispatchNext()
             const TEngineRecord &record = m_parts.editor.record();
 
             const qint64 posting = m_state.postingNumber(i);
-            m_progress.setCounter(RunProgress::PostingTo, posting);
-            m_progress.setBar(RunProgress::PostingBar, posting);
+            {
+                const RunProgress::Changes changes(m_progress);
+                m_progress.setCounter(RunProgress::PostingTo, posting);
+                m_progress.setBar(RunProgress::PostingBar, posting);
+            }
 
             auto *client = new THttpCli(this);
             m_state.InFlight.append(TSubmission{client, i, name, m_state.Ticks, {}});
@@ -284,13 +290,16 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     if (failure == THttpCli::Failure::Lookup || failure == THttpCli::Failure::BadUrl)
         m_progress.addLine(posting + " No DNS" + done.engineName);
     m_progress.addLine(posting + ". Submission Finished " + " Result = " + done.result);
-    m_progress.setCounter(RunProgress::Submitting, done.engine + m_state.BatchPages);
-    m_progress.addToCounter(done.result == Ok ? RunProgress::Successful : RunProgress::Failed, 1);
     if (reportsWanted())
         m_report.AddReportLine(SubmissionReport::engine(QDateTime::currentDateTime(), done.engineName, done.result));
-    m_progress.setBar(RunProgress::SubmittedBar, m_progress.bar(RunProgress::SubmittedBar) + 1);
-    m_progress.setBar(RunProgress::SuccessfulBar, m_progress.counter(RunProgress::Successful));
-    m_progress.setBar(RunProgress::FailedBar, m_progress.counter(RunProgress::Failed));
+    {
+        const RunProgress::Changes changes(m_progress);
+        m_progress.setCounter(RunProgress::Submitting, done.engine + m_state.BatchPages);
+        m_progress.addToCounter(done.result == Ok ? RunProgress::Successful : RunProgress::Failed, 1);
+        m_progress.setBar(RunProgress::SubmittedBar, m_progress.bar(RunProgress::SubmittedBar) + 1);
+        m_progress.setBar(RunProgress::SuccessfulBar, m_progress.counter(RunProgress::Successful));
+        m_progress.setBar(RunProgress::FailedBar, m_progress.counter(RunProgress::Failed));
+    }
 
     m_state.InFlight.removeAt(index);
     client->disconnect(this);

@@ -17,24 +17,40 @@ void RunProgress::clearLog()
 void RunProgress::setCounter(Counter c, qint64 value)
 {
     m_counters[c] = value;
-    Q_EMIT countersChanged();
+    countersTouched();
 }
 
 void RunProgress::setBar(Bar b, qint64 value)
 {
     m_bars[b] = value;
-    Q_EMIT countersChanged();
+    countersTouched();
 }
 
 void RunProgress::setBarMaximum(qint64 maximum)
 {
     m_barMaximum = maximum;
-    Q_EMIT countersChanged();
+    countersTouched();
 }
 
 void RunProgress::resetCounters()
 {
     m_counters.fill(0);
     m_bars.fill(0);
-    Q_EMIT countersChanged();
+    countersTouched();
+}
+
+void RunProgress::countersTouched()
+{
+    if (m_held > 0)
+        m_changedWhileHeld = true;
+    else
+        Q_EMIT countersChanged();
+}
+
+RunProgress::Changes::~Changes()
+{
+    if (--m_progress.m_held == 0 && m_progress.m_changedWhileHeld) {
+        m_progress.m_changedWhileHeld = false;
+        Q_EMIT m_progress.countersChanged();
+    }
 }

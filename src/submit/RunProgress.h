@@ -36,14 +36,32 @@ public:
     // Counters "0" and bars at 0, as each session begins.
     void resetCounters();
 
+    // Holds countersChanged back while it lives and sends it once at its end, so that a
+    // step changing several counters and bars redraws them once.
+    class Changes
+    {
+    public:
+        explicit Changes(RunProgress &progress) : m_progress(progress) { ++m_progress.m_held; }
+        ~Changes();
+        Changes(const Changes &) = delete;
+        Changes &operator=(const Changes &) = delete;
+
+    private:
+        RunProgress &m_progress;
+    };
+
 Q_SIGNALS:
     void lineAdded(const QByteArray &line);
     void logCleared();
     void countersChanged();
 
 private:
+    void countersTouched();
+
     QList<QByteArray> m_log;
     std::array<qint64, 4> m_counters{};
     std::array<qint64, 4> m_bars{};
     qint64 m_barMaximum = 0;
+    int m_held = 0;
+    bool m_changedWhileHeld = false;
 };
