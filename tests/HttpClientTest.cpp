@@ -3,8 +3,10 @@
 
 #include "net/THttpCli.h"
 #include "support/Printers.h"
+#include "support/Settle.h"
 #include "support/TestHttpServer.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -230,4 +232,130 @@ TEST(HttpClient, ProxyGetsTheAbsoluteAddressAndBasicAuthorisation)
     EXPECT_EQ(client.Get(), Failure::None);
     ASSERT_EQ(proxy.requests().size(), 2);
     EXPECT_TRUE(proxy.requests()[1].header("Proxy-Authorization").isNull());
+}
+
+TEST(HttpClient, OnlyHttpAndHttpsAreRequestedAlsoAfterARedirect)
+{
+    TestHttpServer server;
+    const QByteArray hostPort = server.hostPort();
+    // A stored or crawled address must never make the client speak another protocol to
+    // a local service or read a local file.
+    for (const QByteArray &address :
+         {"gopher://" + hostPort + "/_POST%20/x", "dict://" + hostPort + "/d:x", QByteArray("file:///etc/passwd"),
+          "ftp://" + hostPort + "/x", "telnet://" + hostPort, "smtp://" + hostPort, "ldap://" + hostPort + "/o=x"}) {
+        SCOPED_TRACE(address.toStdString());
+        THttpCli client;
+        client.setKeepDocument(true);
+        EventLog log(client);
+        client.setURL(address);
+        EXPECT_EQ(client.Get(), Failure::BadUrl);
+        EXPECT_EQ(log.events, (QList<QByteArray>{"done"}));
+        EXPECT_TRUE(client.document().isEmpty());
+    }
+    settle();
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    Answer moved = Answer::status("HTTP/1.0 302 Found");
+    moved.headers = {"Location: gopher://" + hostPort + "/_x"};
+    server.setAnswer("/away", moved);
+    THttpCli client;
+    client.setURL(server.url("/away"));
+    EXPECT_EQ(client.Get(), Failure::BadUrl);
+    settle();
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // An address without a scheme is http, whatever its host looks like.
+    client.setURL(hostPort + "/plain");
+    EXPECT_EQ(client.Get(), Failure::None);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[1].target, "/plain");
+}
+
+TEST(HttpClient, BytesThatCannotStandInARequestLineArePercentEncodedAndTheRestSentAsStored)
+{
+    TestHttpServer server;
+    THttpCli client;
+    client.setURL(server.url("/a b/./x.cgi?&v=Add URL#top&c=\x01\x7f\xe9&p=%41+|{}\"<>"));
+    client.setReference(server.url("/form page.htm"));
+    EXPECT_EQ(client.Post("&name=stays as stored#"), Failure::None);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto &r = server.requests()[0];
+    EXPECT_EQ(r.target, "/a%20b/./x.cgi?&v=Add%20URL%23top&c=%01%7F%E9&p=%41+|{}\"<>");
+    EXPECT_EQ(r.header("Referer"), server.url("/form%20page.htm"));
+    EXPECT_EQ(r.body, "&name=stays as stored#");
+}
+
+TEST(HttpClient, ThroughAProxyOnlyTheTargetsOwnStatusLineCounts)
+{
+    // A proxy that answers "200 OK" to everything, the CONNECT of an https tunnel included.
+    TestHttpServer proxy;
+    proxy.setProxyMode(true);
+    for (const QByteArray &address : {"https" + TestHttpServer::closedPortUrl().mid(4), QByteArray("https://")
+                                          + QByteArray(70, 'a') + ".test/form"}) {
+        SCOPED_TRACE(address.toStdString());
+        THttpCli client;
+        EventLog log(client);
+        client.setProxy(proxy.hostPort(), {}, {}, {});
+        client.setURL(address);
+        EXPECT_NE(client.Get(), Failure::None);
+        EXPECT_EQ(log.events, QList<QByteArray>{"done"});
+        EXPECT_EQ(client.StatusCode(), 404);
+    }
+    ASSERT_EQ(proxy.requests().size(), 2);
+    EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
+}
+
+TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
+{
+    TestHttpServer server;
+    server.setAnswer("/hang", Answer::of(Answer::Kind::Hang));
+    Answer slow = Answer::status("HTTP/1.0 200 OK", {"one", "two"});
+    slow.chunkDelayMs = 30;
+    server.setAnswer("/slow", slow);
+
+    auto *aborted = new THttpCli;
+    auto *deleted = new THttpCli;
+    EventLog abortedLog(*aborted);
+    int deletedEvents = 0;
+    QObject::connect(deleted, &THttpCli::requestDone, [&] { ++deletedEvents; });
+    aborted->setURL(server.url("/hang/1"));
+    deleted->setURL(server.url("/hang/2"));
+    aborted->GetASync();
+    deleted->GetASync();
+    ASSERT_TRUE(server.waitForRequests(2));
+
+    // Inside curl's transfer of `first`: another client is aborted, one is deleted, a new
+    // one is started, and `first` deletes itself at its first chunk of document.
+    auto *first = new THttpCli;
+    THttpCli started;
+    EventLog startedLog(started);
+    started.setURL(server.url("/slow/started"));
+    QObject::connect(first, &THttpCli::headerEnd, [&] {
+        aborted->Abort();
+        delete deleted;
+        deleted = nullptr;
+        started.GetASync();
+    });
+    QPointer<THttpCli> watch(first);
+    QObject::connect(first, &THttpCli::documentData, [first] { delete first; });
+    first->setURL(server.url("/slow/first"));
+    first->GetASync();
+
+    QSignalSpy startedDone(&started, &THttpCli::requestDone);
+    ASSERT_TRUE(startedDone.wait(5000));
+    settle();
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(abortedLog.doneCount, 1);
+    EXPECT_EQ(abortedLog.failure, Failure::Aborted);
+    EXPECT_EQ(deletedEvents, 0);
+    EXPECT_EQ(startedLog.failure, Failure::None);
+    delete aborted;
+
+    // The handles curl let go of serve new clients.
+    for (int i = 0; i < 4; ++i) {
+        THttpCli next;
+        next.setURL(server.url("/after"));
+        EXPECT_EQ(next.Get(), Failure::None);
+    }
+    server.closeHeld();
 }

@@ -7,28 +7,19 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
-// The notifiers of one socket that curl asked us to watch.
-struct SocketWatch
-{
-    QSocketNotifier *read = nullptr;
-    QSocketNotifier *write = nullptr;
-
-    ~SocketWatch()
-    {
-        // curl may close the socket right after this; a notifier left enabled until its
-        // deferred deletion could fire for a new socket that reuses the number.
-        for (QSocketNotifier *n : {read, write}) {
-            if (n) {
-                n->setEnabled(false);
-                n->deleteLater();
-            }
-        }
-    }
-};
-
 QPointer<CurlLoop> theLoop;
+
+// Enough spare transfers for the largest run; beyond that, handles are freed.
+constexpr qsizetype MaxSpares = 512;
+// Ready sockets taken from the epoll set at a time; more come at the next turn.
+constexpr int MaxEvents = 128;
 
 } // namespace
 
@@ -57,48 +48,114 @@ CurlLoop::CurlLoop(QObject *parent)
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlLoop::timerCallback);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (m_epoll < 0)
+        qFatal("CurlLoop: no epoll set (%d)", errno);
+    m_epollNotifier = new QSocketNotifier(qintptr(m_epoll), QSocketNotifier::Read, this);
+    connect(m_epollNotifier, &QSocketNotifier::activated, this, &CurlLoop::socketsReady);
 }
 
 CurlLoop::~CurlLoop()
 {
-    // Clients still alive lose their loop: they must not reach a dead multi handle.
+    // Clients still alive lose their transfers: they must not reach a dead multi handle.
     m_timer->stop();
-    for (CURL *easy : std::as_const(m_spareHandles))
-        curl_easy_cleanup(easy);
+    for (CurlTransfer *t : std::as_const(m_transfers)) {
+        if (t->place == CurlTransfer::Place::InCurl || t->place == CurlTransfer::Place::Removing)
+            curl_multi_remove_handle(m_multi, t->easy);
+        if (t->client)
+            t->client->m_transfer = nullptr;
+        curl_easy_cleanup(t->easy);
+        curl_slist_free_all(t->headers);
+        delete t;
+    }
     curl_multi_cleanup(m_multi);
+    ::close(m_epoll);
 }
 
-CURL *CurlLoop::takeHandle()
+CurlTransfer *CurlLoop::acquire(THttpCli *client)
 {
-    return m_spareHandles.isEmpty() ? curl_easy_init() : m_spareHandles.takeLast();
+    CurlTransfer *t = nullptr;
+    if (m_spares.isEmpty()) {
+        t = new CurlTransfer;
+        t->easy = curl_easy_init();
+        m_transfers.insert(t);
+    } else {
+        t = m_spares.takeLast();
+    }
+    t->client = client;
+    return t;
 }
 
-void CurlLoop::giveBack(CURL *easy)
+void CurlLoop::release(CurlTransfer *t)
 {
-    // Enough for the largest run; beyond that, handles are freed.
-    constexpr qsizetype MaxSpare = 512;
-    if (m_spareHandles.size() >= MaxSpare) {
-        curl_easy_cleanup(easy);
+    t->client = nullptr;
+    if (t->place == CurlTransfer::Place::Idle)
+        putAway(t);
+    else
+        takeOut(t);
+}
+
+void CurlLoop::putAway(CurlTransfer *t)
+{
+    t->body.clear();
+    if (m_spares.size() < MaxSpares) {
+        m_spares.append(t);
         return;
     }
-    curl_easy_reset(easy);
-    m_spareHandles.append(easy);
+    m_transfers.remove(t);
+    curl_easy_cleanup(t->easy);
+    curl_slist_free_all(t->headers);
+    delete t;
 }
 
-bool CurlLoop::add(THttpCli *client, CURL *easy)
+bool CurlLoop::start(CurlTransfer *t)
 {
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, client);
-    return curl_multi_add_handle(m_multi, easy) == CURLM_OK;
+    curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t);
+    if (insideCurl()) {
+        t->place = CurlTransfer::Place::Adding;
+        m_deferred.append(t);
+        return true;
+    }
+    if (curl_multi_add_handle(m_multi, t->easy) != CURLM_OK)
+        return false;
+    t->place = CurlTransfer::Place::InCurl;
+    return true;
 }
 
-void CurlLoop::remove(CURL *easy)
+void CurlLoop::stop(CurlTransfer *t)
 {
-    curl_multi_remove_handle(m_multi, easy);
+    takeOut(t);
 }
 
-int CurlLoop::socketCallback(CURL *, curl_socket_t socket, int what, void *loop, void *watch)
+void CurlLoop::takeOut(CurlTransfer *t)
 {
-    static_cast<CurlLoop *>(loop)->watchSocket(socket, what, watch);
+    switch (t->place) {
+    case CurlTransfer::Place::Idle:
+    case CurlTransfer::Place::Removing:
+        return;
+    case CurlTransfer::Place::Adding:
+        // Never handed over; the deferred list skips it.
+        t->place = CurlTransfer::Place::Idle;
+        if (!t->client)
+            putAway(t);
+        return;
+    case CurlTransfer::Place::InCurl:
+        break;
+    }
+    if (insideCurl() || curl_multi_remove_handle(m_multi, t->easy) != CURLM_OK) {
+        t->place = CurlTransfer::Place::Removing;
+        m_deferred.append(t);
+        return;
+    }
+    t->place = CurlTransfer::Place::Idle;
+    if (!t->client)
+        putAway(t);
+}
+
+int CurlLoop::socketCallback(CURL *, curl_socket_t socket, int what, void *loop, void *socketData)
+{
+    static_cast<CurlLoop *>(loop)->watchSocket(socket, what, socketData);
     return 0;
 }
 
@@ -112,41 +169,85 @@ int CurlLoop::timerCallback(CURLM *, long timeoutMs, void *loop)
     return 0;
 }
 
-void CurlLoop::watchSocket(curl_socket_t socket, int what, void *watchPointer)
+void CurlLoop::watchSocket(curl_socket_t socket, int what, void *socketData)
 {
-    auto *watch = static_cast<SocketWatch *>(watchPointer);
     if (what == CURL_POLL_REMOVE) {
-        delete watch;
-        curl_multi_assign(m_multi, socket, nullptr);
+        // curl may have closed it already, which took it out of the set.
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, socket, nullptr);
         return;
     }
-    if (!watch) {
-        watch = new SocketWatch;
-        curl_multi_assign(m_multi, socket, watch);
+    epoll_event event{};
+    event.data.fd = socket;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
+        event.events |= EPOLLIN;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
+        event.events |= EPOLLOUT;
+    // curl keeps a pointer per socket for us; any non-null one says the socket is in the set.
+    const int first = socketData ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+    if (epoll_ctl(m_epoll, first, socket, &event) != 0) {
+        const int second = first == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+        epoll_ctl(m_epoll, second, socket, &event);
     }
-    const auto ensure = [&](QSocketNotifier *&notifier, QSocketNotifier::Type type, int mask, bool wanted) {
-        if (wanted && !notifier) {
-            notifier = new QSocketNotifier(qintptr(socket), type, this);
-            connect(notifier, &QSocketNotifier::activated, this,
-                    [this, socket, mask] { socketReady(socket, mask); });
-        }
-        if (notifier)
-            notifier->setEnabled(wanted);
-    };
-    ensure(watch->read, QSocketNotifier::Read, CURL_CSELECT_IN, what == CURL_POLL_IN || what == CURL_POLL_INOUT);
-    ensure(watch->write, QSocketNotifier::Write, CURL_CSELECT_OUT, what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    if (!socketData)
+        curl_multi_assign(m_multi, socket, this);
 }
 
-void CurlLoop::socketReady(curl_socket_t socket, int eventMask)
+void CurlLoop::socketsReady()
 {
-    curl_multi_socket_action(m_multi, socket, eventMask, &m_running);
-    finishTransfers();
+    epoll_event events[MaxEvents];
+    const int n = epoll_wait(m_epoll, events, MaxEvents, 0);
+    ++m_insideCurl;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t e = events[i].events;
+        int mask = 0;
+        if (e & (EPOLLIN | EPOLLHUP | EPOLLERR))
+            mask |= CURL_CSELECT_IN;
+        if (e & EPOLLOUT)
+            mask |= CURL_CSELECT_OUT;
+        if (e & EPOLLERR)
+            mask |= CURL_CSELECT_ERR;
+        curl_multi_socket_action(m_multi, events[i].data.fd, mask, &m_running);
+    }
+    --m_insideCurl;
+    afterCurl();
 }
 
 void CurlLoop::timeout()
 {
+    ++m_insideCurl;
     curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &m_running);
+    --m_insideCurl;
+    afterCurl();
+}
+
+void CurlLoop::afterCurl()
+{
+    doDeferred();
     finishTransfers();
+}
+
+void CurlLoop::doDeferred()
+{
+    // Outside curl's callbacks now: every add and remove is taken.
+    const QList<CurlTransfer *> deferred = std::exchange(m_deferred, {});
+    for (CurlTransfer *t : deferred) {
+        if (t->place == CurlTransfer::Place::Removing) {
+            curl_multi_remove_handle(m_multi, t->easy);
+            t->place = CurlTransfer::Place::Idle;
+            if (!t->client)
+                putAway(t);
+        } else if (t->place == CurlTransfer::Place::Adding) {
+            if (curl_multi_add_handle(m_multi, t->easy) == CURLM_OK) {
+                t->place = CurlTransfer::Place::InCurl;
+            } else {
+                t->place = CurlTransfer::Place::Idle;
+                if (t->client)
+                    t->client->transferDone(CURLE_FAILED_INIT);
+                else
+                    putAway(t);
+            }
+        }
+    }
 }
 
 void CurlLoop::finishTransfers()
@@ -157,12 +258,18 @@ void CurlLoop::finishTransfers()
             continue;
         CURL *easy = message->easy_handle;
         const CURLcode result = message->data.result;
-        void *client = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &client);
+        void *data = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
         curl_multi_remove_handle(m_multi, easy);
-        // The client's handlers may start, abort or release other transfers; the
-        // message queue stays valid because only this loop reads it.
-        if (client)
-            static_cast<THttpCli *>(client)->transferDone(result);
+        auto *t = static_cast<CurlTransfer *>(data);
+        if (!t)
+            continue;
+        t->place = CurlTransfer::Place::Idle;
+        // The client's handlers may start, abort or release other transfers; the message
+        // queue stays valid because curl drops the messages of handles taken out.
+        if (t->client)
+            t->client->transferDone(result);
+        else
+            putAway(t);
     }
 }

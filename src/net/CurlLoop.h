@@ -1,16 +1,47 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <curl/curl.h>
 
+class QSocketNotifier;
 class QTimer;
 class THttpCli;
 
-// Drives libcurl's multi interface from the Qt event loop: curl tells which sockets to
-// watch and when its next time-out is due, socket notifiers and one single-shot timer
-// hand the events back. Every transfer of the program runs here, on the one thread.
+// One easy handle and everything curl reads through it while a transfer runs: the header
+// list, the body and the error text. The loop owns it, not the client: a client may be
+// released while curl still holds its handle (from inside another transfer's callback,
+// where curl refuses to let go), and every pointer curl was given must stay valid until
+// curl has let go. Its callbacks report to `client` only while it is set.
+struct CurlTransfer
+{
+    enum class Place {
+        Idle,     // not in curl
+        Adding,   // to be handed to curl once curl's callbacks have returned
+        InCurl,   // curl drives it
+        Removing, // to be taken from curl once curl's callbacks have returned
+    };
+
+    CURL *easy = nullptr;
+    THttpCli *client = nullptr;
+    curl_slist *headers = nullptr;
+    QByteArray body;
+    char error[CURL_ERROR_SIZE] = {};
+    Place place = Place::Idle;
+};
+
+// Drives libcurl's multi interface from the Qt event loop. curl says which sockets to
+// watch and when its next time-out is due; the sockets are watched through one epoll set,
+// so the Qt loop watches a single descriptor however many transfers run, and a
+// connection costs two system calls instead of socket notifiers made and destroyed. Every
+// transfer of the program runs here, on the one thread.
+//
+// curl refuses to add or remove a handle from inside its own callbacks. Clients start,
+// abort and are released from their handlers, which run inside those callbacks, so what
+// curl would refuse there is done as soon as curl has returned.
 class CurlLoop : public QObject
 {
     Q_OBJECT
@@ -22,30 +53,41 @@ public:
 
     ~CurlLoop() override;
 
-    // An easy handle for a client, from the handles that ended clients gave back: a run
-    // makes thousands of clients, and a fresh handle costs allocations curl can keep.
-    CURL *takeHandle();
-    void giveBack(CURL *easy);
+    // A transfer for a client, from those that ended clients gave back: a run makes
+    // thousands of clients, and a fresh handle costs allocations curl can keep.
+    CurlTransfer *acquire(THttpCli *client);
+    // The client has gone: its transfer ends and returns to the spares once curl has let go.
+    void release(CurlTransfer *transfer);
 
-    // Starts the client's easy handle; false when curl refused it.
-    bool add(THttpCli *client, CURL *easy);
-    // Takes the handle out of the loop; curl forgets its transfer at once.
-    void remove(CURL *easy);
+    // Hands the prepared transfer to curl; false when curl refused it.
+    bool start(CurlTransfer *transfer);
+    // Takes the transfer from curl; curl forgets it without a word to the client.
+    void stop(CurlTransfer *transfer);
 
 private:
     explicit CurlLoop(QObject *parent);
 
-    static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *loop, void *watch);
+    static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *loop, void *socketData);
     static int timerCallback(CURLM *multi, long timeoutMs, void *loop);
 
-    void watchSocket(curl_socket_t socket, int what, void *watch);
-    void socketReady(curl_socket_t socket, int eventMask);
+    void watchSocket(curl_socket_t socket, int what, void *socketData);
+    void socketsReady();
     void timeout();
-    // Hands every finished transfer to its client.
+    // What was put off while curl was busy, then every finished transfer to its client.
+    void afterCurl();
+    void doDeferred();
     void finishTransfers();
+    void takeOut(CurlTransfer *transfer);
+    void putAway(CurlTransfer *transfer);
+    bool insideCurl() const { return m_insideCurl > 0; }
 
     CURLM *m_multi = nullptr;
-    QList<CURL *> m_spareHandles;
+    int m_epoll = -1;
+    QSocketNotifier *m_epollNotifier = nullptr;
     QTimer *m_timer = nullptr;
     int m_running = 0;
+    int m_insideCurl = 0;
+    QSet<CurlTransfer *> m_transfers; // every transfer, spare or in use
+    QList<CurlTransfer *> m_spares;
+    QList<CurlTransfer *> m_deferred;
 };

@@ -40,25 +40,52 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
     return line;
 }
 
+// The address as it goes on the request line: the bytes that cannot stand there or would
+// end it ("#" starts a fragment that is never sent) are percent-encoded, every other byte
+// stays as stored, so the server receives the stored text.
+QByteArray requestAddress(const QByteArray &address)
+{
+    const auto mustEncode = [](unsigned char c) { return c <= 0x20 || c == '#' || c >= 0x7f; };
+    qsizetype count = 0;
+    for (const char c : address)
+        count += mustEncode(static_cast<unsigned char>(c));
+    if (count == 0)
+        return address;
+    static const char Hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(address.size() + 2 * count);
+    for (const char c : address) {
+        const auto u = static_cast<unsigned char>(c);
+        if (mustEncode(u)) {
+            out += '%';
+            out += Hex[u >> 4];
+            out += Hex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool isLocationHeader(QByteArrayView line)
+{
+    constexpr QByteArrayView Name = "location:";
+    return line.size() >= Name.size() && line.first(Name.size()).compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+
 } // namespace
 
 THttpCli::THttpCli(QObject *parent)
-    : QObject(parent), m_easy(CurlLoop::instance().takeHandle())
+    : QObject(parent), m_transfer(CurlLoop::instance().acquire(this))
 {
 }
 
 THttpCli::~THttpCli()
 {
-    CurlLoop *loop = CurlLoop::existing();
-    if (!loop) {
-        // The application, and with it every transfer, has ended already.
-        curl_easy_cleanup(m_easy);
-    } else {
-        if (m_state == State::Running)
-            loop->remove(m_easy);
-        loop->giveBack(m_easy);
-    }
-    curl_slist_free_all(m_headerList);
+    // Without a transfer the loop, and every transfer with it, has ended already.
+    if (m_transfer)
+        CurlLoop::instance().release(m_transfer);
 }
 
 void THttpCli::setProxy(const QByteArray &host, const QByteArray &port, const QByteArray &userName,
@@ -117,6 +144,8 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_status = 0;
     m_reason.clear();
     m_inHeader = false;
+    m_locationInHeader = false;
+    m_redirected = false;
     m_documentBegun = false;
     m_abortRequested = false;
     m_httpError = false;
@@ -124,62 +153,84 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_document.clear();
     m_failure = Failure::None;
     m_errorText.clear();
-    m_curlError[0] = 0;
 
-    curl_easy_reset(m_easy);
-    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
-    curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(m_easy, CURLOPT_USERAGENT, UserAgent);
+    if (!m_transfer) {
+        finishLater(Failure::Transfer, QStringLiteral("The request could not be started"));
+        return;
+    }
+    prepare(post, body);
+    if (!CurlLoop::instance().start(m_transfer))
+        finishLater(Failure::Transfer, QStringLiteral("The request could not be started"));
+}
+
+void THttpCli::finishLater(Failure failure, const QString &errorText)
+{
+    m_state = State::Finishing;
+    QMetaObject::invokeMethod(
+        this, [this, failure, errorText] { finish(failure, errorText); }, Qt::QueuedConnection);
+}
+
+void THttpCli::prepare(bool post, const QByteArray &body)
+{
+    CurlTransfer &t = *m_transfer;
+    CURL *easy = t.easy;
+    t.error[0] = 0;
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_URL, requestAddress(m_url).constData());
+    // Only the web: a stored or crawled address must never reach a local file or another
+    // service. An address without a scheme is http, not a scheme guessed from its host.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_DEFAULT_PROTOCOL, "http");
+    // The path goes out as stored, "./" and "../" included.
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
     if (!m_reference.isEmpty())
-        curl_easy_setopt(m_easy, CURLOPT_REFERER, m_reference.constData());
-    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_curlError);
+        curl_easy_setopt(easy, CURLOPT_REFERER, requestAddress(m_reference).constData());
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
 
-    curl_slist_free_all(m_headerList);
-    m_headerList = curl_slist_append(nullptr, AcceptHeader);
+    curl_slist_free_all(t.headers);
+    t.headers = curl_slist_append(nullptr, AcceptHeader);
     // curl would add this to requests through a proxy; we send our headers only.
-    m_headerList = curl_slist_append(m_headerList, "Proxy-Connection:");
+    t.headers = curl_slist_append(t.headers, "Proxy-Connection:");
     for (const QByteArray &header : std::as_const(m_extraHeaders))
-        m_headerList = curl_slist_append(m_headerList, header.constData());
-    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headerList);
+        t.headers = curl_slist_append(t.headers, header.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
 
     if (post) {
-        m_body = body;
-        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_body.size()));
-        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, m_body.constData());
+        t.body = body;
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.constData());
     }
 
     if (!m_proxyHost.isEmpty()) {
-        curl_easy_setopt(m_easy, CURLOPT_PROXY, m_proxyHost.constData());
+        curl_easy_setopt(easy, CURLOPT_PROXY, m_proxyHost.constData());
         bool ok = false;
         const long port = m_proxyPort.trimmed().toLong(&ok);
         // curl takes a port written in the host before this one.
-        curl_easy_setopt(m_easy, CURLOPT_PROXYPORT, ok ? port : 80L);
+        curl_easy_setopt(easy, CURLOPT_PROXYPORT, ok ? port : 80L);
         if (!m_proxyUser.isEmpty()) {
-            curl_easy_setopt(m_easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-            curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
-            curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
         }
+        // The proxy's answer to the CONNECT of an https tunnel is not the target's answer.
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     } else {
         // Never pick a proxy up from the environment: the settings decide.
-        curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
     }
 
-    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &THttpCli::headerCallback);
-    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &THttpCli::writeCallback);
-    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &THttpCli::prereqCallback);
-    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
-
-    if (!CurlLoop::instance().add(this, m_easy)) {
-        QMetaObject::invokeMethod(
-            this, [this] { finish(Failure::Transfer, QStringLiteral("The request could not be started")); },
-            Qt::QueuedConnection);
-        m_state = State::Finishing;
-    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpCli::headerCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, m_transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpCli::writeCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, m_transfer);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &THttpCli::prereqCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, m_transfer);
 }
 
 void THttpCli::Abort()
@@ -192,10 +243,8 @@ void THttpCli::Abort()
         m_abortRequested = true;
         return;
     }
-    CurlLoop::instance().remove(m_easy);
-    m_state = State::Finishing;
-    QMetaObject::invokeMethod(this, [this] { finish(Failure::Aborted, QStringLiteral("Aborted")); },
-                              Qt::QueuedConnection);
+    CurlLoop::instance().stop(m_transfer);
+    finishLater(Failure::Aborted, QStringLiteral("Aborted"));
 }
 
 void THttpCli::transferDone(CURLcode result)
@@ -209,8 +258,10 @@ void THttpCli::transferDone(CURLcode result)
         text = QStringLiteral("Aborted");
     else if (failure == Failure::Http)
         text = QStringLiteral("%1 %2").arg(m_status).arg(QString::fromLatin1(m_reason));
+    else if (failure == Failure::BadUrl && result == CURLE_UNSUPPORTED_PROTOCOL)
+        text = QStringLiteral("Only http and https addresses can be requested");
     else if (failure != Failure::None)
-        text = QString::fromLocal8Bit(m_curlError[0] ? m_curlError : curl_easy_strerror(result));
+        text = QString::fromLocal8Bit(m_transfer->error[0] ? m_transfer->error : curl_easy_strerror(result));
     finish(failure, text);
 }
 
@@ -227,12 +278,15 @@ THttpCli::Failure THttpCli::failureOf(CURLcode result) const
     case CURLE_COULDNT_RESOLVE_PROXY:
         return Failure::Lookup;
     case CURLE_URL_MALFORMAT:
+    case CURLE_FAILED_INIT:
         return Failure::BadUrl;
     case CURLE_UNSUPPORTED_PROTOCOL: {
-        // Also what curl says of an answer that is not HTTP; only a request that never
-        // reached a server has a bad address.
+        // A scheme refused at the start or in a redirect; also what curl says of an
+        // answer that is not HTTP, which came from a server reached without a redirect.
+        if (m_redirected)
+            return Failure::BadUrl;
         char *ip = nullptr;
-        curl_easy_getinfo(m_easy, CURLINFO_PRIMARY_IP, &ip);
+        curl_easy_getinfo(m_transfer->easy, CURLINFO_PRIMARY_IP, &ip);
         return ip && *ip ? Failure::Transfer : Failure::BadUrl;
     }
     case CURLE_COULDNT_CONNECT:
@@ -262,23 +316,43 @@ void THttpCli::finish(Failure failure, const QString &errorText)
     Q_EMIT requestDone(failure);
 }
 
-size_t THttpCli::headerCallback(char *data, size_t size, size_t count, void *client)
+THttpCli *THttpCli::reportingClient(void *transfer)
 {
-    return static_cast<THttpCli *>(client)->headerLine(QByteArrayView(data, qsizetype(size * count)));
+    THttpCli *client = static_cast<CurlTransfer *>(transfer)->client;
+    return client && client->m_state == State::Running ? client : nullptr;
 }
 
-size_t THttpCli::writeCallback(char *data, size_t size, size_t count, void *client)
+size_t THttpCli::headerCallback(char *data, size_t size, size_t count, void *transfer)
 {
-    return static_cast<THttpCli *>(client)->bodyData(QByteArrayView(data, qsizetype(size * count)));
+    THttpCli *client = reportingClient(transfer);
+    return client ? client->headerLine(QByteArrayView(data, qsizetype(size * count))) : 0;
 }
 
-int THttpCli::prereqCallback(void *clientPointer, char *, char *, int, int)
+size_t THttpCli::writeCallback(char *data, size_t size, size_t count, void *transfer)
 {
-    auto *client = static_cast<THttpCli *>(clientPointer);
-    client->m_inCallback = true;
-    Q_EMIT client->commandSent();
-    client->m_inCallback = false;
+    THttpCli *client = reportingClient(transfer);
+    return client ? client->bodyData(QByteArrayView(data, qsizetype(size * count))) : 0;
+}
+
+int THttpCli::prereqCallback(void *transfer, char *, char *, int, int)
+{
+    THttpCli *client = reportingClient(transfer);
+    if (!client || !client->emitInsideTransfer([client] { Q_EMIT client->commandSent(); }))
+        return CURL_PREREQFUNC_ABORT;
     return client->m_abortRequested ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
+template<typename Emit>
+bool THttpCli::emitInsideTransfer(Emit emitSignal)
+{
+    CurlTransfer *transfer = m_transfer;
+    m_inCallback = true;
+    emitSignal();
+    // Compared, never read through: a handler may have deleted this client.
+    if (transfer->client != this)
+        return false;
+    m_inCallback = false;
+    return true;
 }
 
 size_t THttpCli::headerLine(QByteArrayView rawLine)
@@ -291,18 +365,24 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
         m_status = status;
         m_reason = reason;
         m_inHeader = true;
+        m_locationInHeader = false;
         return size_t(rawLine.size());
     }
-    if (!line.isEmpty())
+    if (!line.isEmpty()) {
+        if (isLocationHeader(line))
+            m_locationInHeader = true;
         return size_t(rawLine.size());
+    }
 
     // The end of one response header. Interim answers are not reported.
     m_inHeader = false;
     if (m_status < 200)
         return size_t(rawLine.size());
-    m_inCallback = true;
-    Q_EMIT headerEnd(m_status, m_reason);
-    m_inCallback = false;
+    m_redirected = m_redirected || (m_locationInHeader && m_status >= 300 && m_status < 400);
+    const int status = m_status;
+    const QByteArray reason = m_reason;
+    if (!emitInsideTransfer([&] { Q_EMIT headerEnd(status, reason); }))
+        return 0;
     if (m_abortRequested)
         return 0;
     if (m_status >= 400) {
@@ -314,16 +394,16 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
 
 size_t THttpCli::bodyData(QByteArrayView chunk)
 {
-    m_inCallback = true;
     if (!m_documentBegun) {
         m_documentBegun = true;
-        Q_EMIT documentBegin();
+        if (!emitInsideTransfer([this] { Q_EMIT documentBegin(); }))
+            return 0;
     }
     m_received += chunk.size();
     if (m_keepDocument)
         m_document.append(chunk);
-    if (isSignalConnected(QMetaMethod::fromSignal(&THttpCli::documentData)))
-        Q_EMIT documentData(chunk.toByteArray());
-    m_inCallback = false;
+    if (isSignalConnected(QMetaMethod::fromSignal(&THttpCli::documentData))
+        && !emitInsideTransfer([&] { Q_EMIT documentData(chunk.toByteArray()); }))
+        return 0;
     return m_abortRequested ? 0 : size_t(chunk.size());
 }

@@ -19,9 +19,19 @@
 // and an abort end the request with status 404 and a reason text. Every request that
 // was started reports requestDone exactly once, also when it fails at once.
 //
+// Only http and https addresses are requested, also after a redirect; any other ends at
+// once as an address that cannot be requested. The bytes of an address that cannot stand
+// in a request line ("#", blanks, control bytes, bytes above 0x7F) are sent
+// percent-encoded; every other byte goes out as it stands.
+//
+// Through a proxy, only the target's own status line is reported: the proxy's answer to
+// the CONNECT of an https tunnel is not, and a tunnel that fails fails the request.
+//
 // commandSent, headerEnd, documentBegin and documentData are emitted from inside curl's
-// transfer: their handlers may call Abort() but must not start a request, run an event
-// loop or delete the client. A client is released with deleteLater() from its handlers.
+// transfer. Their handlers may start, abort and delete any client, this one included,
+// but must not run an event loop (no synchronous request).
+struct CurlTransfer;
+
 class THttpCli : public QObject
 {
     Q_OBJECT
@@ -29,7 +39,7 @@ public:
     enum class Failure {
         None,     // the document was received
         Lookup,   // the host (or the proxy) name could not be resolved
-        BadUrl,   // the address cannot be requested at all
+        BadUrl,   // the address cannot be requested at all (malformed, or not http or https)
         Connect,  // no connection could be made
         Http,     // the server answered with a status of 400 or more
         Aborted,  // Abort() ended it
@@ -90,19 +100,27 @@ private:
     enum class State { Idle, Running, Finishing };
 
     void start(bool post, const QByteArray &body);
+    void prepare(bool post, const QByteArray &body);
+    void finishLater(Failure failure, const QString &errorText);
     Failure waitForDone();
     void finish(Failure failure, const QString &errorText);
     void transferDone(CURLcode result);
     Failure failureOf(CURLcode result) const;
 
-    static size_t headerCallback(char *data, size_t size, size_t count, void *client);
-    static size_t writeCallback(char *data, size_t size, size_t count, void *client);
-    static int prereqCallback(void *client, char *, char *, int, int);
+    // curl's callbacks get the transfer, which outlives its client: they report to the
+    // client only while it is there and has not been aborted.
+    static THttpCli *reportingClient(void *transfer);
+    static size_t headerCallback(char *data, size_t size, size_t count, void *transfer);
+    static size_t writeCallback(char *data, size_t size, size_t count, void *transfer);
+    static int prereqCallback(void *transfer, char *, char *, int, int);
     size_t headerLine(QByteArrayView line);
     size_t bodyData(QByteArrayView chunk);
+    // Runs `emitSignal` from inside curl; false when a handler released this client, which
+    // must then not be touched again.
+    template<typename Emit>
+    bool emitInsideTransfer(Emit emitSignal);
 
-    CURL *m_easy = nullptr;
-    curl_slist *m_headerList = nullptr;
+    CurlTransfer *m_transfer = nullptr;
     State m_state = State::Idle;
     QByteArray m_url;
     QByteArray m_reference;
@@ -111,13 +129,14 @@ private:
     QByteArray m_proxyUser;
     QByteArray m_proxyPassword;
     QList<QByteArray> m_extraHeaders;
-    QByteArray m_body;
     bool m_keepDocument = false;
     qint64 m_tag = 0;
 
     int m_status = 0;
     QByteArray m_reason;
     bool m_inHeader = false;
+    bool m_locationInHeader = false; // the header being read names a Location
+    bool m_redirected = false;       // a header with a Location ended: curl follows it
     bool m_documentBegun = false;
     bool m_inCallback = false;
     bool m_abortRequested = false;
@@ -126,5 +145,4 @@ private:
     QByteArray m_document;
     Failure m_failure = Failure::None;
     QString m_errorText;
-    char m_curlError[CURL_ERROR_SIZE] = {};
 };

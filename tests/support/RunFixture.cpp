@@ -82,13 +82,6 @@ bool RunFixture::runUntilIdle(bool ticking, int timeoutMs)
     return ws->run.isIdle();
 }
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QList<QByteArray> RunFixture::linesContaining(const QByteArray &part) const
 {
     QList<QByteArray> found;

@@ -4,6 +4,7 @@
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Settle.h"
 #include "support/TestHttpServer.h"
 
 #include <QByteArray>
@@ -18,9 +19,6 @@
 // variable names "title" and "url".
 QByteArray serverEngine(const TestHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
                         const QByteArray &method = "POST", const QByteArray &hidden = {});
-
-// Runs the event loop for `ms` milliseconds, so that answers and queued request ends arrive.
-void settle(int ms = 50);
 
 // A test of submission runs: a program directory from the template, a local server
 // that the engines point at, and the workspace of the program without a window. The
