@@ -3,6 +3,7 @@
 #include "support/RunFixture.h"
 #include "support/TestHttpServer.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -177,6 +178,15 @@ TEST_F(CliSubmit, WithoutReportsOrBatchNothingElseIsWrittenOrContacted)
     EXPECT_FALSE(fx.exists(QStringLiteral("reports/S1.htm")));
     EXPECT_FALSE(r.out.contains("Getting batch info."));
     EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(CliSubmit, AReportThatCannotBeWrittenEndsTheRunWithExitCode4)
+{
+    QDir().mkpath(fx.path(QStringLiteral("reports/S1.htm"))); // a folder where the file should go
+    const Result r = runCliServing(fx, {QStringLiteral("submit"), QStringLiteral("S1")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_TRUE(r.out.contains("All Submissions Finished"));
+    EXPECT_TRUE(r.err.contains("Cannot create file " + fx.path(QStringLiteral("reports/S1.htm")).toUtf8())) << r.err.toStdString();
 }
 
 TEST_F(CliSubmit, ARunThatCannotStartSaysWhy)

@@ -465,13 +465,91 @@ TEST_F(RunTest, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn)
     writeSession("S1", "http://one.example/");
     writeSession("S2", "http://two.example/");
     open();
-    QDir().mkpath(fx.path(QStringLiteral("reports/S1.htm"))); // a folder where the file should go
+    // Folders where the files should go.
+    QDir().mkpath(fx.path(QStringLiteral("reports/S1.htm")));
+    QDir().mkpath(fx.path(QStringLiteral("reports/S2.htm")));
     queue({"S1", "S2"});
+    QString announced = QStringLiteral("none");
+    QObject::connect(&run(), &RunController::runFinished, [&](const QString &path) { announced = path; });
     run().SubStartClick();
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S1.htm")))});
-    EXPECT_TRUE(fx.exists(QStringLiteral("reports/S2.htm")));
+    EXPECT_EQ(dialogs.errors(), (QStringList{QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S1.htm"))),
+                                             QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S2.htm")))}));
     EXPECT_TRUE(ws->runSelection.SubList().isEmpty());
+    // The run ended, but announces no report of its own.
+    EXPECT_EQ(announced, QString());
+    EXPECT_TRUE(run().reportFailed());
+}
+
+TEST_F(RunTest, AReasonPhraseIsShownAsOneLineOfAtMost200Bytes)
+{
+    // Phrases that try to end the line and fake one of the log's own lines, to send a
+    // terminal control sequences, and to fill every place with 60 KB.
+    const QByteArray fake = "2. Submission Finished  Result = OK";
+    server.setAnswer("/cr", Answer::status("HTTP/1.0 403 No\r" + fake));
+    server.setAnswer("/separator", Answer::status("HTTP/1.1 403 No\xe2\x80\xa8" + fake));
+    server.setAnswer("/escape", Answer::status("HTTP/1.0 500 \x1b[2J\x1b]0;owned\x07 gone"));
+    server.setAnswer("/long", Answer::status("HTTP/1.0 404 " + QByteArray(60 * 1024, 'x')));
+    writeEngines({serverEngine(server, "e1", "/cr"), serverEngine(server, "e2", "/separator"),
+                  serverEngine(server, "e3", "/escape"), serverEngine(server, "e4", "/long")});
+    startOneSession();
+    ASSERT_TRUE(runUntilIdle());
+
+    const QByteArray results[] = {"No " + fake, "No " + fake, " [2J ]0;owned  gone", QByteArray(200, 'x')};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(linesStartingWith(QByteArray::number(i + 1) + ". Submission Finished "),
+                  QList<QByteArray>{finished(i + 1, results[i])});
+    EXPECT_EQ(run().progress().counter(RunProgress::Failed), 4);
+
+    const QList<QByteArray> report = reportLines(fx, QStringLiteral("S1.htm"));
+    ASSERT_EQ(report.size(), 11);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(report[5 + i].endsWith(": e" + QByteArray::number(i + 1) + " Status: " + results[i])) << i;
+}
+
+TEST_F(RunTest, AddressesWithBlanksHashesOrHighBytesAreSentAsStored)
+{
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
+    writeEngines({serverEngine(server, "get", "/search.cgi?", "GET", "&submit=Add URL#go"),
+                  serverEngine(server, "post", "/add me/\xe9.cgi", "POST", "&submit=Add URL")});
+    startOneSession();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(linesContaining("No DNS").isEmpty());
+    EXPECT_EQ(run().progress().counter(RunProgress::Successful), 2);
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const auto &r : server.requests()) {
+        if (r.method == "GET") {
+            EXPECT_TRUE(r.target.startsWith("/search.cgi?&title=My+Title&url=")) << r.target.toStdString();
+            EXPECT_TRUE(r.target.endsWith("&submit=Add%20URL%23go")) << r.target.toStdString();
+        } else {
+            EXPECT_EQ(r.target, "/add%20me/%E9.cgi");
+            EXPECT_TRUE(r.body.endsWith("&submit=Add URL"));
+        }
+    }
+}
+
+TEST_F(RunTest, ThroughAProxyHttpsEnginesAndBatchSitesCountOnlyByTheirOwnAnswer)
+{
+    // The proxy answers "200 OK" to everything, the CONNECT of every https tunnel included;
+    // behind it nothing listens.
+    TestHttpServer proxy;
+    proxy.setProxyMode(true);
+    fx.write(QStringLiteral("rkd.ini"),
+             "[Proxy]\r\nProxyHost=127.0.0.1\r\nProxyPort=" + QByteArray::number(proxy.port()) + "\r\nKeyProxy=1\r\n");
+    const QByteArray closed = "https" + TestHttpServer::closedPortUrl("/add.cgi").mid(4);
+    writeEngines({serverEngine(server, "e1", closed)});
+    writeBatchFile("[batchsites]\r\nnet=\r\n[net]\r\nsite=https://net.example/\r\ncgiur=" + closed + "\r\n");
+    fx.writeScrambled(QStringLiteral("data/net.vrk"), {"net-page"});
+    writeSession("S1", "http://my.site.example/");
+    open(true);
+    queue({"S1"});
+    run().SubStartClick();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(proxy.requests().size(), 2);
+    EXPECT_EQ(run().progress().counter(RunProgress::Successful), 0);
+    EXPECT_EQ(run().progress().counter(RunProgress::Failed), 2);
+    EXPECT_EQ(linesContaining("pages failed.").size(), 1);
+    EXPECT_EQ(linesContaining("Result = OK").size(), 0);
 }
 
 TEST_F(RunTest, AgainstAHostileServerEveryRequestEndsExactlyOnce)

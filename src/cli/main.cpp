@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Workspace.h"
 #include "data/DataPaths.h"
+#include "data/RemoteText.h"
 #include "data/ScrambledList.h"
 #include "data/SessionStore.h"
 #include "data/UserError.h"
@@ -42,7 +43,8 @@ const char *const Usage =
     "                    choice would load it), N requests in flight (one of 1, 5, 10, 25,\n"
     "                    ..., 300; 25 by default); print every status log line; write\n"
     "                    the reports unless --no-reports; run the batch step when the\n"
-    "                    database includes it, unless --no-batch\n"
+    "                    database includes it, unless --no-batch. Exits 1 when the run\n"
+    "                    cannot start, 4 when a report could not be written\n"
     "  --help            show this text\n";
 
 
@@ -50,6 +52,13 @@ void printLine(const QByteArray &line)
 {
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fputc('\n', stdout);
+}
+
+// Names and values may come from databases and pages made elsewhere: nothing of theirs
+// reaches the terminal as a control character.
+void printText(const QByteArray &text)
+{
+    printLine(RemoteText::shown(text));
 }
 
 int usageError(const QString &message)
@@ -112,7 +121,7 @@ int engines(const QStringList &args)
     Workspace ws(ProgramDir::current(), dialogs);
     loadDatabase(ws, dialogs, args.value(0));
     for (const QByteArray &name : ws.engines.KeyList().entries())
-        printLine(name);
+        printText(name);
     return dialogs.failed() ? 1 : 0;
 }
 
@@ -122,7 +131,7 @@ int sessions(const QStringList &args)
         return usageError(QStringLiteral("sessions takes no arguments"));
     const TSessionStore store(ProgramDir::current());
     for (const QByteArray &name : store.LoadList())
-        printLine(name);
+        printText(name);
     return 0;
 }
 
@@ -139,7 +148,7 @@ int session(const QStringList &args)
     }
     const TSessionRecord record = store.ReadSession(name);
     for (int f = 0; f < SessionFieldCount; ++f)
-        printLine(sessionKey(SessionField(f)).toByteArray() + '=' + record.values[std::size_t(f)]);
+        printText(sessionKey(SessionField(f)).toByteArray() + '=' + record.values[std::size_t(f)]);
     return 0;
 }
 
@@ -243,7 +252,8 @@ int submit(const QStringList &args)
     if (!run.isIdle())
         loop.exec();
     showProgress(true);
-    return 0;
+    // The run has said "Cannot create file ..." already.
+    return run.reportFailed() ? 4 : 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TextListModel.h"
 
+#include "RemoteText.h"
 #include "TextCodec.h"
 #include "TextCompare.h"
 
@@ -64,7 +65,8 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
+    // Entries such as engine names come from databases made elsewhere.
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return shownText(m_entries.at(index.row()));
+        return shownText(RemoteText::shown(m_entries.at(index.row())));
     return {};
 }

@@ -10,7 +10,8 @@ TReportList::TReportList(const QString &folder, QObject *parent)
 void TReportList::RefreshReportList()
 {
     QDir dir(m_folder);
-    m_names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Every file of the folder, whatever its name: hidden ones too.
+    m_names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     m_selected = -1;
     Q_EMIT changed();
 }

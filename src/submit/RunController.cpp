@@ -4,6 +4,7 @@
 #include "data/CategoryFile.h"
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
+#include "data/RemoteText.h"
 #include "data/SessionStore.h"
 #include "engines/EngineDatabase.h"
 #include "engines/EngineEditor.h"
@@ -97,6 +98,7 @@ void RunController::SubStartClick()
         return;
     }
     m_state.BatchStatus = 0;
+    m_reportFailed = false;
     m_report.BeginReport();
     startSession(0);
     Q_EMIT selectionLocked(true);
@@ -275,7 +277,10 @@ void RunController::headerEnd(THttpCli *client, int status, const QByteArray &re
     const qsizetype index = findInFlight(client);
     if (index < 0)
         return;
-    m_state.InFlight[index].result = (status == 302 || reason.isEmpty()) ? Ok : reason;
+    // Judged on the phrase as it came; kept as it may be shown. Blanking and cutting never
+    // make a phrase "OK" that was not.
+    m_state.InFlight[index].result =
+        (status == 302 || reason.isEmpty()) ? Ok : RemoteText::shown(reason, RemoteText::MaxReasonPhrase);
     client->Abort();
 }
 
@@ -327,9 +332,10 @@ void RunController::EndSession()
     m_progress.addLine(" ");
     m_progress.addLine("All Submissions Finished");
     const QByteArray finished = m_state.Session.name;
-    const bool reports = reportsWanted();
-    if (reports) {
-        showingErrors(m_parts.dialogs, [&] { m_report.SaveReport(finished); });
+    bool reportWritten = false;
+    if (reportsWanted()) {
+        reportWritten = showingErrors(m_parts.dialogs, [&] { m_report.SaveReport(finished); });
+        m_reportFailed = m_reportFailed || !reportWritten;
         m_report.BeginReport();
     }
     TextListModel &queue = m_parts.runSelection.SubList();
@@ -359,7 +365,8 @@ void RunController::EndSession()
     m_state.Ticks = 0;
     m_report.ReleaseReport();
     m_parts.reports.RefreshReportList();
-    Q_EMIT runFinished(reports ? m_report.pathOf(finished) : QString());
+    // Only a report this run wrote: an older file of the name is not this run's report.
+    Q_EMIT runFinished(reportWritten ? m_report.pathOf(finished) : QString());
 }
 
 void attachClock(RunController &run, QTimer &timer)

@@ -59,6 +59,8 @@ public:
     // The speed display.
     QByteArray speedText() const { return QByteArray::number(m_state.Speed()); }
     bool isIdle() const { return m_startEnabled && !m_state.Paused; }
+    // A report of the last run started could not be written.
+    bool reportFailed() const { return m_reportFailed; }
 
     void SubStartClick();
     void SubPauseClick();
@@ -81,7 +83,7 @@ Q_SIGNALS:
     // The database choices and the batch check box are locked while a run goes.
     void selectionLocked(bool locked);
     // A run ended with its queue emptied; the report list was re-read and this report,
-    // when one was written, should be shown.
+    // when this run wrote it, should be shown (empty when it wrote none).
     void runFinished(const QString &reportPath);
 
 private:
@@ -110,6 +112,7 @@ private:
     bool m_stopEnabled = false;
     Indicator m_indicator = Indicator::Red;
     bool m_clockRunning = false;
+    bool m_reportFailed = false;
 };
 
 // Makes `timer` the run's one-second time-out clock: it ticks Timer1Timer and runs

@@ -1,7 +1,11 @@
 #include "RunProgress.h"
 
-void RunProgress::addLine(const QByteArray &line)
+#include "data/RemoteText.h"
+
+void RunProgress::addLine(const QByteArray &text)
 {
+    // Lines carry names, addresses and answers from outside: one line stays one line.
+    const QByteArray line = RemoteText::shown(text);
     m_log.append(line);
     if (m_log.size() > LogLines)
         m_log.removeFirst();

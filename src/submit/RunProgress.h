@@ -8,7 +8,9 @@
 
 // What the "Step3 Submit" page shows of a run: the status log, which keeps the last 18
 // lines, the four counters and the four progress bars. Every line is also announced,
-// so that a caller may keep the whole log (the command-line tool prints it).
+// so that a caller may keep the whole log (the command-line tool prints it). A line is
+// kept with its control characters blanked and cut to a sane length, since much of what
+// it says comes from outside.
 class RunProgress : public QObject
 {
     Q_OBJECT

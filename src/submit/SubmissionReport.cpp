@@ -3,6 +3,7 @@
 #include "data/FileIO.h"
 #include "data/SessionStore.h"
 #include "data/TextCodec.h"
+#include "data/RemoteText.h"
 #include "data/UserError.h"
 
 #include <QLocale>
@@ -47,11 +48,11 @@ void SubmissionReport::SaveReport(const QByteArray &sessionName)
     writeWholeFile(path, text);
 }
 
-QByteArray SubmissionReport::escaped(QByteArrayView value)
+QByteArray SubmissionReport::escaped(const QByteArray &value)
 {
     QByteArray out;
     out.reserve(value.size());
-    for (const char c : value) {
+    for (const char c : RemoteText::blanked(value)) {
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;

@@ -7,8 +7,9 @@
 
 // The HTML report of one submitted session: its lines are collected while the session
 // runs and written as one file "reports/<session name>.htm" when it ends. Every value
-// that comes from outside (names, addresses, the reason phrase of an answer) is escaped,
-// so nothing a server sends can add markup to the report.
+// that comes from outside (names, addresses, the reason phrase of an answer) is escaped
+// and has its control characters blanked, so nothing a server sends can add markup or
+// lines to the report.
 class SubmissionReport
 {
 public:
@@ -43,7 +44,8 @@ public:
     // The date in the short and the time in the long format of the system; the time is
     // left out at exactly midnight.
     static QByteArray timestamp(const QDateTime &when);
-    static QByteArray escaped(QByteArrayView value);
+    // The value as text of the report: markup characters escaped, control characters blanked.
+    static QByteArray escaped(const QByteArray &value);
 
     static constexpr QStringView Caption = u"Tamblin English";
 
