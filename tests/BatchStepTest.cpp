@@ -106,6 +106,33 @@ TEST_F(BatchStepTest, SitesThatTakeThePostCountTheirPagesAsSubmittedTheOthersAsF
     EXPECT_LT(report.indexOf(SubmissionReport::batchEnd()), report.indexOf(" Status: OK"));
 }
 
+TEST_F(BatchStepTest, TheSecondSessionOfARunHasItsOwnBatchStep)
+{
+    writeBatchFile("[batchsites]\r\ns302=\r\n" + site("s302", server.url("/b302")));
+    writePages("s302", 3);
+    writeSession("S2", "http://two.example/");
+    open(true);
+    queue({"S1", "S2"});
+    run().SubStartClick();
+    ASSERT_TRUE(runUntilIdle());
+
+    // Each session posts to the site, counts its pages from 0 and numbers its engine after them.
+    ASSERT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(server.requests()[2].target, "/b302");
+    EXPECT_TRUE(server.requests()[2].body.isEmpty());
+    EXPECT_EQ(linesContaining("sites submitted to in all batches"),
+              QList<QByteArray>(2, "There are currently 3 sites submitted to in all batches"));
+    EXPECT_EQ(linesContaining(" Contacting: "), QList<QByteArray>(2, "4 Contacting: e1"));
+    // The second session starts with its batch step.
+    const qsizetype second = log.indexOf("Starting Submission for http://two.example/");
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(log.value(second + 2), "Getting batch info.");
+    const RunProgress &p = run().progress();
+    EXPECT_EQ(p.counter(RunProgress::Successful), 4);
+    EXPECT_EQ(p.counter(RunProgress::Submitting), 3); // the engine at position 0, after 3 pages
+    EXPECT_TRUE(fx.read(QStringLiteral("reports/S2.htm")).contains(SubmissionReport::batchTotal(3)));
+}
+
 TEST_F(BatchStepTest, AMissingPageListIsReportedAndCountsNoPages)
 {
     writeBatchFile("[batchsites]\r\nnolist=\r\ns302=\r\n" + site("nolist", server.url("/b302"))

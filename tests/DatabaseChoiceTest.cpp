@@ -88,7 +88,9 @@ TEST_F(DatabaseChoiceTest, SearchEngines)
     // The editor and the category lists keep what they showed.
     EXPECT_EQ(ws->editor.record()[EngineField::Site_Url], "http://c/");
     EXPECT_EQ(ws->editor.catList(), (Lines{"Health", "Travel"}));
-    EXPECT_EQ(ws->engines.keyListIndex(), 0); // c is still listed, and still selected
+    // The search engine database lists a "c" of its own: the record in the editor is not
+    // its record, so no entry is selected.
+    EXPECT_EQ(ws->engines.keyListIndex(), -1);
 }
 
 TEST_F(DatabaseChoiceTest, ClassifiedsShowsTheFirstEngineAndChecksBatch)

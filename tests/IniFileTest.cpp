@@ -46,6 +46,16 @@ TEST(IniFile, ReadsAsPrivateProfileFilesDo)
     EXPECT_FALSE(fx.exists(QStringLiteral("none.ini")));
 }
 
+TEST(IniFile, AByteOrderMarkIsSkippedAndKept)
+{
+    ProgramDirFixture fx;
+    fx.write(QStringLiteral("cat.vrx"), "\xEF\xBB\xBF[CatType]\r\nCat1=\r\nCat2=\r\n");
+    TIniFile ini(fx.path(QStringLiteral("cat.vrx")));
+    EXPECT_EQ(ini.ReadSection("CatType"), (Lines{"Cat1", "Cat2"}));
+    ini.WriteString("CatType", "Cat3", "");
+    EXPECT_EQ(fx.read(QStringLiteral("cat.vrx")), "\xEF\xBB\xBF[CatType]\r\nCat1=\r\nCat2=\r\nCat3=\r\n");
+}
+
 TEST(IniFile, KeyListStopsAt8192BytesOfNames)
 {
     ProgramDirFixture fx;

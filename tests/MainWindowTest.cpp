@@ -4,6 +4,7 @@
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -99,6 +100,38 @@ TEST_F(MainWindowTest, ChoosingACategoryTypeRefillsTheCategoryList)
     EXPECT_EQ(catType->currentText(), QStringLiteral("Cat2"));
     EXPECT_EQ(window->workspace().editor.record()[EngineField::Cat_Type], "Cat2");
     EXPECT_TRUE(find<QPlainTextEdit>("Cat_List")->toPlainText().contains(QStringLiteral("Web Stuff")));
+}
+
+TEST_F(MainWindowTest, ACategoryTypeCompletedByTheBoxIsStoredAndRefillsTheCategoryList)
+{
+    window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+    clickEngine(1); // beta, type Cat3, whose categories begin with Automotive
+    activate();
+    QLineEdit *catType = find<QComboBox>("Cat_Type")->lineEdit();
+    catType->setFocus();
+    catType->selectAll();
+    QTest::keyClick(catType, Qt::Key_Delete);
+    QTest::keyClicks(catType, QStringLiteral("Ca"));
+    ASSERT_EQ(catType->text(), QStringLiteral("Cat1")); // completed by the box
+    EXPECT_EQ(window->workspace().editor.record()[EngineField::Cat_Type], "Cat1");
+    EXPECT_TRUE(find<QPlainTextEdit>("Cat_List")->toPlainText().startsWith(QStringLiteral("Business\nComputers\n")));
+}
+
+TEST_F(MainWindowTest, TakingTheSelectionAwayLeavesNoEngineSelected)
+{
+    window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+    clickEngine(1);
+    EXPECT_EQ(window->workspace().engines.keyListIndex(), 1);
+    clickRow("KeyList", 1, Qt::ControlModifier);
+    EXPECT_TRUE(selected("KeyList").isEmpty());
+    EXPECT_EQ(window->workspace().engines.keyListIndex(), -1);
+}
+
+TEST(MainWindow, TheApplicationIsTitledOrvane)
+{
+    TTamblin::setApplicationTitle();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Orvane"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Orvane"));
 }
 
 TEST_F(MainWindowTest, TypingIntoTheEditorReachesTheRecord)

@@ -358,6 +358,75 @@ TEST_F(RunTest, PauseAbortsTheRequestsInFlightAndResumeGoesOnWithTheNextEngine)
     EXPECT_TRUE(ws->runSelection.SubList().isEmpty());
 }
 
+TEST_F(RunTest, APauseWithEveryEngineStartedEndsTheRunWithTheRestQueued)
+{
+    server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
+    writeSameEngines(1);
+    writeSession("S1", "http://one.example/");
+    writeSession("S2", "http://two.example/");
+    open();
+    setSpeed(1); // the one engine counts as started
+    queue({"S1", "S2"});
+    run().SubStartClick();
+    ASSERT_TRUE(waitForRequests(1));
+    run().SubPauseClick();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(linesContaining("Submission Finished"), QList<QByteArray>{finished(1, "Submission Paused \"Aborted\"")});
+    EXPECT_EQ(ws->runSelection.SubList().entries(), QList<QByteArray>{"S2"});
+    EXPECT_TRUE(fx.exists(QStringLiteral("reports/S1.htm")));
+    EXPECT_EQ(run().indicator(), Indicator::Red);
+    EXPECT_TRUE(run().startEnabled());
+}
+
+TEST_F(RunTest, ResumingWithNothingLeftToStartEndsTheSessionAtOnce)
+{
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
+    server.setAnswer("/form/e03", Answer::of(Answer::Kind::Hang));
+    QList<QByteArray> engines;
+    for (const QByteArray name : {"e01", "e02", "e03"})
+        engines << serverEngine(server, name, "/form/" + name);
+    writeEngines(engines);
+    writeSession("S1", "http://one.example/");
+    open();
+    queue({"S1"});
+    run().SubStartClick(); // the speed steps down to "1": one engine after the other
+    ASSERT_TRUE(waitForRequests(3));
+    run().SubPauseClick();
+    settle(100);
+    ASSERT_TRUE(run().state().InFlight.isEmpty());
+    EXPECT_FALSE(run().isIdle()); // paused, with the last engine aborted
+
+    run().SubStartClick();
+    EXPECT_TRUE(run().isIdle());
+    EXPECT_EQ(log.last(), "All Submissions Finished");
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_TRUE(ws->runSelection.SubList().isEmpty());
+}
+
+TEST_F(RunTest, BarMaximaAndTheSubmittingCounterOfTheFirstAndTheNextSession)
+{
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
+    writeSameEngines(5);
+    fx.write(QStringLiteral("data/exclude.tmp"), "e05\r\n");
+    writeSession("S1", "http://one.example/");
+    writeSession("S2", "http://two.example/");
+    open();
+    // 5 records, 4 submitted to, and an engine count of 4.
+    ASSERT_EQ(ws->batch.engineCount(), 4);
+    queue({"S1", "S2"});
+    QList<qint64> maxima;
+    QObject::connect(&run().progress(), &RunProgress::countersChanged,
+                     [&] { if (maxima.isEmpty() || maxima.last() != run().progress().barMaximum()) maxima << run().progress().barMaximum(); });
+    setSpeed(1);
+    run().SubStartClick();
+    ASSERT_TRUE(runUntilIdle());
+    // Engine count less (records less listed), and for the next session that less 2.
+    EXPECT_EQ(maxima, (QList<qint64>{3, 5}));
+    // "Submitting:" is the position of the engine that ended last.
+    EXPECT_EQ(run().progress().counter(RunProgress::Submitting), 3);
+    EXPECT_EQ(run().progress().counter(RunProgress::Successful), 4);
+}
+
 TEST_F(RunTest, StopEndsTheSessionAndLeavesTheRestQueued)
 {
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));

@@ -43,6 +43,20 @@ TEST(ScrambledList, ScrambleFileMatchesTheWriterForCrLfText)
     EXPECT_EQ(fx.read(QStringLiteral("plain.txt")), fx.read(QStringLiteral("written.vrk")));
 }
 
+TEST(ScrambledList, KnownBytesWorkedOutFromTheFormula)
+{
+    // key 3A7D: 'A' 41 ^ 3A = 7B; key (3A7D + 7B) * 9E35 + 2F61 = 74B9
+    // key 74B9: 'B' 42 ^ 74 = 36; key (74B9 + 36) * 9E35 + 2F61 = E6DC
+    // key E6DC: CR 0D ^ E6 = EB; key (E6DC + EB) * 9E35 + 2F61 = FD94
+    // key FD94: LF 0A ^ FD = F7
+    const QByteArray stored = "\x7b\x36\xeb\xf7";
+    ProgramDirFixture fx;
+    WriteScrambledList({"AB"}, fx.path(QStringLiteral("ab.vrk")));
+    EXPECT_EQ(fx.read(QStringLiteral("ab.vrk")), stored);
+    fx.write(QStringLiteral("known.vrk"), stored);
+    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("known.vrk"))), QList<QByteArray>{"AB"});
+}
+
 TEST(ScrambledList, FirstByteAndKeyChaining)
 {
     const QByteArray plain = "Hello, engines\r\n";

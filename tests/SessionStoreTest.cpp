@@ -5,6 +5,7 @@
 #include "support/ProgramDirFixture.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,11 @@ TEST(SessionStore, NameRules)
         {"session", Outcome::ReservedName},  {"Session", Outcome::ReservedName},
         {"", Outcome::NoName},               {"a/b", Outcome::ForbiddenChar},
         {"..\\x", Outcome::ForbiddenChar},   {QByteArray("a\0b", 3), Outcome::ForbiddenChar},
+        // A line break would not survive the list file; every control byte is refused.
+        {"pasted\nname", Outcome::ForbiddenChar}, {"a\rb", Outcome::ForbiddenChar},
+        {"a\x01", Outcome::ForbiddenChar},  {"a\x7f", Outcome::ForbiddenChar},
+        // Only UTF-8 becomes a file name byte for byte.
+        {"Caf\xe9", Outcome::ForbiddenChar}, {"Caf\xc3\xa9", Outcome::Added},
         {"../../rkd", Outcome::ForbiddenChar}, {"lists", Outcome::Added},
         {"my site", Outcome::Added},         {"..", Outcome::Added},
     };
@@ -94,6 +100,21 @@ TEST(SessionStore, NameRules)
         else
             EXPECT_EQ(c.outcome, Outcome::ForbiddenChar);
     }
+}
+
+TEST(SessionStore, TheFileNameIsTheNamesBytes)
+{
+    ProgramDirFixture fx;
+    TSessionStore store(fx.dir());
+    TSessionRecord record = sampleRecord("Caf\xc3\xa9 ~ \xe2\x82\xac");
+    store.WriteSession(record);
+    const QStringList files = QDir(fx.path(QStringLiteral("data/session"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFile::encodeName(files[0]), "Caf\xc3\xa9 ~ \xe2\x82\xac.vrx");
+    EXPECT_EQ(store.ReadSession(record.name), record);
+    // The same letters in another encoding are another name, with no file of its own.
+    EXPECT_FALSE(store.sessionFileName("Caf\xe9 ~ \x80"));
+    EXPECT_EQ(store.ReadSession("Caf\xe9 ~ \x80")[SessionField::Url], "");
 }
 
 TEST(SessionStore, SessionFileRoundTripAndKeyOrder)

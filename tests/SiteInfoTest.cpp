@@ -123,6 +123,27 @@ TEST_F(SiteInfoTest, RefusedNamesShowTheirMessageAndWriteNothing)
     EXPECT_TRUE(rows("SesList").isEmpty());
 }
 
+TEST_F(SiteInfoTest, TheCategoryBoxStoresWhatItShowsNotWhatWasTyped)
+{
+    activate();
+    tabs()->setCurrentIndex(0);
+    type("Session_Name", QStringLiteral("S"));
+    tabs()->setCurrentIndex(1);
+    QLineEdit *category = find<QComboBox>("catagory")->lineEdit();
+    category->setFocus();
+    QTest::keyClicks(category, QStringLiteral("Bus"));
+    ASSERT_EQ(category->text(), QStringLiteral("Business")); // completed by the box
+    press("SiteAdd");
+    EXPECT_EQ(stored("S")[SessionField::Catagory], "Business");
+
+    // Taking the completion away again stores what is left.
+    QTest::keyClick(category, Qt::Key_Delete);
+    ASSERT_EQ(category->text(), QStringLiteral("Bus"));
+    dialogs.answer(true); // overwrite S
+    press("SiteAdd");
+    EXPECT_EQ(stored("S")[SessionField::Catagory], "Bus");
+}
+
 TEST_F(SiteInfoTest, ASlashInTheNameWarnsOnEveryKeystrokeUntilItIsGone)
 {
     tabs()->setCurrentIndex(0);
@@ -288,6 +309,20 @@ TEST_F(SiteInfoTest, DeletingSelectsTheEntryThatTakesItsPlace)
     EXPECT_EQ(rows("SesList"), QStringList{QStringLiteral("A")});
     EXPECT_EQ(stored("A")[SessionField::Title], "");
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(SiteInfoTest, DeleteFollowsTheListShowingNoSelection)
+{
+    for (const char *name : {"A", "B"})
+        save(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
+    clickRow("SesList", 1);
+    clickRow("SesList", 1, Qt::ControlModifier); // the selection goes again
+    ASSERT_TRUE(selected("SesList").isEmpty());
+    dialogs.clear();
+    press("SiteDel");
+    EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{{Kind::Warn, QStringLiteral("No Item"),
+                                                                QStringLiteral("You have not selected an item to Delete")}}));
+    EXPECT_EQ(rows("SesList"), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
 TEST_F(SiteInfoTest, RefusedWritesAreShownAndChangeNothing)

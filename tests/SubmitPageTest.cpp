@@ -9,6 +9,8 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -185,9 +187,26 @@ TEST_F(SubmitPageTest, PrintingPrintsTheTextTheViewerShows)
     window->resultsPage()->setPrintToPdf(pdf);
     press("PrintR");
     QTextBrowser *viewer = find<QTextBrowser>("Lite1");
-    EXPECT_EQ(find<QTextEdit>("PrintBox")->toPlainText(), viewer->toPlainText());
     EXPECT_FALSE(viewer->textCursor().hasSelection());
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    // What the printer got: the viewer's text, line for line, in a job of that title.
+    const auto output = [](const QString &program, const QStringList &args) {
+        QProcess process;
+        process.start(program, args);
+        EXPECT_TRUE(process.waitForFinished(20000)) << program.toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    QStringList printed;
+    for (const QString &line : output(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(u'\n')) {
+        const QString text = line.trimmed().remove(u'\f');
+        if (!text.isEmpty())
+            printed << text;
+    }
+    // (pdftotext gives no blank lines)
+    EXPECT_EQ(printed, viewer->toPlainText().split(u'\n', Qt::SkipEmptyParts));
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("Report"), QStringLiteral("line one"), QStringLiteral("line two")}));
+    EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("^Title: +Submission Report$"),
+                                                                                       QRegularExpression::MultilineOption)));
 }
 
 TEST_F(SubmitPageTest, HelpButtonsOpenTheirHelpPages)

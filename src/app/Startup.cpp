@@ -86,5 +86,6 @@ void Startup::loadPictures()
 void Startup::applyIgnoreList()
 {
     showingErrors(m_ws.dialogs, [&] { m_ws.engines.ReadIgnoreList(m_ws.dir.path(DataPaths::ExcludeFile)); });
-    m_ws.engines.ApplyIgnoreList();
+    // The engine selected and shown at start-up stays selected when it is not ignored.
+    m_ws.engines.ApplyIgnoreList(EngineDatabase::Selection::Kept);
 }

@@ -13,6 +13,7 @@
 #include "settings/ResultsPage.h"
 #include "submit/SubmitPage.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -83,6 +84,12 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
 }
 
 TTamblin::~TTamblin() = default;
+
+void TTamblin::setApplicationTitle()
+{
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+}
 
 QWidget *TTamblin::buildTopStrip()
 {

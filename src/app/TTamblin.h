@@ -25,6 +25,10 @@ public:
     TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TTamblin() override;
 
+    // Gives the application its title "Orvane", the name the task bar and the window
+    // system show beside the window's own caption; done before the window is created.
+    static void setApplicationTitle();
+
     Workspace &workspace() { return *m_workspace; }
 
     // The notebook pages, in tab order.

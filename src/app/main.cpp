@@ -6,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    TTamblin::setApplicationTitle();
 
     // The program directory is the directory current at start-up, not the executable's.
     QtDialogs dialogs;

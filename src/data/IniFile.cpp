@@ -57,6 +57,12 @@ QByteArray sectionName(QByteArrayView trimmed)
 IniDocument IniDocument::parse(QByteArrayView bytes)
 {
     IniDocument doc;
+    // A file saved by an editor that marks UTF-8 would otherwise lose its first section
+    // to a header that does not start with "[". The mark is kept for writing back.
+    if (bytes.startsWith(ByteOrderMark)) {
+        doc.m_byteOrderMark = true;
+        bytes = bytes.sliced(ByteOrderMark.size());
+    }
     for (const QByteArray &raw : splitLines(bytes, NulByte::IsText)) {
         const QByteArray trimmed = raw.trimmed();
         if (isSectionHeader(trimmed)) {
@@ -96,6 +102,8 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
 QByteArray IniDocument::serialize() const
 {
     QByteArray out;
+    if (m_byteOrderMark)
+        out += ByteOrderMark;
     for (const QByteArray &line : m_preamble)
         out += line + "\r\n";
     for (const Section &section : m_sections) {

@@ -62,6 +62,9 @@ private:
     void reindexSections();
     static QByteArray cookedValue(const Line &line);
 
+    static constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
+
+    bool m_byteOrderMark = false;
     std::vector<QByteArray> m_preamble;
     std::vector<Section> m_sections;
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name

@@ -70,9 +70,12 @@ std::optional<qsizetype> TSessionStore::FindStored(const QByteArray &name, qsize
     return found;
 }
 
-QString TSessionStore::pathOf(QByteArrayView name) const
+std::optional<QString> TSessionStore::fileNamePart(QByteArrayView name)
 {
-    return m_folder + u'/' + shownText(name) + QStringLiteral(".vrx");
+    if (HasForbiddenChar(name))
+        return std::nullopt;
+    // Valid UTF-8, which file names are made of: the file system receives these bytes.
+    return QString::fromUtf8(name);
 }
 
 void TSessionStore::makeFolder() const
@@ -84,16 +87,17 @@ void TSessionStore::makeFolder() const
 
 std::optional<QString> TSessionStore::sessionFileName(QByteArrayView name) const
 {
-    if (HasForbiddenChar(name))
+    const std::optional<QString> part = fileNamePart(name);
+    if (!part)
         return std::nullopt;
-    return pathOf(name);
+    return m_folder + u'/' + *part + QStringLiteral(".vrx");
 }
 
 void TSessionStore::WriteSession(const TSessionRecord &record)
 {
     const std::optional<QString> path = sessionFileName(record.name);
     if (!path)
-        throw UserError(PlatformMessages::unableToWriteTo(pathOf(record.name)));
+        throw UserError(PlatformMessages::unableToWriteTo(m_folder + u'/' + shownText(record.name) + QStringLiteral(".vrx")));
     makeFolder();
     const TIniFile file(*path);
     TIniFile::Batch batch(file);
@@ -129,7 +133,12 @@ bool TSessionStore::IsReservedName(QByteArrayView name)
 
 bool TSessionStore::HasForbiddenChar(QByteArrayView name)
 {
-    return name.contains('/') || name.contains('\\') || name.contains('\0');
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || b < 0x20 || b == 0x7f)
+            return true;
+    }
+    return !name.isValidUtf8();
 }
 
 TSessionStore::SaveOutcome TSessionStore::checkSave(const QByteArray &name, qsizetype workingListLength) const

@@ -33,8 +33,13 @@ public:
     void DeleteSessionFile(const QByteArray &name);
 
     static bool IsReservedName(QByteArrayView name);
-    // "/" and "\" are refused, and so is a NUL byte, which no file name can hold.
+    // "/" and "\" are refused, and so is every control byte (a line break would not
+    // survive the list file, a NUL no file name can hold) and a name that is not UTF-8,
+    // since only UTF-8 names can become file names byte for byte.
     static bool HasForbiddenChar(QByteArrayView name);
+    // The part of a file name that a name gives, byte for byte, so that two names that
+    // differ in their bytes never share a file; nothing for a name with a forbidden char.
+    static std::optional<QString> fileNamePart(QByteArrayView name);
 
     // What saving under a name would do, given the working list (the steps before
     // anything is written).
@@ -46,7 +51,6 @@ public:
     std::optional<QString> sessionFileName(QByteArrayView name) const;
 
 private:
-    QString pathOf(QByteArrayView name) const;
     void makeFolder() const;
 
     QString m_folder;

@@ -54,7 +54,7 @@ void EngineDatabase::listNamesOf(const QList<QByteArray> &lines, bool engineList
         m_engineList.assign(std::move(names));
         names = m_engineList.entries(); // sorted once, shared by both lists
     }
-    setKeyListEntries(std::move(names));
+    setKeyListEntries(std::move(names), Selection::Cleared);
 }
 
 void EngineDatabase::copyKeyListToEngineList()
@@ -62,9 +62,9 @@ void EngineDatabase::copyKeyListToEngineList()
     m_engineList.assign(m_keyList.entries());
 }
 
-void EngineDatabase::copyEngineListToKeyList()
+void EngineDatabase::copyEngineListToKeyList(Selection selection)
 {
-    setKeyListEntries(m_engineList.entries());
+    setKeyListEntries(m_engineList.entries(), selection);
 }
 
 void EngineDatabase::ReadIgnoreList(const QString &path)
@@ -73,7 +73,7 @@ void EngineDatabase::ReadIgnoreList(const QString &path)
     m_excludeList.assign(readTextLines(path));
 }
 
-void EngineDatabase::ApplyIgnoreList()
+void EngineDatabase::ApplyIgnoreList(Selection selection)
 {
     // Every entry of an ignored name goes, not only the first: with two databases loaded
     // the same name can stand twice, and an ignored engine is never submitted to. Both
@@ -97,12 +97,12 @@ void EngineDatabase::ApplyIgnoreList()
         }
         m_engineList.assign(std::move(kept));
     }
-    copyEngineListToKeyList();
+    copyEngineListToKeyList(selection);
 }
 
-void EngineDatabase::setKeyListEntries(QList<QByteArray> names)
+void EngineDatabase::setKeyListEntries(QList<QByteArray> names, Selection selection)
 {
-    const bool hadSelection = m_keyListIndex >= 0;
+    const bool hadSelection = selection == Selection::Kept && m_keyListIndex >= 0;
     const QByteArray selected = hadSelection ? m_keyList.at(m_keyListIndex) : QByteArray();
     m_keyList.assign(std::move(names));
     m_keyListIndex = hadSelection ? int(m_keyList.entries().indexOf(selected)) : -1;

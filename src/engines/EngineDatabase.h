@@ -42,27 +42,32 @@ public:
     void AddEngineRecord(const TEngineRecord &record);
     void ReplaceEngineRecord(QByteArrayView name, const TEngineRecord &record);
 
+    // Whether refilling KeyList keeps its selected name selected. Only start-up keeps it:
+    // after any other refill the record in the editor may be another list's, and the
+    // selected entry must be the record the editor shows.
+    enum class Selection { Cleared, Kept };
+
     // Gives KeyList and, when asked, EngineList the names of the given lines.
     void listNamesOf(const QList<QByteArray> &lines, bool engineListToo);
     // EngineList receives the entries of KeyList.
     void copyKeyListToEngineList();
     // KeyList receives the entries of EngineList: the run submits to what is listed there.
-    void copyEngineListToKeyList();
+    void copyEngineListToKeyList(Selection selection = Selection::Cleared);
 
     // Reads the ignore list from the exclude file. Throws UserError "Cannot open file";
     // the ignore list is then empty.
     void ReadIgnoreList(const QString &path);
     // Removes every ignored name from EngineList, then gives KeyList exactly the entries
     // of EngineList.
-    void ApplyIgnoreList();
+    void ApplyIgnoreList(Selection selection = Selection::Cleared);
 
 Q_SIGNALS:
     void loadedChanged(const QString &path);
     void keyListIndexChanged(int index);
 
 private:
-    // Refills KeyList; the selected engine stays selected while its name is listed.
-    void setKeyListEntries(QList<QByteArray> names);
+    // Refills KeyList; when kept, the selected engine stays selected while its name is listed.
+    void setKeyListEntries(QList<QByteArray> names, Selection selection);
 
     SortedTextList m_records;
     TextListModel m_keyList{TextListModel::Order::Sorted};

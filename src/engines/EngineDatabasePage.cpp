@@ -128,8 +128,16 @@ QWidget *EngineDatabasePage::buildDescriptionTab()
     m_catType->setObjectName(QStringLiteral("Cat_Type"));
     m_catType->setEditable(true);
     m_catType->setInsertPolicy(QComboBox::NoInsert);
-    bindTyping(m_catType->lineEdit(),
-               [this](const QByteArray &bytes) { m_editor.setField(EngineField::Cat_Type, bytes); });
+    // A type the box shows, typed or completed, is a choice of that type.
+    bindShownText(
+        m_catType->lineEdit(), [this] { return m_editor.record()[EngineField::Cat_Type]; },
+        [this](const QString &text) {
+            const int item = m_catType->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (item >= 0)
+                m_editor.Cat_TypeClick(m_catType->itemData(item).toByteArray());
+            else
+                m_editor.setField(EngineField::Cat_Type, typedBytes(text));
+        });
     connect(m_catType, &QComboBox::activated, this,
             [this](int index) { m_editor.Cat_TypeClick(m_catType->itemData(index).toByteArray()); });
     form->addRow(caption(EngineField::Cat_Type), m_catType);
@@ -231,7 +239,9 @@ void EngineDatabasePage::showCatList()
 
 void EngineDatabasePage::showCatTypes()
 {
+    // Refilling the items changes the text only for a moment: nothing of it is stored.
     const QSignalBlocker block(m_catType);
+    const QSignalBlocker blockText(m_catType->lineEdit());
     const QString text = m_catType->currentText();
     m_catType->clear();
     for (const QByteArray &type : m_editor.catTypes())

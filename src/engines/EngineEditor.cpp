@@ -59,8 +59,10 @@ void EngineEditor::showFirstEngine()
 
 void EngineEditor::KeyListClick(int index)
 {
-    if (index < 0 || index >= m_database.KeyList().size())
+    if (index < 0 || index >= m_database.KeyList().size()) {
+        m_database.setKeyListIndex(-1);
         return;
+    }
     m_database.setKeyListIndex(index);
     ShowEngineRecord(m_database.KeyList().at(index));
     refillCatList();

@@ -38,7 +38,7 @@ public:
     void ShowEngineRecord(const QByteArray &name);
     // When KeyList has entries: selects the first and shows its record.
     void showFirstEngine();
-    // The user selected entry `index` of KeyList.
+    // The user selected entry `index` of KeyList (-1: the user took the selection away).
     void KeyListClick(int index);
     // The user chose a category type.
     void Cat_TypeClick(const QByteArray &type);

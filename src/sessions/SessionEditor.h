@@ -29,7 +29,8 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
 
-    // A click on entry `index` of "Saved Sessions": selects it and shows its session.
+    // A click on entry `index` of "Saved Sessions": selects it and shows its session;
+    // -1 for a click that left no entry selected.
     void SesListClick(int index);
 
     // Add/Edit: saves the form under its name, asking before a stored session is

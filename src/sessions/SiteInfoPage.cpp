@@ -207,10 +207,9 @@ QWidget *SiteInfoPage::buildDescriptionTab()
     m_category->setInsertPolicy(QComboBox::NoInsert);
     m_category->addItems(categoryChoices());
     m_category->setToolTip(QStringLiteral("Secect a catagory that best describes your site."));
-    bindTyping(m_category->lineEdit(),
-               [this](const QByteArray &bytes) { m_editor.setField(SessionField::Catagory, bytes); });
-    connect(m_category, &QComboBox::textActivated, this,
-            [this](const QString &text) { m_editor.setField(SessionField::Catagory, typedBytes(text)); });
+    bindShownText(
+        m_category->lineEdit(), [this] { return m_editor.form()[SessionField::Catagory]; },
+        [this](const QString &text) { m_editor.setField(SessionField::Catagory, typedBytes(text)); });
 
     QLineEdit *description = fieldEdit("Description", SessionField::Description, TextLimit, siteInfo);
     description->setToolTip(QStringLiteral("A detailed description about your product or services."));

@@ -112,6 +112,12 @@ void ResultsPage::PrintReport()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdfPath);
     }
-    m_printBox->document()->setDefaultFont(font());
-    m_printBox->document()->print(&printer);
+    // A document with a page size is printed as laid out, over the whole printable page,
+    // with no page numbers of the printer's own. The size is in the box's pixels; the
+    // printer scales them to its resolution.
+    QTextDocument *document = m_printBox->document();
+    document->setDefaultFont(font());
+    const qreal scale = qreal(printer.logicalDpiX()) / m_printBox->logicalDpiX();
+    document->setPageSize(printer.pageRect(QPrinter::DevicePixel).size() / scale);
+    document->print(&printer);
 }

@@ -9,6 +9,7 @@
 #include "data/IniFile.h"
 #include "data/ScrambledList.h"
 #include "data/SessionStore.h"
+#include "data/TextCodec.h"
 #include "net/THttpCli.h"
 
 #include <QDateTime>
@@ -110,11 +111,13 @@ bool BatchStep::post(TRunState &state, const QByteArray &address, const QByteArr
 
 void BatchStep::countPages(TRunState &state, const QByteArray &siteSection, bool failed)
 {
-    const QString path = m_dir.path(QStringLiteral("data/") + QString::fromUtf8(siteSection) + QStringLiteral(".vrk"));
+    const std::optional<QString> name = TSessionStore::fileNamePart(siteSection);
+    const QString path =
+        m_dir.path(QStringLiteral("data/") + name.value_or(shownText(siteSection)) + QStringLiteral(".vrk"));
     QList<QByteArray> pages;
     showingErrors(m_dialogs, [&] {
         // A section name that could lead out of the data folder never becomes a path.
-        if (TSessionStore::HasForbiddenChar(siteSection))
+        if (!name)
             throw UserError(PlatformMessages::cannotOpenFile(path));
         pages = ReadScrambledList(path);
     });

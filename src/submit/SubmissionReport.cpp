@@ -20,7 +20,8 @@ QByteArray caption()
 QString SubmissionReport::pathOf(const QByteArray &sessionName) const
 {
     // Named like the session's own file, so the two always match.
-    return m_folder + u'/' + shownText(sessionName) + QStringLiteral(".htm");
+    return m_folder + u'/' + TSessionStore::fileNamePart(sessionName).value_or(shownText(sessionName))
+           + QStringLiteral(".htm");
 }
 
 void SubmissionReport::BeginReport()
@@ -39,8 +40,9 @@ void SubmissionReport::SaveReport(const QByteArray &sessionName)
                    + "<br><b>Orvane has finished submitting your site. Keep this report for your records.</b>");
     m_lines.append("</body></html>");
     const QString path = pathOf(sessionName);
-    // A name that could lead out of the reports folder never becomes a path.
-    if (TSessionStore::HasForbiddenChar(sessionName))
+    // A name that could lead out of the reports folder, or that is no file name, never
+    // becomes a path.
+    if (!TSessionStore::fileNamePart(sessionName))
         throw UserError(PlatformMessages::cannotCreateFile(path));
     QByteArray text;
     for (const QByteArray &line : std::as_const(m_lines))

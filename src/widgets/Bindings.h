@@ -16,6 +16,20 @@ void bindTyping(QLineEdit *edit, Setter setter)
                      [setter = std::move(setter)](const QString &text) { setter(typedBytes(text)); });
 }
 
+// For the line edit of an editable drop-down list, whose completion and list put text
+// there that the user never typed: sends the text it shows (`changed`) whenever it
+// differs from what is stored (`stored`), so that whatever the box shows is stored. Text
+// the program shows from the stored bytes equals them and is never sent back.
+template<typename Stored, typename Changed>
+void bindShownText(QLineEdit *edit, Stored stored, Changed changed)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [stored = std::move(stored), changed = std::move(changed)](const QString &text) {
+                         if (text != shownText(stored()))
+                             changed(text);
+                     });
+}
+
 inline void showBytes(QLineEdit *edit, const QByteArray &bytes)
 {
     const QString text = shownText(bytes);

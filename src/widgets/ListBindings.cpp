@@ -27,7 +27,15 @@ void bindListView(QListView *view, QAbstractItemModel *model, std::function<void
     QObject::connect(model, &QAbstractItemModel::modelReset, view, lower);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, view, lower);
 
-    QObject::connect(view, &QListView::clicked, view, [click](const QModelIndex &index) { click(index.row()); });
+    // A click that took the selection away (Ctrl+click) is a click on no entry.
+    QObject::connect(view, &QListView::clicked, view, [view, click](const QModelIndex &index) {
+        click(view->selectionModel()->isSelected(index) ? index.row() : -1);
+    });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [view, click, shownRow, changing] {
+                         if (!*changing && !view->selectionModel()->hasSelection() && shownRow() >= 0)
+                             click(-1);
+                     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
                      [click = std::move(click), shownRow = std::move(shownRow), changing](const QModelIndex &current) {
                          const bool byMouse = QApplication::mouseButtons() != Qt::NoButton;

@@ -36,7 +36,13 @@ QStringList WindowFixture::rows(const char *list) const
     return entries;
 }
 
-void WindowFixture::clickRow(const char *list, int row)
+void WindowFixture::activate()
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+void WindowFixture::clickRow(const char *list, int row, Qt::KeyboardModifiers modifiers)
 {
     QListView *view = find<QListView>(list);
     // The list must be on screen to be clicked: bring its notebook page to the front.
@@ -45,7 +51,7 @@ void WindowFixture::clickRow(const char *list, int row)
             tabs->setCurrentWidget(w);
     }
     const QRect rect = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
 void WindowFixture::selectRows(const char *list, const QList<int> &rowsToSelect)

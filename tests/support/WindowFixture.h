@@ -32,10 +32,13 @@ protected:
     // Clears the line edit and types the text into it, key by key.
     void type(const char *name, const QString &text);
     void press(const char *button);
+    // Makes the window the active one, as it is for a user typing into it (completion of
+    // drop-down lists needs that).
+    void activate();
 
     // The entries a list view shows.
     QStringList rows(const char *list) const;
-    void clickRow(const char *list, int row);
+    void clickRow(const char *list, int row, Qt::KeyboardModifiers modifiers = {});
     // Selects exactly these rows, in the given order (the last one becomes current).
     void selectRows(const char *list, const QList<int> &rowsToSelect);
     QList<int> selected(const char *list) const;
