@@ -2,8 +2,8 @@
 // that answers "302 Found" at once, 300 requests in flight, with the status log, the
 // counters and the report kept as in the program. In the same run, curl sends the same
 // 2,000 POST requests with --parallel --parallel-max 300. Each side runs five times,
-// alternating; the best time of each is compared, since the machine's noise only ever
-// adds time.
+// alternating, after one round of Orvane's that reads its memory; the best time of each
+// is compared, since the machine's noise only ever adds time.
 //
 //   bench_submit_run [ENGINES]
 //
@@ -49,10 +49,11 @@ long residentKiB()
     return 0;
 }
 
-double cpuSeconds()
+// User and system time of this process, or of its children that have ended.
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -125,7 +126,9 @@ struct OrvaneRun
     qint64 reportBytes = 0;
 };
 
-OrvaneRun runOrvane(const QString &root)
+// Reads the memory now and then while the run goes when `sampleMemory`; the reading
+// costs time of its own, so only a round whose time does not count does it.
+OrvaneRun runOrvane(const QString &root, bool sampleMemory)
 {
     SilentDialogs dialogs;
     Workspace ws{ProgramDir(root), dialogs};
@@ -144,7 +147,7 @@ OrvaneRun runOrvane(const QString &root)
     QObject::connect(&ws.run.progress(), &RunProgress::countersChanged, [&] {
         const RunProgress &p = ws.run.progress();
         const qint64 now = p.counter(RunProgress::Successful) + p.counter(RunProgress::Failed);
-        if (now != ended && now % 20 == 0)
+        if (sampleMemory && now != ended && now % 20 == 0)
             result.peakKiB = std::max(result.peakKiB, residentKiB());
         ended = now;
     });
@@ -166,7 +169,13 @@ OrvaneRun runOrvane(const QString &root)
     return result;
 }
 
-double runCurl(const QString &root, quint16 port, int engines)
+struct CurlRun
+{
+    double seconds = -1;
+    double cpuSeconds = 0;
+};
+
+CurlRun runCurl(const QString &root, quint16 port, int engines)
 {
     const TSessionRecord session = benchSession();
     CategoryFile categories;
@@ -181,14 +190,15 @@ double runCurl(const QString &root, quint16 port, int engines)
     writeWholeFile(configPath, config);
 
     QProcess curl;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     curl.start(QStringLiteral("curl"), {QStringLiteral("-K"), configPath});
     if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
         std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-        return -1;
+        return {};
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
 }
 
 } // namespace
@@ -209,26 +219,25 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     prepare(dir.path(), port, engines);
 
-    // Memory is read in the first round, before anything of a run is left to reuse.
+    // Memory is read in a round of its own, before anything of a run is left to reuse;
+    // the timed rounds follow.
+    const OrvaneRun first = runOrvane(dir.path(), true);
     OrvaneRun best;
-    OrvaneRun first;
     double bestCurl = 1e9;
     for (int round = 0; round < Rounds; ++round) {
-        const OrvaneRun run = runOrvane(dir.path());
-        if (run.successful != engines) {
+        const OrvaneRun run = runOrvane(dir.path(), false);
+        if (run.successful != engines || first.successful != engines) {
             std::fprintf(stderr, "only %lld of %d requests succeeded\n", qlonglong(run.successful), engines);
             return 1;
         }
-        if (round == 0)
-            first = run;
         if (round == 0 || run.seconds < best.seconds)
             best = run;
-        const double curl = runCurl(dir.path(), port, engines);
-        if (curl < 0)
+        const CurlRun curl = runCurl(dir.path(), port, engines);
+        if (curl.seconds < 0)
             return 1;
-        bestCurl = std::min(bestCurl, curl);
-        std::printf("round %d: orvane %.3f s (%.3f s of CPU), curl %.3f s\n", round + 1, run.seconds, run.cpuSeconds,
-                    curl);
+        bestCurl = std::min(bestCurl, curl.seconds);
+        std::printf("round %d: orvane %.3f s (%.3f s of CPU), curl %.3f s (%.3f s of CPU)\n", round + 1, run.seconds,
+                    run.cpuSeconds, curl.seconds, curl.cpuSeconds);
     }
     server.kill();
     server.waitForFinished();

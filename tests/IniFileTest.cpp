@@ -3,6 +3,7 @@
 #include "data/UserError.h"
 #include "support/ProgramDirFixture.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,16 @@ TEST(CategoryFile, TypesCategoriesAndMapping)
     EXPECT_EQ(cats.MapCategory("Cat1", "web_stuff"), "Other");
     EXPECT_EQ(cats.MapCategory("Cat2", "Business"), "");
     EXPECT_EQ(cats.MapCategory("Cat1", "Travel"), "");
+
+    // Every lookup sees the file as it is now: changed to a text of the same length,
+    // removed, and back.
+    fx.write(QStringLiteral("cat.vrx"), "[SubCat1]\r\nWeb_Stuff=Webby\r\n");
+    EXPECT_EQ(cats.MapCategory("Cat1", "Web_Stuff"), "Webby");
+    fx.write(QStringLiteral("cat.vrx"), "[SubCat1]\r\nWeb_Stuff=Other\r\n");
+    EXPECT_EQ(cats.MapCategory("Cat1", "Web_Stuff"), "Other");
+    QFile::remove(fx.path(QStringLiteral("cat.vrx")));
+    EXPECT_EQ(cats.MapCategory("Cat1", "Web_Stuff"), "");
+    EXPECT_TRUE(cats.categoryTypes().isEmpty());
 }
 
 TEST(CategoryFile, ShippedFileListsTheThreeTypesFirstAndMapsEverySessionCategory)

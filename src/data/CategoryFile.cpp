@@ -1,13 +1,46 @@
 #include "CategoryFile.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
+void CategoryFile::open(const QString &path)
+{
+    m_path = path;
+    m_nativePath = QFile::encodeName(path);
+    m_read = false;
+}
+
+std::optional<CategoryFile::Stamp> CategoryFile::stamp() const
+{
+    struct stat st {};
+    if (::stat(m_nativePath.constData(), &st) != 0)
+        return std::nullopt;
+    constexpr qint64 Billion = 1000000000;
+    return Stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                 qint64(st.st_mtim.tv_sec) * Billion + st.st_mtim.tv_nsec,
+                 qint64(st.st_ctim.tv_sec) * Billion + st.st_ctim.tv_nsec};
+}
+
+const IniDocument &CategoryFile::document() const
+{
+    std::optional<Stamp> now = stamp();
+    if (!m_read || now != m_stamp) {
+        m_document = now ? TIniFile(m_path).snapshot() : IniDocument();
+        m_stamp = now;
+        m_read = true;
+    }
+    return m_document;
+}
+
 QList<QByteArray> CategoryFile::categoryTypes() const
 {
-    return isOpen() ? m_ini.ReadSection("CatType") : QList<QByteArray>();
+    return isOpen() ? document().keys("CatType") : QList<QByteArray>();
 }
 
 QList<QByteArray> CategoryFile::categories(QByteArrayView type) const
 {
-    return isOpen() ? m_ini.ReadSection(type) : QList<QByteArray>();
+    return isOpen() ? document().keys(type) : QList<QByteArray>();
 }
 
 QByteArray CategoryFile::MapCategory(QByteArrayView type, QByteArrayView category) const
@@ -16,5 +49,5 @@ QByteArray CategoryFile::MapCategory(QByteArrayView type, QByteArrayView categor
         return {};
     QByteArray section = "Sub";
     section += type;
-    return m_ini.ReadString(section, category);
+    return document().value(section, category).value_or(QByteArray());
 }

@@ -57,15 +57,21 @@ qsizetype SortedTextList::indexOfName(QByteArrayView name) const
     // binary search.
     if (name.contains('='))
         return -1;
-    QByteArray key = name.toByteArray();
-    key += '=';
-    auto it = std::lower_bound(m_lines.cbegin(), m_lines.cend(), key,
-                               [](const QByteArray &line, const QByteArray &k) {
-                                   return compareIgnoringCase(QByteArrayView(line).first(std::min(line.size(), k.size())), k) < 0;
-                               });
-    if (it == m_lines.cend())
-        return -1;
-    if (it->size() < key.size() || !equalIgnoringCase(QByteArrayView(*it).first(key.size()), key))
+    // Compared as name + "=" is, without making that text: a run looks a name up for
+    // every request it sends.
+    const qsizetype keySize = name.size() + 1;
+    const auto lessThanKey = [&](const QByteArray &line, QByteArrayView) {
+        const QByteArrayView head = QByteArrayView(line).first(std::min(line.size(), keySize));
+        const int c = compareIgnoringCase(head.first(std::min(head.size(), name.size())), name);
+        if (c != 0)
+            return c < 0;
+        // The line starts with the name: it sorts below name + "=" when it ends there or
+        // its next byte folds below "=".
+        return head.size() == name.size() || TextCompare::fold(static_cast<unsigned char>(head[name.size()])) < '=';
+    };
+    auto it = std::lower_bound(m_lines.cbegin(), m_lines.cend(), name, lessThanKey);
+    if (it == m_lines.cend() || it->size() < keySize || it->at(name.size()) != '='
+        || !equalIgnoringCase(QByteArrayView(*it).first(name.size()), name))
         return -1;
     return it - m_lines.cbegin();
 }

@@ -28,6 +28,7 @@ struct CurlTransfer
     CURL *easy = nullptr;
     THttpCli *client = nullptr;
     curl_slist *headers = nullptr;
+    QList<QByteArray> extraHeaders; // those `headers` holds beside the fixed ones
     QByteArray body;
     char error[CURL_ERROR_SIZE] = {};
     Place place = Place::Idle;

@@ -193,12 +193,15 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
 
-    curl_slist_free_all(t.headers);
-    t.headers = curl_slist_append(nullptr, AcceptHeader);
-    // curl would add this to requests through a proxy; we send our headers only.
-    t.headers = curl_slist_append(t.headers, "Proxy-Connection:");
-    for (const QByteArray &header : std::as_const(m_extraHeaders))
-        t.headers = curl_slist_append(t.headers, header.constData());
+    if (!t.headers || t.extraHeaders != m_extraHeaders) {
+        curl_slist_free_all(t.headers);
+        t.headers = curl_slist_append(nullptr, AcceptHeader);
+        // curl would add this to requests through a proxy; we send our headers only.
+        t.headers = curl_slist_append(t.headers, "Proxy-Connection:");
+        for (const QByteArray &header : std::as_const(m_extraHeaders))
+            t.headers = curl_slist_append(t.headers, header.constData());
+        t.extraHeaders = m_extraHeaders;
+    }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
 
     if (post) {

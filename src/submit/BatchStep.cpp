@@ -12,7 +12,6 @@
 #include "data/TextCodec.h"
 #include "net/THttpCli.h"
 
-#include <QDateTime>
 
 BatchStep::BatchStep(QString batchFile, ProgramDir dir, const CategoryFile &categories, THttpCli &client,
                      RunProgress &progress, SubmissionReport &report, Dialogs &dialogs)
@@ -76,7 +75,7 @@ void BatchStep::RunBatchStep(TRunState &state, bool reports)
             m_progress.addLine("Submission to all " + host + " pages succeeded.");
             report(SubmissionReport::batchSucceeded(host));
         }
-        report(SubmissionReport::batchTime(QDateTime::currentDateTime()));
+        report(SubmissionReport::batchTime(m_report.now()));
         m_progress.addLine("There are currently " + QByteArray::number(state.SiteBatchPages)
                            + " sites submitted in this batch");
         report(SubmissionReport::batchSiteCount(state.SiteBatchPages));

@@ -3,9 +3,41 @@
 #include "data/CategoryFile.h"
 #include "data/UserError.h"
 
+#include <array>
 #include <optional>
 
 namespace {
+
+// The bytes a form field keeps as they are: letters, digits and "*-._".
+constexpr std::array<bool, 256> KeptBytes = [] {
+    std::array<bool, 256> kept{};
+    for (int c = 0; c < 256; ++c)
+        kept[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*'
+                               || c == '-' || c == '.' || c == '_';
+    return kept;
+}();
+
+// Every request builds one of these; it is written into place rather than byte by byte.
+void appendFormEncoded(QByteArray &out, QByteArrayView value)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const qsizetype start = out.size();
+    out.resize(start + 3 * value.size());
+    char *d = out.data() + start;
+    for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        if (KeptBytes[b]) {
+            *d++ = c;
+        } else if (b == ' ') {
+            *d++ = '+';
+        } else {
+            *d++ = '%';
+            *d++ = Hex[b >> 4];
+            *d++ = Hex[b & 15];
+        }
+    }
+    out.truncate(d - out.constData());
+}
 
 void appendPair(QByteArray &query, QByteArrayView name, QByteArrayView value)
 {
@@ -14,7 +46,7 @@ void appendPair(QByteArray &query, QByteArrayView name, QByteArrayView value)
     query += '&';
     query += name;
     query += '=';
-    query += formEncode(value);
+    appendFormEncoded(query, value);
 }
 
 // The category translated for the category type; nothing when the lookup fails.
@@ -41,22 +73,8 @@ void appendCategory(QByteArray &query, QByteArrayView name, const CategoryFile &
 
 QByteArray formEncode(QByteArrayView value)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     QByteArray out;
-    out.reserve(value.size() * 3);
-    for (const char c : value) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '*' || b == '-'
-            || b == '.' || b == '_') {
-            out += c;
-        } else if (b == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += Hex[b >> 4];
-            out += Hex[b & 15];
-        }
-    }
+    appendFormEncoded(out, value);
     return out;
 }
 
@@ -65,6 +83,7 @@ QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session
     using F = EngineField;
     using S = SessionField;
     QByteArray query;
+    query.reserve(1024);
     appendPair(query, record[F::Title_Name], session[S::Title]);
     appendPair(query, record[F::Url_Name], session[S::Url]);
     appendCategory(query, record[F::Catagory_Name], categories, record[F::Cat_Type], session);

@@ -13,7 +13,6 @@
 #include "settings/ReportList.h"
 #include "submit/BatchList.h"
 
-#include <QDateTime>
 #include <QTimer>
 
 namespace {
@@ -39,6 +38,12 @@ RunController::~RunController()
         s.client->disconnect(this);
         delete s.client;
     }
+    releaseEndedClients();
+}
+
+void RunController::releaseEndedClients()
+{
+    qDeleteAll(std::exchange(m_endedClients, {}));
 }
 
 bool RunController::reportsWanted() const
@@ -236,7 +241,9 @@ void RunController::DispatchNext()
                 m_progress.setBar(RunProgress::PostingBar, posting);
             }
 
-            auto *client = new THttpCli(this);
+            // No parent: the run owns its clients, and a parent's list of thousands of
+            // children would be searched at every release.
+            auto *client = new THttpCli;
             m_state.InFlight.append(TSubmission{client, i, name, m_state.Ticks, {}});
             client->setTag(i);
             const QByteArray query = BuildQuery(record, m_state.Session, m_parts.categories);
@@ -296,7 +303,7 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
         m_progress.addLine(posting + " No DNS" + done.engineName);
     m_progress.addLine(posting + ". Submission Finished " + " Result = " + done.result);
     if (reportsWanted())
-        m_report.AddReportLine(SubmissionReport::engine(QDateTime::currentDateTime(), done.engineName, done.result));
+        m_report.AddReportLine(SubmissionReport::engine(m_report.now(), done.engineName, done.result));
     {
         const RunProgress::Changes changes(m_progress);
         m_progress.setCounter(RunProgress::Submitting, done.engine + m_state.BatchPages);
@@ -307,8 +314,11 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     }
 
     m_state.InFlight.removeAt(index);
+    // Released once this handler has returned: at the next request's end, or at the
+    // end of the run. Clients ended before this one are released now.
     client->disconnect(this);
-    client->deleteLater();
+    releaseEndedClients();
+    m_endedClients.append(client);
 
     const qsizetype n = submitListSize();
     if (m_state.StartCount < n) {

@@ -101,6 +101,7 @@ private:
     bool reportsWanted() const;
     qsizetype submitListSize() const;
     qsizetype findInFlight(const THttpCli *client) const;
+    void releaseEndedClients();
 
     Parts m_parts;
     TRunState m_state;
@@ -113,6 +114,9 @@ private:
     Indicator m_indicator = Indicator::Red;
     bool m_clockRunning = false;
     bool m_reportFailed = false;
+    // Clients whose requests ended, not yet released: a client's request-done handler
+    // must have returned before the client goes.
+    QList<THttpCli *> m_endedClients;
 };
 
 // Makes `timer` the run's one-second time-out clock: it ticks Timer1Timer and runs

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray caption()
@@ -52,9 +54,13 @@ void SubmissionReport::SaveReport(const QByteArray &sessionName)
 
 QByteArray SubmissionReport::escaped(const QByteArray &value)
 {
+    const QByteArray text = RemoteText::blanked(value);
+    const auto isMarkup = [](char c) { return c == '<' || c == '>' || c == '&'; };
+    if (std::none_of(text.cbegin(), text.cend(), isMarkup))
+        return text;
     QByteArray out;
-    out.reserve(value.size());
-    for (const char c : RemoteText::blanked(value)) {
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -80,9 +86,19 @@ QByteArray SubmissionReport::heading(const QByteArray &sessionName, const QByteA
            + escaped(url) + "</font></center>";
 }
 
-QByteArray SubmissionReport::engine(const QDateTime &when, const QByteArray &engineName, const QByteArray &result)
+QByteArray SubmissionReport::now()
 {
-    return "<br>" + timestamp(when) + ": " + escaped(engineName) + " Status: " + escaped(result);
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != m_nowSecond) {
+        m_nowSecond = second;
+        m_now = timestamp(QDateTime::fromMSecsSinceEpoch(second * 1000));
+    }
+    return m_now;
+}
+
+QByteArray SubmissionReport::engine(const QByteArray &when, const QByteArray &engineName, const QByteArray &result)
+{
+    return "<br>" + when + ": " + escaped(engineName) + " Status: " + escaped(result);
 }
 
 QByteArray SubmissionReport::batchStart()
@@ -117,9 +133,9 @@ QByteArray SubmissionReport::batchSucceeded(const QByteArray &host)
            + "</font> pages <font color=\"#0000FF\">succeeded.</font>";
 }
 
-QByteArray SubmissionReport::batchTime(const QDateTime &when)
+QByteArray SubmissionReport::batchTime(const QByteArray &when)
 {
-    return "<br>Time of submission was: " + timestamp(when);
+    return "<br>Time of submission was: " + when;
 }
 
 QByteArray SubmissionReport::batchSiteCount(qint64 pages)

@@ -26,16 +26,20 @@ public:
     void SaveReport(const QByteArray &sessionName);
     void ReleaseReport() { m_lines.clear(); }
 
-    // The kinds of line, with the values put in.
+    // The date and time now, as timestamp() gives them. A run asks for it with every
+    // request that ends, and the text changes only once a second: it is made once a second.
+    QByteArray now();
+
+    // The kinds of line, with the values put in; `when` as timestamp() or now() gives it.
     static QByteArray heading(const QByteArray &sessionName, const QByteArray &url);
-    static QByteArray engine(const QDateTime &when, const QByteArray &engineName, const QByteArray &result);
+    static QByteArray engine(const QByteArray &when, const QByteArray &engineName, const QByteArray &result);
     static QByteArray batchStart();
     static QByteArray batchContact(const QByteArray &host);
     static QByteArray batchFetch(const QByteArray &host);
     static QByteArray batchFailed(const QByteArray &host);
     static QByteArray batchBusy(const QByteArray &host);
     static QByteArray batchSucceeded(const QByteArray &host);
-    static QByteArray batchTime(const QDateTime &when);
+    static QByteArray batchTime(const QByteArray &when);
     static QByteArray batchSiteCount(qint64 pages);
     static QByteArray batchFinished();
     static QByteArray batchTotal(qint64 pages);
@@ -52,4 +56,6 @@ public:
 private:
     QString m_folder;
     QList<QByteArray> m_lines;
+    qint64 m_nowSecond = -1;
+    QByteArray m_now;
 };
