@@ -1,5 +1,7 @@
 #include "EngineRecord.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::array<EngineFieldInfo, EngineFieldCount> FieldInfo{{
@@ -51,13 +53,16 @@ TEngineRecord ParseEngineRecord(QByteArrayView line)
     if (eq < 0)
         return record;
     record.Site_Name = line.first(eq).toByteArray();
-    QByteArrayView rest = line.sliced(eq + 1);
+    // A run parses a record for every request it sends: one pass over the bytes.
+    const char *p = line.data() + eq + 1;
+    const char *const end = line.data() + line.size();
     for (QByteArray &field : record.fields) {
-        const qsizetype bar = rest.indexOf('|');
-        if (bar < 0)
+        const auto *bar = static_cast<const char *>(std::memchr(p, '|', std::size_t(end - p)));
+        if (!bar)
             break;
-        field = rest.first(bar).toByteArray();
-        rest = rest.sliced(bar + 1);
+        if (bar != p)
+            field = QByteArray(p, bar - p);
+        p = bar + 1;
     }
     return record;
 }
