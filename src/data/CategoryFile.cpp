@@ -29,6 +29,7 @@ const IniDocument &CategoryFile::document() const
         m_document = now ? TIniFile(m_path).snapshot() : IniDocument();
         m_stamp = now;
         m_read = true;
+        m_mappedCount = 0;
     }
     return m_document;
 }
@@ -47,7 +48,17 @@ QByteArray CategoryFile::MapCategory(QByteArrayView type, QByteArrayView categor
 {
     if (!isOpen())
         return {};
+    const IniDocument &doc = document();
+    for (qsizetype i = 0; i < m_mappedCount; ++i) {
+        const Mapped &m = m_mapped[std::size_t(i)];
+        if (m.type == type && m.category == category)
+            return m.value;
+    }
     QByteArray section = "Sub";
     section += type;
-    return document().value(section, category).value_or(QByteArray());
+    Mapped &slot = m_mapped[std::size_t(m_mappedNext)];
+    slot = {type.toByteArray(), category.toByteArray(), doc.value(section, category).value_or(QByteArray())};
+    m_mappedNext = (m_mappedNext + 1) % MappedKept;
+    m_mappedCount = std::min(m_mappedCount + 1, MappedKept);
+    return slot.value;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // The category file: which category types exist (section "CatType"), the category
@@ -50,4 +51,17 @@ private:
     mutable bool m_read = false;
     mutable std::optional<Stamp> m_stamp;
     mutable IniDocument m_document;
+
+    // The last categories mapped for this state of the file: a run maps one session
+    // category for a handful of types, thousands of times.
+    struct Mapped
+    {
+        QByteArray type;
+        QByteArray category;
+        QByteArray value;
+    };
+    static constexpr qsizetype MappedKept = 8;
+    mutable std::array<Mapped, MappedKept> m_mapped;
+    mutable qsizetype m_mappedCount = 0;
+    mutable qsizetype m_mappedNext = 0;
 };

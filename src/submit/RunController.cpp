@@ -13,6 +13,7 @@
 #include "settings/ReportList.h"
 #include "submit/BatchList.h"
 
+#include <QStringBuilder>
 #include <QTimer>
 
 namespace {
@@ -254,7 +255,7 @@ void RunController::DispatchNext()
                     [this, client](THttpCli::Failure failure) { requestDone(client, failure); });
             if (m_parts.proxy.behindProxy)
                 ApplyProxySettings(*client, m_parts.proxy);
-            m_progress.addLine(QByteArray::number(posting) + " Contacting: " + name);
+            m_progress.addLine(QByteArray::number(posting) % " Contacting: " % name);
             client->setReference(record[EngineField::Site_Url]);
             if (record.isPost()) {
                 client->setURL(record[EngineField::cgi_url]);
@@ -300,8 +301,8 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     const QByteArray posting = QByteArray::number(m_state.postingNumber(done.engine));
     // An address that could not even be looked up ends at once, not after the time-out.
     if (failure == THttpCli::Failure::Lookup || failure == THttpCli::Failure::BadUrl)
-        m_progress.addLine(posting + " No DNS" + done.engineName);
-    m_progress.addLine(posting + ". Submission Finished " + " Result = " + done.result);
+        m_progress.addLine(posting % " No DNS" % done.engineName);
+    m_progress.addLine(posting % ". Submission Finished " % " Result = " % done.result);
     if (reportsWanted())
         m_report.AddReportLine(SubmissionReport::engine(m_report.now(), done.engineName, done.result));
     {

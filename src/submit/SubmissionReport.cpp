@@ -7,6 +7,7 @@
 #include "data/UserError.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ QByteArray SubmissionReport::now()
 
 QByteArray SubmissionReport::engine(const QByteArray &when, const QByteArray &engineName, const QByteArray &result)
 {
-    return "<br>" + when + ": " + escaped(engineName) + " Status: " + escaped(result);
+    return "<br>" % when % ": " % escaped(engineName) % " Status: " % escaped(result);
 }
 
 QByteArray SubmissionReport::batchStart()
