@@ -186,6 +186,11 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     // The path goes out as stored, "./" and "../" included.
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    // One connection per request, as the clients of HTTP/1.0 made them. Looking for a
+    // connection to reuse would walk every connection in flight to the same host, at
+    // every request of a run.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
     if (!m_reference.isEmpty())
         curl_easy_setopt(easy, CURLOPT_REFERER, requestAddress(m_reference).constData());

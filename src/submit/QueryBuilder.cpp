@@ -83,7 +83,8 @@ QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session
     using F = EngineField;
     using S = SessionField;
     QByteArray query;
-    query.reserve(1024);
+    // Room for a usual form; below the sizes at which the allocator tidies its free lists.
+    query.reserve(512);
     appendPair(query, record[F::Title_Name], session[S::Title]);
     appendPair(query, record[F::Url_Name], session[S::Url]);
     appendCategory(query, record[F::Catagory_Name], categories, record[F::Cat_Type], session);

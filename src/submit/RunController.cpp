@@ -16,6 +16,8 @@
 #include <QStringBuilder>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray Ok = QByteArrayLiteral("OK");
@@ -274,10 +276,12 @@ void RunController::DispatchNext()
 
 qsizetype RunController::findInFlight(const THttpCli *client) const
 {
-    for (qsizetype i = 0; i < m_state.InFlight.size(); ++i)
-        if (m_state.InFlight[i].client == client)
-            return i;
-    return -1;
+    // A session starts its engines in list order, so the requests in flight stand in
+    // order of their engine position, which each client carries as its tag.
+    const QList<TSubmission> &inFlight = m_state.InFlight;
+    const auto it = std::lower_bound(inFlight.cbegin(), inFlight.cend(), client->tag(),
+                                     [](const TSubmission &s, qint64 engine) { return s.engine < engine; });
+    return it != inFlight.cend() && it->client == client ? it - inFlight.cbegin() : -1;
 }
 
 void RunController::headerEnd(THttpCli *client, int status, const QByteArray &reason)

@@ -35,7 +35,7 @@ struct TRunState
     qint64 SiteBatchPages = 0;
     int BatchStatus = 0;
     qint64 Ticks = 0;
-    QList<TSubmission> InFlight; // oldest first
+    QList<TSubmission> InFlight; // oldest first, and so in order of engine position
     TSessionRecord Session;
 
     // The number that the status log and "Posting to:" give the engine at `position`.
