@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+struct CurlTransfer;
+
 // One HTTP client: one request at a time, HTTP/1.0, sent as a browser of its day would
 // send it (Accept list, Referer, User-Agent "Mozilla/3.0 (compatible)", Host; a POST
 // adds Content-Type "application/x-www-form-urlencoded" and Content-Length). Redirects
@@ -30,8 +32,6 @@
 // commandSent, headerEnd, documentBegin and documentData are emitted from inside curl's
 // transfer. Their handlers may start, abort and delete any client, this one included,
 // but must not run an event loop (no synchronous request).
-struct CurlTransfer;
-
 class THttpCli : public QObject
 {
     Q_OBJECT
