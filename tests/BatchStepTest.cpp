@@ -4,6 +4,8 @@
 #include "submit/SubmissionReport.h"
 #include "support/RunFixture.h"
 
+#include <QTimer>
+
 
 namespace {
 
@@ -131,6 +133,30 @@ TEST_F(BatchStepTest, TheSecondSessionOfARunHasItsOwnBatchStep)
     EXPECT_EQ(p.counter(RunProgress::Successful), 4);
     EXPECT_EQ(p.counter(RunProgress::Submitting), 3); // the engine at position 0, after 3 pages
     EXPECT_TRUE(fx.read(QStringLiteral("reports/S2.htm")).contains(SubmissionReport::batchTotal(3)));
+}
+
+TEST_F(BatchStepTest, StopWithNothingInFlightEndsTheSessionAtOnce)
+{
+    // While the batch site keeps the post waiting, the user moves the only engine to the
+    // ignore list: the session starts no request, and only Stop can end it.
+    server.setAnswer("/bhang", Answer::of(Answer::Kind::Hang));
+    writeBatchFile("[batchsites]\r\nslow=\r\n" + site("slow", server.url("/bhang")));
+    writePages("slow", 1);
+    open(true);
+    queue({"S1"});
+    QTimer::singleShot(100, [&] {
+        ws->runSelection.SpeedButton1Click({0});
+        server.closeHeld();
+    });
+    run().SubStartClick();
+    ASSERT_TRUE(run().state().InFlight.isEmpty());
+    ASSERT_TRUE(run().stopEnabled());
+
+    run().SubStopClick();
+    EXPECT_TRUE(run().isIdle());
+    EXPECT_EQ(log.last(), "All Submissions Finished");
+    EXPECT_TRUE(ws->runSelection.SubList().isEmpty());
+    EXPECT_TRUE(fx.exists(QStringLiteral("reports/S1.htm")));
 }
 
 TEST_F(BatchStepTest, AMissingPageListIsReportedAndCountsNoPages)
