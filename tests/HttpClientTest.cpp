@@ -264,11 +264,19 @@ TEST(HttpClient, OnlyHttpAndHttpsAreRequestedAlsoAfterARedirect)
     settle();
     EXPECT_EQ(server.requests().size(), 1);
 
+    // A redirect within the web that then meets an answer that is not HTTP is a broken
+    // transfer, not an address that cannot be requested.
+    Answer toGarbage = Answer::status("HTTP/1.0 302 Found");
+    toGarbage.headers = {"Location: /garbage"};
+    server.setAnswer("/to-garbage", toGarbage);
+    server.setAnswer("/garbage", Answer::rawBytes("HTTP/9 what\r\n\r\n"));
+    client.setURL(server.url("/to-garbage"));
+    EXPECT_EQ(client.Get(), Failure::Transfer);
+
     // An address without a scheme is http, whatever its host looks like.
     client.setURL(hostPort + "/plain");
     EXPECT_EQ(client.Get(), Failure::None);
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests()[1].target, "/plain");
+    EXPECT_EQ(server.requests().last().target, "/plain");
 }
 
 TEST(HttpClient, BytesThatCannotStandInARequestLineArePercentEncodedAndTheRestSentAsStored)
@@ -287,22 +295,26 @@ TEST(HttpClient, BytesThatCannotStandInARequestLineArePercentEncodedAndTheRestSe
 
 TEST(HttpClient, ThroughAProxyOnlyTheTargetsOwnStatusLineCounts)
 {
-    // A proxy that answers "200 OK" to everything, the CONNECT of an https tunnel included.
-    TestHttpServer proxy;
-    proxy.setProxyMode(true);
-    for (const QByteArray &address : {"https" + TestHttpServer::closedPortUrl().mid(4), QByteArray("https://")
-                                          + QByteArray(70, 'a') + ".test/form"}) {
-        SCOPED_TRACE(address.toStdString());
-        THttpCli client;
-        EventLog log(client);
-        client.setProxy(proxy.hostPort(), {}, {}, {});
-        client.setURL(address);
-        EXPECT_NE(client.Get(), Failure::None);
-        EXPECT_EQ(log.events, QList<QByteArray>{"done"});
-        EXPECT_EQ(client.StatusCode(), 404);
+    // Proxies that answer the CONNECT of an https tunnel with "200 OK" (and then have
+    // nothing behind it), or refuse the tunnel.
+    for (const QByteArray &proxyAnswer : {"HTTP/1.0 200 OK", "HTTP/1.0 403 Forbidden", "HTTP/1.1 502 Bad Gateway"}) {
+        TestHttpServer proxy;
+        proxy.setProxyMode(true);
+        proxy.setDefaultAnswer(Answer::status(proxyAnswer));
+        for (const QByteArray &address : {"https" + TestHttpServer::closedPortUrl().mid(4),
+                                          QByteArray("https://") + QByteArray(70, 'a') + ".test/form"}) {
+            SCOPED_TRACE((proxyAnswer + " / " + address).toStdString());
+            THttpCli client;
+            EventLog log(client);
+            client.setProxy(proxy.hostPort(), {}, {}, {});
+            client.setURL(address);
+            EXPECT_NE(client.Get(), Failure::None);
+            EXPECT_EQ(log.events, QList<QByteArray>{"done"});
+            EXPECT_EQ(client.StatusCode(), 404);
+        }
+        ASSERT_EQ(proxy.requests().size(), 2);
+        EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
     }
-    ASSERT_EQ(proxy.requests().size(), 2);
-    EXPECT_EQ(proxy.requests()[0].method, "CONNECT");
 }
 
 TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
@@ -313,11 +325,14 @@ TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
     slow.chunkDelayMs = 30;
     server.setAnswer("/slow", slow);
 
+    // Enough clients made and released that every further released transfer goes
+    // rather than being kept.
+    for (int i = 0; i < 600; ++i)
+        delete new THttpCli;
+
     auto *aborted = new THttpCli;
     auto *deleted = new THttpCli;
     EventLog abortedLog(*aborted);
-    int deletedEvents = 0;
-    QObject::connect(deleted, &THttpCli::requestDone, [&] { ++deletedEvents; });
     aborted->setURL(server.url("/hang/1"));
     deleted->setURL(server.url("/hang/2"));
     aborted->GetASync();
@@ -325,7 +340,8 @@ TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
     ASSERT_TRUE(server.waitForRequests(2));
 
     // Inside curl's transfer of `first`: another client is aborted, one is deleted, a new
-    // one is started, and `first` deletes itself at its first chunk of document.
+    // one is started, one is started and deleted at once, and `first` deletes itself at
+    // its first chunk of document.
     auto *first = new THttpCli;
     THttpCli started;
     EventLog startedLog(started);
@@ -335,6 +351,10 @@ TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
         delete deleted;
         deleted = nullptr;
         started.GetASync();
+        auto *gone = new THttpCli;
+        gone->setURL(server.url("/slow/gone"));
+        gone->GetASync();
+        delete gone;
     });
     QPointer<THttpCli> watch(first);
     QObject::connect(first, &THttpCli::documentData, [first] { delete first; });
@@ -347,9 +367,19 @@ TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
     EXPECT_FALSE(watch);
     EXPECT_EQ(abortedLog.doneCount, 1);
     EXPECT_EQ(abortedLog.failure, Failure::Aborted);
-    EXPECT_EQ(deletedEvents, 0);
     EXPECT_EQ(startedLog.failure, Failure::None);
     delete aborted;
+
+    // Outside curl: a client that deletes itself when its empty document begins.
+    server.setAnswer("/empty", Answer::status("HTTP/1.0 200 OK"));
+    auto *self = new THttpCli;
+    QPointer<THttpCli> selfWatch(self);
+    QObject::connect(self, &THttpCli::documentBegin, [self] { delete self; });
+    self->setURL(server.url("/empty"));
+    self->GetASync();
+    for (int i = 0; i < 100 && selfWatch; ++i)
+        settle(10);
+    EXPECT_FALSE(selfWatch);
 
     // The handles curl let go of serve new clients.
     for (int i = 0; i < 4; ++i) {

@@ -1,11 +1,15 @@
 #include "CliDialogs.h"
 
+#include "data/RemoteText.h"
+
 #include <cstdio>
 
 namespace {
+// Messages name files and engines made elsewhere: no control character of theirs
+// reaches the terminal.
 void printLine(const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = RemoteText::blanked(text.toLocal8Bit());
     std::fprintf(stderr, "%s\n", bytes.constData());
 }
 } // namespace

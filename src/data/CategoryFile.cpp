@@ -1,5 +1,6 @@
 #include "CategoryFile.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -24,12 +25,15 @@ std::optional<CategoryFile::Stamp> CategoryFile::stamp() const
 
 const IniDocument &CategoryFile::document() const
 {
-    std::optional<Stamp> now = stamp();
-    if (!m_read || now != m_stamp) {
-        m_document = now ? TIniFile(m_path).snapshot() : IniDocument();
-        m_stamp = now;
+    std::optional<Stamp> current = stamp();
+    if (!m_read || !m_settled || current != m_stamp) {
+        m_document = current ? TIniFile(m_path).snapshot() : IniDocument();
+        m_stamp = current;
         m_read = true;
         m_mappedCount = 0;
+        constexpr qint64 SettleNanoseconds = 2'000'000'000;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+        m_settled = !current || (now - current->modified > SettleNanoseconds && now - current->changed > SettleNanoseconds);
     }
     return m_document;
 }

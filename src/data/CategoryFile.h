@@ -16,7 +16,9 @@
 //
 // A run maps a category for every request it sends. The file is read again only when
 // it is not the file last read (another file, size, or change time), so that each
-// lookup still sees the file as it is, for one status query instead of a read.
+// lookup still sees the file as it is, for one status query instead of a read. Change
+// times tick coarsely on many file systems: a file changed in the last two seconds is
+// read again at every lookup, since a second change within the same tick would not show.
 class CategoryFile
 {
 public:
@@ -49,6 +51,7 @@ private:
     QString m_path;
     QByteArray m_nativePath;
     mutable bool m_read = false;
+    mutable bool m_settled = false; // the stamp read last can be trusted to show a change
     mutable std::optional<Stamp> m_stamp;
     mutable IniDocument m_document;
 

@@ -60,6 +60,7 @@ CurlLoop::~CurlLoop()
 {
     // Clients still alive lose their transfers: they must not reach a dead multi handle.
     m_timer->stop();
+    delete m_epollNotifier;
     for (CurlTransfer *t : std::as_const(m_transfers)) {
         if (t->place == CurlTransfer::Place::InCurl || t->place == CurlTransfer::Place::Removing)
             curl_multi_remove_handle(m_multi, t->easy);
@@ -99,7 +100,8 @@ void CurlLoop::release(CurlTransfer *t)
 void CurlLoop::putAway(CurlTransfer *t)
 {
     t->body.clear();
-    if (m_spares.size() < MaxSpares) {
+    // One that the list of what was put off still names must live until that list is done.
+    if (m_spares.size() < MaxSpares || t->deferrals > 0) {
         m_spares.append(t);
         return;
     }
@@ -113,8 +115,7 @@ bool CurlLoop::start(CurlTransfer *t)
 {
     curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t);
     if (insideCurl()) {
-        t->place = CurlTransfer::Place::Adding;
-        m_deferred.append(t);
+        defer(t, CurlTransfer::Place::Adding);
         return true;
     }
     if (curl_multi_add_handle(m_multi, t->easy) != CURLM_OK)
@@ -143,14 +144,22 @@ void CurlLoop::takeOut(CurlTransfer *t)
     case CurlTransfer::Place::InCurl:
         break;
     }
-    if (insideCurl() || curl_multi_remove_handle(m_multi, t->easy) != CURLM_OK) {
-        t->place = CurlTransfer::Place::Removing;
-        m_deferred.append(t);
+    if (insideCurl()) {
+        defer(t, CurlTransfer::Place::Removing);
         return;
     }
+    // Outside its callbacks curl lets go at once (or never held it).
+    curl_multi_remove_handle(m_multi, t->easy);
     t->place = CurlTransfer::Place::Idle;
     if (!t->client)
         putAway(t);
+}
+
+void CurlLoop::defer(CurlTransfer *t, CurlTransfer::Place place)
+{
+    t->place = place;
+    ++t->deferrals;
+    m_deferred.append(t);
 }
 
 int CurlLoop::socketCallback(CURL *, curl_socket_t socket, int what, void *loop, void *socketData)
@@ -228,9 +237,12 @@ void CurlLoop::afterCurl()
 
 void CurlLoop::doDeferred()
 {
-    // Outside curl's callbacks now: every add and remove is taken.
+    // Outside curl's callbacks now: every add and remove is taken. A client's handlers,
+    // run here when an add fails, may release transfers that stand further down the
+    // list: none is freed while the list names it.
     const QList<CurlTransfer *> deferred = std::exchange(m_deferred, {});
     for (CurlTransfer *t : deferred) {
+        --t->deferrals;
         if (t->place == CurlTransfer::Place::Removing) {
             curl_multi_remove_handle(m_multi, t->easy);
             t->place = CurlTransfer::Place::Idle;

@@ -32,6 +32,7 @@ struct CurlTransfer
     QByteArray body;
     char error[CURL_ERROR_SIZE] = {};
     Place place = Place::Idle;
+    int deferrals = 0; // entries in the loop's list of what was put off; never freed while any
 };
 
 // Drives libcurl's multi interface from the Qt event loop. curl says which sockets to
@@ -79,6 +80,7 @@ private:
     void doDeferred();
     void finishTransfers();
     void takeOut(CurlTransfer *transfer);
+    void defer(CurlTransfer *transfer, CurlTransfer::Place place);
     void putAway(CurlTransfer *transfer);
     bool insideCurl() const { return m_insideCurl > 0; }
 

@@ -4,6 +4,10 @@
 
 #include <QEventLoop>
 #include <QMetaMethod>
+#include <QPointer>
+
+#include <cctype>
+#include <optional>
 
 namespace {
 
@@ -67,10 +71,27 @@ QByteArray requestAddress(const QByteArray &address)
     return out;
 }
 
-bool isLocationHeader(QByteArrayView line)
+// The value of a "Location:" header line; nothing for another line.
+std::optional<QByteArrayView> locationOf(QByteArrayView line)
 {
     constexpr QByteArrayView Name = "location:";
-    return line.size() >= Name.size() && line.first(Name.size()).compare(Name, Qt::CaseInsensitive) == 0;
+    if (line.size() < Name.size() || line.first(Name.size()).compare(Name, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return line.sliced(Name.size()).trimmed();
+}
+
+// Whether an address names a scheme other than http and https; one without a scheme
+// (a relative address) is on the page's own.
+bool namesOtherScheme(QByteArrayView address)
+{
+    qsizetype i = 0;
+    while (i < address.size() && (std::isalnum(static_cast<unsigned char>(address[i])) || address[i] == '+'
+                                  || address[i] == '-' || address[i] == '.'))
+        ++i;
+    if (i == 0 || i >= address.size() || address[i] != ':')
+        return false;
+    const QByteArrayView scheme = address.first(i);
+    return scheme.compare("http", Qt::CaseInsensitive) != 0 && scheme.compare("https", Qt::CaseInsensitive) != 0;
 }
 
 
@@ -144,8 +165,8 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_status = 0;
     m_reason.clear();
     m_inHeader = false;
-    m_locationInHeader = false;
-    m_redirected = false;
+    m_refusedLocation = false;
+    m_refusedRedirect = false;
     m_documentBegun = false;
     m_abortRequested = false;
     m_httpError = false;
@@ -251,7 +272,8 @@ void THttpCli::Abort()
         m_abortRequested = true;
         return;
     }
-    CurlLoop::instance().stop(m_transfer);
+    if (m_transfer)
+        CurlLoop::instance().stop(m_transfer);
     finishLater(Failure::Aborted, QStringLiteral("Aborted"));
 }
 
@@ -290,8 +312,8 @@ THttpCli::Failure THttpCli::failureOf(CURLcode result) const
         return Failure::BadUrl;
     case CURLE_UNSUPPORTED_PROTOCOL: {
         // A scheme refused at the start or in a redirect; also what curl says of an
-        // answer that is not HTTP, which came from a server reached without a redirect.
-        if (m_redirected)
+        // answer that is not HTTP, which came from a server that was reached.
+        if (m_refusedRedirect)
             return Failure::BadUrl;
         char *ip = nullptr;
         curl_easy_getinfo(m_transfer->easy, CURLINFO_PRIMARY_IP, &ip);
@@ -316,10 +338,17 @@ void THttpCli::finish(Failure failure, const QString &errorText)
         m_status = 404;
         m_reason = errorText.toUtf8();
     }
+    // Each handler may delete this client.
+    const QPointer<THttpCli> alive(this);
     if (failure == Failure::None) {
-        if (!m_documentBegun)
+        if (!m_documentBegun) {
             Q_EMIT documentBegin();
+            if (!alive)
+                return;
+        }
         Q_EMIT documentEnd();
+        if (!alive)
+            return;
     }
     Q_EMIT requestDone(failure);
 }
@@ -373,12 +402,12 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
         m_status = status;
         m_reason = reason;
         m_inHeader = true;
-        m_locationInHeader = false;
+        m_refusedLocation = false;
         return size_t(rawLine.size());
     }
     if (!line.isEmpty()) {
-        if (isLocationHeader(line))
-            m_locationInHeader = true;
+        if (const auto location = locationOf(line))
+            m_refusedLocation = namesOtherScheme(*location);
         return size_t(rawLine.size());
     }
 
@@ -386,7 +415,7 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
     m_inHeader = false;
     if (m_status < 200)
         return size_t(rawLine.size());
-    m_redirected = m_redirected || (m_locationInHeader && m_status >= 300 && m_status < 400);
+    m_refusedRedirect = m_refusedRedirect || (m_refusedLocation && m_status >= 300 && m_status < 400);
     const int status = m_status;
     const QByteArray reason = m_reason;
     if (!emitInsideTransfer([&] { Q_EMIT headerEnd(status, reason); }))

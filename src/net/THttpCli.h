@@ -135,8 +135,8 @@ private:
     int m_status = 0;
     QByteArray m_reason;
     bool m_inHeader = false;
-    bool m_locationInHeader = false; // the header being read names a Location
-    bool m_redirected = false;       // a header with a Location ended: curl follows it
+    bool m_refusedLocation = false; // the header being read redirects to another scheme
+    bool m_refusedRedirect = false; // a redirect to another scheme ended a header
     bool m_documentBegun = false;
     bool m_inCallback = false;
     bool m_abortRequested = false;
