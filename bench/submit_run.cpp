@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
 
@@ -218,6 +219,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     prepare(dir.path(), port, engines);
+    // A program directory is not written the moment before a run: a data file changed
+    // in the last two seconds is read again at every lookup, as its change time may not
+    // show a second change yet.
+    QThread::msleep(2100);
 
     // Memory is read in a round of its own, before anything of a run is left to reuse;
     // the timed rounds follow.

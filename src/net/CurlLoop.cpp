@@ -67,7 +67,6 @@ CurlLoop::~CurlLoop()
         if (t->client)
             t->client->m_transfer = nullptr;
         curl_easy_cleanup(t->easy);
-        curl_slist_free_all(t->headers);
         delete t;
     }
     curl_multi_cleanup(m_multi);
@@ -107,7 +106,6 @@ void CurlLoop::putAway(CurlTransfer *t)
     }
     m_transfers.remove(t);
     curl_easy_cleanup(t->easy);
-    curl_slist_free_all(t->headers);
     delete t;
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <vector>
+
 #include <curl/curl.h>
 
 class QSocketNotifier;
@@ -27,8 +29,10 @@ struct CurlTransfer
 
     CURL *easy = nullptr;
     THttpCli *client = nullptr;
-    curl_slist *headers = nullptr;
-    QList<QByteArray> extraHeaders; // those `headers` holds beside the fixed ones
+    // The request's own header lines, in the order they go out, and the list curl reads
+    // them through: its nodes point into the lines, so a request costs no list of its own.
+    QList<QByteArray> headerLines;
+    std::vector<curl_slist> headerNodes;
     QByteArray body;
     char error[CURL_ERROR_SIZE] = {};
     Place place = Place::Idle;

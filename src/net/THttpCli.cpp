@@ -11,8 +11,10 @@
 
 namespace {
 
-const char *const AcceptHeader = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
-const char *const UserAgent = "Mozilla/3.0 (compatible)";
+const QByteArray UserAgentHeader = QByteArrayLiteral("User-Agent: Mozilla/3.0 (compatible)");
+const QByteArray AcceptHeader = QByteArrayLiteral("Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+// curl would add this to requests through a proxy; we send our headers only.
+const QByteArray NoProxyConnection = QByteArrayLiteral("Proxy-Connection:");
 constexpr long MaxRedirects = 20;
 
 // The status code and reason phrase of a status line "HTTP/x.y ddd reason"; status 0
@@ -212,23 +214,25 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     // every request of a run.
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
-    if (!m_reference.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_REFERER, requestAddress(m_reference).constData());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
 
-    if (!t.headers || t.extraHeaders != m_extraHeaders) {
-        curl_slist_free_all(t.headers);
-        t.headers = curl_slist_append(nullptr, AcceptHeader);
-        // curl would add this to requests through a proxy; we send our headers only.
-        t.headers = curl_slist_append(t.headers, "Proxy-Connection:");
-        for (const QByteArray &header : std::as_const(m_extraHeaders))
-            t.headers = curl_slist_append(t.headers, header.constData());
-        t.extraHeaders = m_extraHeaders;
+    // Our header lines, in the order a browser of the engines' day sent them. curl sends
+    // lines of its own options through a second formatting pass; these go out as given.
+    t.headerLines.clear();
+    t.headerLines.append(UserAgentHeader);
+    if (!m_reference.isEmpty())
+        t.headerLines.append("Referer: " + requestAddress(m_reference));
+    t.headerLines.append(AcceptHeader);
+    t.headerLines.append(NoProxyConnection);
+    t.headerLines.append(m_extraHeaders);
+    t.headerNodes.resize(std::size_t(t.headerLines.size()));
+    for (std::size_t i = 0; i < t.headerNodes.size(); ++i) {
+        t.headerNodes[i].data = const_cast<char *>(t.headerLines[qsizetype(i)].constData());
+        t.headerNodes[i].next = i + 1 < t.headerNodes.size() ? &t.headerNodes[i + 1] : nullptr;
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerNodes.data());
 
     if (post) {
         t.body = body;
