@@ -93,7 +93,14 @@ void CurlLoop::release(CurlTransfer *t)
     if (t->place == CurlTransfer::Place::Idle)
         putAway(t);
     else
-        takeOut(t);
+        stop(t);
+}
+
+void CurlLoop::setIdle(CurlTransfer *t)
+{
+    t->place = CurlTransfer::Place::Idle;
+    if (!t->client)
+        putAway(t);
 }
 
 void CurlLoop::putAway(CurlTransfer *t)
@@ -124,20 +131,13 @@ bool CurlLoop::start(CurlTransfer *t)
 
 void CurlLoop::stop(CurlTransfer *t)
 {
-    takeOut(t);
-}
-
-void CurlLoop::takeOut(CurlTransfer *t)
-{
     switch (t->place) {
     case CurlTransfer::Place::Idle:
     case CurlTransfer::Place::Removing:
         return;
     case CurlTransfer::Place::Adding:
         // Never handed over; the deferred list skips it.
-        t->place = CurlTransfer::Place::Idle;
-        if (!t->client)
-            putAway(t);
+        setIdle(t);
         return;
     case CurlTransfer::Place::InCurl:
         break;
@@ -148,9 +148,7 @@ void CurlLoop::takeOut(CurlTransfer *t)
     }
     // Outside its callbacks curl lets go at once (or never held it).
     curl_multi_remove_handle(m_multi, t->easy);
-    t->place = CurlTransfer::Place::Idle;
-    if (!t->client)
-        putAway(t);
+    setIdle(t);
 }
 
 void CurlLoop::defer(CurlTransfer *t, CurlTransfer::Place place)
@@ -243,18 +241,14 @@ void CurlLoop::doDeferred()
         --t->deferrals;
         if (t->place == CurlTransfer::Place::Removing) {
             curl_multi_remove_handle(m_multi, t->easy);
-            t->place = CurlTransfer::Place::Idle;
-            if (!t->client)
-                putAway(t);
+            setIdle(t);
         } else if (t->place == CurlTransfer::Place::Adding) {
             if (curl_multi_add_handle(m_multi, t->easy) == CURLM_OK) {
                 t->place = CurlTransfer::Place::InCurl;
             } else {
+                // A transfer being added has its client: releasing it stops the add.
                 t->place = CurlTransfer::Place::Idle;
-                if (t->client)
-                    t->client->transferDone(CURLE_FAILED_INIT);
-                else
-                    putAway(t);
+                t->client->transferDone(CURLE_FAILED_INIT);
             }
         }
     }
@@ -274,12 +268,12 @@ void CurlLoop::finishTransfers()
         auto *t = static_cast<CurlTransfer *>(data);
         if (!t)
             continue;
-        t->place = CurlTransfer::Place::Idle;
-        // The client's handlers may start, abort or release other transfers; the message
-        // queue stays valid because curl drops the messages of handles taken out.
-        if (t->client)
-            t->client->transferDone(result);
-        else
-            putAway(t);
+        // Read first: a transfer without a client may be freed on going idle. The client's
+        // handlers may start, abort or release other transfers; the message queue stays
+        // valid because curl drops the messages of handles taken out.
+        THttpCli *client = t->client;
+        setIdle(t);
+        if (client)
+            client->transferDone(result);
     }
 }

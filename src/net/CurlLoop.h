@@ -83,7 +83,8 @@ private:
     void afterCurl();
     void doDeferred();
     void finishTransfers();
-    void takeOut(CurlTransfer *transfer);
+    // curl no longer holds the transfer; without a client it returns to the spares.
+    void setIdle(CurlTransfer *transfer);
     void defer(CurlTransfer *transfer, CurlTransfer::Place place);
     void putAway(CurlTransfer *transfer);
     bool insideCurl() const { return m_insideCurl > 0; }

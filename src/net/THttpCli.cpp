@@ -177,13 +177,13 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_failure = Failure::None;
     m_errorText.clear();
 
-    if (!m_transfer) {
-        finishLater(Failure::Transfer, QStringLiteral("The request could not be started"));
-        return;
+    if (m_transfer) {
+        prepare(post, body);
+        if (CurlLoop::instance().start(m_transfer))
+            return;
     }
-    prepare(post, body);
-    if (!CurlLoop::instance().start(m_transfer))
-        finishLater(Failure::Transfer, QStringLiteral("The request could not be started"));
+    // The loop has ended already, or curl refused the transfer.
+    finishLater(Failure::Transfer, QStringLiteral("The request could not be started"));
 }
 
 void THttpCli::finishLater(Failure failure, const QString &errorText)

@@ -41,12 +41,6 @@ RunController::~RunController()
         s.client->disconnect(this);
         delete s.client;
     }
-    releaseEndedClients();
-}
-
-void RunController::releaseEndedClients()
-{
-    qDeleteAll(std::exchange(m_endedClients, {}));
 }
 
 bool RunController::reportsWanted() const
@@ -319,11 +313,10 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     }
 
     m_state.InFlight.removeAt(index);
-    // Released once this handler has returned: at the next request's end, or at the
-    // end of the run. Clients ended before this one are released now.
+    // Released once this handler has returned: at the next request's end (which releases
+    // the client ended before this one), or with the run.
     client->disconnect(this);
-    releaseEndedClients();
-    m_endedClients.append(client);
+    m_endedClient.reset(client);
 
     const qsizetype n = submitListSize();
     if (m_state.StartCount < n) {

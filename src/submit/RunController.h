@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class BatchList;
 class QTimer;
 class CategoryFile;
@@ -101,7 +103,6 @@ private:
     bool reportsWanted() const;
     qsizetype submitListSize() const;
     qsizetype findInFlight(const THttpCli *client) const;
-    void releaseEndedClients();
 
     Parts m_parts;
     TRunState m_state;
@@ -114,9 +115,9 @@ private:
     Indicator m_indicator = Indicator::Red;
     bool m_clockRunning = false;
     bool m_reportFailed = false;
-    // Clients whose requests ended, not yet released: a client's request-done handler
-    // must have returned before the client goes.
-    QList<THttpCli *> m_endedClients;
+    // The client whose request ended last, not yet released: a client's request-done
+    // handler must have returned before the client goes.
+    std::unique_ptr<THttpCli> m_endedClient;
 };
 
 // Makes `timer` the run's one-second time-out clock: it ticks Timer1Timer and runs
