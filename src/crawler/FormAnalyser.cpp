@@ -1,0 +1,558 @@
+#include "FormAnalyser.h"
+
+#include "FieldNameTable.h"
+#include "data/AddressSplit.h"
+#include "data/IniFile.h"
+#include "data/TextCompare.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace FormAnalyser {
+
+namespace {
+
+// Substring search on bytes: memmem is a two-way search, linear in the haystack.
+qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0)
+{
+    if (from > haystack.size() || needle.size() > haystack.size() - from)
+        return -1;
+    if (needle.isEmpty())
+        return from;
+    const void *hit = memmem(haystack.data() + from, std::size_t(haystack.size() - from), needle.data(),
+                             std::size_t(needle.size()));
+    return hit ? static_cast<const char *>(hit) - haystack.data() : -1;
+}
+
+bool contains(QByteArrayView haystack, QByteArrayView needle)
+{
+    return find(haystack, needle) >= 0;
+}
+
+QByteArray upper(QByteArrayView text)
+{
+    QByteArray result(text.size(), Qt::Uninitialized);
+    char *out = result.data();
+    for (const char c : text)
+        *out++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+    return result;
+}
+
+// X directly followed by `tail`, or by a double quote and then `tail`.
+bool containsAssignment(QByteArrayView upperTag, QByteArrayView assignment, QByteArrayView tail)
+{
+    for (qsizetype at = find(upperTag, assignment); at >= 0; at = find(upperTag, assignment, at + 1)) {
+        QByteArrayView rest = upperTag.sliced(at + assignment.size());
+        if (rest.startsWith(tail))
+            return true;
+        if (rest.startsWith('"') && rest.sliced(1).startsWith(tail))
+            return true;
+    }
+    return false;
+}
+
+// The text after the first X of the tag: one leading double quote skipped, then up to a
+// double quote, a blank or ">". Empty when the tag holds no X.
+QByteArray textAfter(QByteArrayView tag, QByteArrayView upperTag, QByteArrayView x)
+{
+    const qsizetype at = find(upperTag, x);
+    if (at < 0)
+        return {};
+    qsizetype begin = at + x.size();
+    if (begin < tag.size() && tag[begin] == '"')
+        ++begin;
+    qsizetype end = begin;
+    while (end < tag.size() && tag[end] != '"' && tag[end] != ' ' && tag[end] != '>')
+        ++end;
+    return tag.sliced(begin, end - begin).toByteArray();
+}
+
+// The action runs to a blank or a double quote, or to the end of the tag less its ">".
+QByteArray actionOf(QByteArrayView tag, QByteArrayView upperTag)
+{
+    const qsizetype at = find(upperTag, "ACTION=");
+    if (at < 0)
+        return {};
+    const qsizetype tagEnd = tag.endsWith('>') ? tag.size() - 1 : tag.size();
+    qsizetype begin = at + 7;
+    if (begin < tagEnd && tag[begin] == '"')
+        ++begin;
+    qsizetype end = begin;
+    while (end < tagEnd && tag[end] != '"' && tag[end] != ' ')
+        ++end;
+    return begin < end ? tag.sliced(begin, end - begin).toByteArray() : QByteArray();
+}
+
+// Engine-record field of each field word of the name table.
+std::optional<EngineField> fieldOfWord(std::string_view word)
+{
+    static constexpr std::array<std::pair<std::string_view, EngineField>, 13> Words{{
+        {"url", EngineField::Url_Name},
+        {"title", EngineField::Title_Name},
+        {"email", EngineField::Email_Name},
+        {"description", EngineField::Desc_Name},
+        {"name", EngineField::Your_Name},
+        {"phone", EngineField::Phone_Name},
+        {"fax", EngineField::Fax_Name},
+        {"city", EngineField::City_Name},
+        {"keywords", EngineField::Key1_Name},
+        {"zip", EngineField::Zip_Name},
+        {"state", EngineField::State_Name},
+        {"country", EngineField::Country_Name},
+        {"address", EngineField::Address1_name},
+    }};
+    for (const auto &[w, field] : Words) {
+        if (w == word)
+            return field;
+    }
+    return std::nullopt;
+}
+
+bool isCategoryWord(std::string_view word)
+{
+    return word == "catagory";
+}
+
+// The authority an address is rebuilt with: the host (or its alias) and the port the
+// page address was written with, so that a site on another port is asked on that port.
+QByteArray authorityOf(const TAddress &page, const HostAliasTable *aliases)
+{
+    QByteArray host = page.host;
+    if (aliases) {
+        for (const auto &[from, to] : *aliases) {
+            if (from == host) {
+                host = to;
+                break;
+            }
+        }
+    }
+    if (!page.port.isEmpty())
+        host += ':' + page.port;
+    return host;
+}
+
+QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const HostAliasTable *aliases)
+{
+    if (action.size() <= 3 || action.contains("http"))
+        return action;
+    const TAddress page = SplitAddress(pageUrl);
+    // The client requests an address without a scheme as http; the action goes there too.
+    const QByteArray origin =
+        (page.scheme.isEmpty() ? QByteArray("http") : page.scheme) + "://" + authorityOf(page, aliases);
+    if (action.startsWith('/'))
+        return origin + action;
+    if (action.startsWith("./"))
+        return origin + '/' + action.sliced(2);
+    if (action.startsWith('.'))
+        return origin + action.sliced(2);
+    if (page.path.isEmpty())
+        return action;
+    const qsizetype slash = page.path.lastIndexOf('/');
+    // A page right under the root ("/links.htm", "/") has its siblings under the root.
+    if (slash <= 0)
+        return origin + '/' + action;
+    return origin + page.path.first(slash + 1) + action;
+}
+
+// Where in the joined known names a candidate name stands, prepared once: whether the
+// base occurs at all, and which digit strings follow its occurrences. base + N occurs
+// exactly when N's digits begin a digit run that follows an occurrence of the base, so
+// the numbered candidates are tested without searching the names again for each.
+class NameOccurrences
+{
+public:
+    NameOccurrences(const QByteArray &base, const QList<QByteArray> &names)
+    {
+        if (base.isEmpty())
+            return; // an empty name is never found, and so never numbered
+        QByteArray joined;
+        for (const QByteArray &name : names) {
+            joined += name;
+            joined += '\n';
+        }
+        joined = upper(joined);
+        const QByteArray baseUpper = upper(base);
+        for (qsizetype at = find(joined, baseUpper); at >= 0; at = find(joined, baseUpper, at + 1)) {
+            m_any = true;
+            const qsizetype digits = at + baseUpper.size();
+            qsizetype end = digits;
+            while (end < joined.size() && end - digits < MaxDigits && joined[end] >= '0' && joined[end] <= '9')
+                ++end;
+            for (qsizetype e = digits + 1; e <= end; ++e)
+                m_numbers.insert(joined.sliced(digits, e - digits));
+        }
+    }
+
+    // Whether base (n = 0) or base followed by n occurs.
+    bool occurs(qint64 n) const { return n == 0 ? m_any : m_numbers.contains(QByteArray::number(n)); }
+
+private:
+    static constexpr qsizetype MaxDigits = 18;
+    bool m_any = false;
+    QSet<QByteArray> m_numbers;
+};
+
+QByteArray numbered(const QByteArray &base, qint64 n)
+{
+    return n == 0 ? base : base + QByteArray::number(n);
+}
+
+// Category names that a type's option list must all offer.
+constexpr std::array<std::string_view, 30> Type3{
+    "Automotive", "Business",      "Communications", "Community", "Computers",  "Consumer",
+    "Education",  "Employment",    "Entertainment",  "Finance",   "Government", "Health",
+    "Internet",   "Manufacturing", "Media",          "Medical",   "Miscellaneous", "News",
+    "Opportunities", "Personal",   "Politics",       "Publishing", "Recreation", "Reference",
+    "Religion",   "Sci-Tech",      "Services",       "Transportation", "Travel", "Web_Stuff"};
+constexpr std::array<std::string_view, 10> Type2{"Business", "Computers", "Education",  "Entertainment",
+                                                 "Government", "Personal", "Health", "Recreation",
+                                                 "Web Stuff", "Miscellaneous"};
+constexpr std::array<std::string_view, 7> Type1{"Business",   "Computers", "Education",    "Entertainment",
+                                                "Government", "Personal",  "Miscellaneous"};
+
+template<std::size_t N>
+bool offersAll(QByteArrayView joined, const std::array<std::string_view, N> &names)
+{
+    for (std::string_view name : names) {
+        if (!contains(joined, QByteArrayView(name.data(), qsizetype(name.size()))))
+            return false;
+    }
+    return true;
+}
+
+// The texts an option list shows: bare <OPTION> entries with light filtering, and the
+// selected entry as it stands. Each block is walked once with a cursor.
+void collectOptionTexts(QByteArrayView block, QByteArrayView upperBlock, QList<QByteArray> &options)
+{
+    const qsizetype lastOption = upperBlock.lastIndexOf("<OPTION>");
+    qsizetype pos = 0;
+    while (pos <= lastOption) {
+        pos = block.indexOf('>', pos) + 1; // a ">" is there: "<OPTION>" follows
+        const qsizetype lt = block.indexOf('<', pos);
+        const qsizetype end = lt < 0 ? block.size() : lt;
+        QByteArrayView text = block.sliced(pos, end - pos);
+        const qsizetype nbsp = find(text, "&nbsp;");
+        if (nbsp >= 0)
+            text = text.first(nbsp);
+        if (!text.isEmpty() && text != " " && text != "\r" && text != "\n" && text != "\r\n") {
+            if (text.startsWith(' '))
+                text = text.sliced(1);
+            if (text.startsWith('\r'))
+                text = text.sliced(1);
+            if (text.startsWith('\n'))
+                text = text.sliced(1);
+            options.append(text.toByteArray());
+        }
+        pos = end;
+    }
+    constexpr QByteArrayView Selected = "<OPTION SELECTED>";
+    for (qsizetype at = find(upperBlock, Selected); at >= 0; at = find(upperBlock, Selected, pos)) {
+        const qsizetype begin = at + Selected.size();
+        const qsizetype lt = block.indexOf('<', begin);
+        pos = lt < 0 ? block.size() : lt;
+        options.append(block.sliced(begin, pos - begin).toByteArray());
+    }
+}
+
+QList<QByteArray> optionTexts(QByteArrayView text, QByteArrayView upperText)
+{
+    QList<QByteArray> options;
+    for (qsizetype start = find(upperText, "<SELECT"); start >= 0; start = find(upperText, "<SELECT", start)) {
+        const qsizetype close = find(upperText, "</SELECT", start + 1);
+        const qsizetype end = close < 0 ? text.size() : close + 8;
+        collectOptionTexts(text.sliced(start, end - start), upperText.sliced(start, end - start), options);
+        start = end;
+    }
+    return options;
+}
+
+// The one analysis of a piece: holds the cleaned text and the option list.
+class PieceAnalysis
+{
+public:
+    PieceAnalysis(QByteArrayView piece, const Input &input, TEngineRecord &fields)
+        : m_input(input), m_fields(fields)
+    {
+        m_text.reserve(piece.size());
+        for (const char c : piece) {
+            if (c == '\n' || c == '\r' || (c == '\0' && input.variant == Variant::MainWindow))
+                continue;
+            m_text += c;
+        }
+        m_upper = upper(m_text);
+    }
+
+    Outcome run();
+
+private:
+    bool nameEngine();
+    void scanTag(QByteArrayView tag, QByteArrayView upperTag);
+    void formTag(QByteArrayView tag, QByteArrayView upperTag);
+    void inputTag(QByteArrayView tag, QByteArrayView upperTag);
+    void textAreaTag(QByteArrayView tag, QByteArrayView upperTag);
+    void selectTag(QByteArrayView tag, QByteArrayView upperTag);
+    void complete(Outcome &outcome, const QByteArray &joinedOptions);
+    void store(Outcome &outcome);
+
+    const Input &m_input;
+    TEngineRecord &m_fields;
+    QByteArray m_text;
+    QByteArray m_upper;
+    QList<QByteArray> m_options;
+};
+
+Outcome PieceAnalysis::run()
+{
+    Outcome outcome;
+    if (!nameEngine()) {
+        outcome.dropped = true;
+        return outcome;
+    }
+    for (qsizetype start = m_text.indexOf('<'); start >= 0;) {
+        if (m_input.beforeTag)
+            m_input.beforeTag(start, m_text.size());
+        const qsizetype gt = m_text.indexOf('>', start);
+        const qsizetype end = gt < 0 ? m_text.size() : gt + 1;
+        scanTag(QByteArrayView(m_text).sliced(start, end - start), QByteArrayView(m_upper).sliced(start, end - start));
+        start = m_text.indexOf('<', end);
+    }
+    const QList<QByteArray> collected = optionTexts(m_text, m_upper);
+    m_options += collected;
+    QByteArray joined;
+    for (qsizetype i = 0; i < m_options.size(); ++i) {
+        if (i > 0)
+            joined += '\n';
+        joined += m_options[i];
+    }
+    outcome.categoryType = categoryTypeOf(joined);
+    complete(outcome, joined);
+    if (m_input.variant == Variant::Crawler)
+        store(outcome);
+    return outcome;
+}
+
+bool PieceAnalysis::nameEngine()
+{
+    static const QList<QByteArray> NoNames;
+    const QList<QByteArray> &known = m_input.knownNames ? *m_input.knownNames : NoNames;
+    const QByteArray base = baseNameOf(m_input.pageUrl);
+    const NameOccurrences occurrences(base, known);
+    qint64 n = 0;
+    if (m_input.variant == Variant::Crawler) {
+        QHash<QByteArray, qsizetype> byName;
+        for (qsizetype i = known.size() - 1; i >= 0; --i)
+            byName.insert(TextCompare::folded(known[i]), i);
+        const QByteArray pageUpper = upper(m_input.pageUrl);
+        for (; occurrences.occurs(n); ++n) {
+            const auto equal = byName.constFind(TextCompare::folded(numbered(base, n)));
+            if (equal != byName.cend() && m_input.showKnown && upper(m_input.showKnown(*equal)) == pageUpper)
+                return false;
+        }
+        const QByteArray method = m_fields[EngineField::Method];
+        m_fields = TEngineRecord();
+        m_fields[EngineField::Method] = method;
+    } else {
+        while (occurrences.occurs(n))
+            ++n;
+    }
+    m_fields.Site_Name = numbered(base, n);
+    m_fields[EngineField::Site_Url] = m_input.pageUrl.toByteArray();
+    return true;
+}
+
+void PieceAnalysis::scanTag(QByteArrayView tag, QByteArrayView upperTag)
+{
+    if (contains(upperTag, "METHOD="))
+        formTag(tag, upperTag);
+    if (contains(upperTag, "INPUT") && !contains(upperTag, "HIDDEN"))
+        inputTag(tag, upperTag);
+    if (containsAssignment(upperTag, "TYPE=", "HIDDEN")) {
+        if (contains(upperTag, "NAME=") && contains(upperTag, "ALUE="))
+            m_fields[EngineField::Hidden] +=
+                '&' + textAfter(tag, upperTag, "NAME=") + '=' + textAfter(tag, upperTag, "ALUE=");
+    }
+    if (contains(upperTag, "TEXTAREA"))
+        textAreaTag(tag, upperTag);
+    if (contains(upperTag, "SELECT NAME="))
+        selectTag(tag, upperTag);
+    if (contains(upperTag, "OPTION VALUE="))
+        m_options.append(textAfter(tag, upperTag, "ALUE="));
+}
+
+void PieceAnalysis::formTag(QByteArrayView tag, QByteArrayView upperTag)
+{
+    const QByteArray action = actionOf(tag, upperTag);
+    if (action.isEmpty())
+        return;
+    m_fields[EngineField::Method] = containsAssignment(upperTag, "METHOD=", "POST") ? "POST" : "GET";
+    m_fields[EngineField::cgi_url] = resolveAction(action, m_input.pageUrl, m_input.aliases);
+}
+
+void PieceAnalysis::inputTag(QByteArrayView tag, QByteArrayView upperTag)
+{
+    // Where each "NAME=" of the tag ends: the table's 32 names are tested there, not
+    // searched for again in the whole tag.
+    QVarLengthArray<qsizetype, 4> values;
+    for (qsizetype at = find(upperTag, "NAME="); at >= 0; at = find(upperTag, "NAME=", at + 1))
+        values.append(at + 5);
+    if (values.isEmpty())
+        return;
+    const auto named = [&](QByteArrayView name) {
+        for (const qsizetype at : values) {
+            const QByteArrayView rest = upperTag.sliced(at);
+            if (rest.startsWith(name) || (rest.startsWith('"') && rest.sliced(1).startsWith(name)))
+                return true;
+        }
+        return false;
+    };
+    const bool submit = containsAssignment(upperTag, "TYPE=", "SUBMIT");
+    const QByteArray variable = textAfter(tag, upperTag, "NAME=");
+    for (int i = 0; i < FieldNameTable::Size; ++i) {
+        if (submit || !named(FieldNameTable::Names[std::size_t(i)]))
+            continue;
+        if (const auto field = fieldOfWord(FieldNameTable::Fields[std::size_t(i)]))
+            m_fields[*field] = variable;
+    }
+}
+
+void PieceAnalysis::textAreaTag(QByteArrayView tag, QByteArrayView upperTag)
+{
+    const QByteArray variable = textAfter(tag, upperTag, "NAME=");
+    const QByteArray key = upper(variable);
+    for (int i = 0; i < FieldNameTable::Size; ++i) {
+        if (key == FieldNameTable::Names[std::size_t(i)]) {
+            if (const auto field = fieldOfWord(FieldNameTable::Fields[std::size_t(i)]))
+                m_fields[*field] = variable;
+            return;
+        }
+    }
+}
+
+void PieceAnalysis::selectTag(QByteArrayView tag, QByteArrayView upperTag)
+{
+    const QByteArray variable = textAfter(tag, upperTag, "NAME=");
+    const QByteArray key = upper(variable);
+    for (int i = 0; i < FieldNameTable::Size; ++i) {
+        if (key == FieldNameTable::Names[std::size_t(i)] && isCategoryWord(FieldNameTable::Fields[std::size_t(i)])) {
+            m_fields[EngineField::Catagory_Name] = variable;
+            return;
+        }
+    }
+}
+
+void PieceAnalysis::complete(Outcome &outcome, const QByteArray &joinedOptions)
+{
+    const int type = outcome.categoryType;
+    if (m_input.variant == Variant::MainWindow) {
+        if (type > 0 && type <= m_input.catTypes.size())
+            m_fields[EngineField::Cat_Type] = m_input.catTypes[type - 1];
+        return;
+    }
+    if (type > 0) {
+        m_fields[EngineField::Cat_Type] = "Cat" + QByteArray::number(type);
+        return;
+    }
+    // A category selection that fits no type is sent as a fixed value, and the record
+    // asks for no category mapping.
+    QByteArray &category = m_fields[EngineField::Catagory_Name];
+    for (const char *fixed : {"Business", "Miscellaneous", "Other"}) {
+        if (contains(joinedOptions, fixed) && !category.isEmpty()) {
+            m_fields[EngineField::Hidden] = '&' + category + '=' + fixed;
+            category = "default";
+            return;
+        }
+    }
+    category.clear();
+}
+
+void PieceAnalysis::store(Outcome &outcome)
+{
+    if (m_fields[EngineField::cgi_url].isEmpty())
+        return;
+    if (m_fields[EngineField::Url_Name].isEmpty() || m_fields[EngineField::Catagory_Name].isEmpty())
+        return;
+    if (m_fields[EngineField::Catagory_Name] == "default")
+        m_fields[EngineField::Catagory_Name].clear();
+    if (m_input.knownNames && !m_fields.Site_Name.isEmpty()) {
+        for (const QByteArray &name : *m_input.knownNames) {
+            if (contains(name, m_fields.Site_Name))
+                return;
+        }
+    }
+    QByteArray line = BuildEngineRecordLine(m_fields);
+    line.replace(' ', '+');
+    line.replace('\r', "");
+    line.replace('\n', "");
+    outcome.storedLine = std::move(line);
+}
+
+} // namespace
+
+HostAliasTable LoadHostAliasTable(const QString &settingsFile)
+{
+    HostAliasTable table;
+    for (auto &[host, substitute] : TIniFile(settingsFile).snapshot().entries(HostAliasSection)) {
+        if (!host.isEmpty() && !substitute.isEmpty())
+            table.append({host, substitute});
+    }
+    return table;
+}
+
+QList<QByteArrayView> SplitFormPieces(QByteArrayView page)
+{
+    QList<QByteArrayView> pieces;
+    const QByteArray upperPage = upper(page);
+    qsizetype cursor = 0;
+    while (cursor < page.size() - 1) {
+        const qsizetype end = find(upperPage, "</FOR", cursor + 1);
+        const qsizetype pieceEnd = end < 0 ? page.size() : end;
+        const QByteArrayView upperPiece = QByteArrayView(upperPage).sliced(cursor, pieceEnd - cursor);
+        if (containsAssignment(upperPiece, "NAME=", "URL") || containsAssignment(upperPiece, "NAME=", "NEWURL"))
+            pieces.append(page.sliced(cursor, pieceEnd - cursor));
+        if (end < 0)
+            break;
+        cursor = end;
+    }
+    return pieces;
+}
+
+Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields)
+{
+    return PieceAnalysis(piece, input, fields).run();
+}
+
+QByteArray uniqueName(const QByteArray &base, const QList<QByteArray> &knownNames)
+{
+    const NameOccurrences occurrences(base, knownNames);
+    qint64 n = 0;
+    while (occurrences.occurs(n))
+        ++n;
+    return numbered(base, n);
+}
+
+QByteArray baseNameOf(QByteArrayView pageUrl)
+{
+    QByteArray name = SplitAddress(pageUrl).host;
+    if (name.contains("www."))
+        name.remove(0, 4);
+    const qsizetype dot = name.indexOf('.');
+    return dot < 0 ? QByteArray() : name.first(dot);
+}
+
+int categoryTypeOf(QByteArrayView joinedOptions)
+{
+    if (offersAll(joinedOptions, Type3))
+        return 3;
+    if (offersAll(joinedOptions, Type2))
+        return 2;
+    if (offersAll(joinedOptions, Type1))
+        return 1;
+    return 0;
+}
+
+} // namespace FormAnalyser

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/EngineRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// Derives an engine record from the HTML of a page that holds a submission form: the
+// action and method, the variable names for URL, title, description, contact fields and
+// keywords, the hidden values, the category variable and the kind of category list the
+// form offers.
+//
+// Two callers use it with small differences: the engine editor, which adds one engine
+// from a URL and leaves the decision to the user, and the FFA crawler, which stores what
+// it finds at once. Everything here is pure: no widget, no network, no file except the
+// settings file read by LoadHostAliasTable.
+//
+// Pages come from strangers. Every step is one pass over the bytes (searches run on an
+// upper-cased copy), so the cost grows linearly with the page, whatever it holds.
+namespace FormAnalyser {
+
+enum class Variant { MainWindow, Crawler };
+
+// Page hosts whose forms post to another host: (page host, substitute), compared exactly.
+using HostAliasTable = QList<std::pair<QByteArray, QByteArray>>;
+
+// The section of the settings file that holds the table, one "page host=substitute" line
+// per pair. A missing file or section gives an empty table.
+inline constexpr QByteArrayView HostAliasSection = "HostAlias";
+HostAliasTable LoadHostAliasTable(const QString &settingsFile);
+
+// The stretches of the page worth analysing, in page order: the page is cut before every
+// "</FOR" (any case), and a stretch qualifies when it names an input URL or NEWURL.
+// The views point into `page`.
+QList<QByteArrayView> SplitFormPieces(QByteArrayView page);
+
+struct Input
+{
+    Variant variant = Variant::MainWindow;
+    QByteArrayView pageUrl;
+    // The names already in use: the engine list, or the crawler's saved list.
+    const QList<QByteArray> *knownNames = nullptr;
+    const HostAliasTable *aliases = nullptr;
+    // Main window: the items of the category-type choice; a recognised type n (1 to 3)
+    // puts item n - 1 into Cat_Type.
+    QList<QByteArray> catTypes;
+    // Crawler: a known name equal to the candidate name was found; the caller selects it,
+    // shows its record and returns that record's Site_Url.
+    std::function<QByteArray(qsizetype knownIndex)> showKnown;
+    // Crawler: called before every tag with the position in the piece and its length.
+    std::function<void(qsizetype position, qsizetype length)> beforeTag;
+};
+
+struct Outcome
+{
+    // Crawler: the piece came from a page already saved; nothing was changed.
+    bool dropped = false;
+    // The category type recognised from the options (1 to 3), or 0.
+    int categoryType = 0;
+    // Crawler: the record line to add to the open database; its name is `fields.Site_Name`.
+    std::optional<QByteArray> storedLine;
+};
+
+// Analyses one piece into `fields` (the editor's fields or the crawler's result list).
+// The main-window variant keeps what the fields held, so that pieces accumulate; the
+// crawler clears them (except the method) for every piece.
+Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields);
+
+// The first of base, base1, base2, ... whose upper-cased form occurs nowhere in the
+// upper-cased names joined by line breaks. An empty base stays empty.
+QByteArray uniqueName(const QByteArray &base, const QList<QByteArray> &knownNames);
+
+// The engine name a page address suggests: its host without a "www." start, cut before
+// its first "." (empty when it has none).
+QByteArray baseNameOf(QByteArrayView pageUrl);
+
+// Whether the joined option texts hold every name of category type 3, 2 or 1 (tested in
+// that order); 0 when none fits.
+int categoryTypeOf(QByteArrayView joinedOptions);
+
+} // namespace FormAnalyser

@@ -1,0 +1,329 @@
+// The form analyser on small pages: naming, action resolution, the per-tag rules, the
+// option lists and category types, and what the crawler stores.
+
+#include "crawler/FormAnalyser.h"
+
+#include <gtest/gtest.h>
+
+using namespace FormAnalyser;
+
+namespace {
+
+const QList<QByteArray> CatTypes{"Cat1", "Cat2", "Cat3", "Other"};
+
+struct Analysed
+{
+    TEngineRecord fields;
+    QList<Outcome> outcomes;
+};
+
+// Every qualifying piece of the page analysed in order, as the callers do.
+Analysed analyse(const QByteArray &page, const QByteArray &pageUrl = "http://www.example.com/dir/links.htm",
+                 Variant variant = Variant::MainWindow, const QList<QByteArray> &known = {},
+                 TEngineRecord fields = {}, const HostAliasTable &aliases = {})
+{
+    Input input;
+    input.variant = variant;
+    input.pageUrl = pageUrl;
+    input.knownNames = &known;
+    input.aliases = &aliases;
+    input.catTypes = CatTypes;
+    Analysed result{std::move(fields), {}};
+    for (QByteArrayView piece : SplitFormPieces(page))
+        result.outcomes.append(AnalyseFormPiece(piece, input, result.fields));
+    return result;
+}
+
+QByteArray form(const QByteArray &formTag, const QByteArray &inside = {})
+{
+    return "<html><body>" + formTag + "<input type=text name=url>" + inside + "</form></body></html>";
+}
+
+QByteArray select(const QByteArray &name, const QList<QByteArray> &options)
+{
+    QByteArray html = "<select name=" + name + ">";
+    for (const QByteArray &option : options)
+        html += "<option>" + option + "\r\n";
+    return html + "</select>";
+}
+
+const QList<QByteArray> Type1Names{"Business",   "Computers", "Education",    "Entertainment",
+                                   "Government", "Personal",  "Miscellaneous"};
+
+} // namespace
+
+TEST(FormAnalyser, PiecesEndBeforeEveryFormEndAndQualifyByTheirUrlInput)
+{
+    const QByteArray page = "<form><input name=\"NewUrl\"></FoRm>x<form><input name=email></form>"
+                            "<form><input name=urlx></FORM>";
+    const QList<QByteArrayView> pieces = SplitFormPieces(page);
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_EQ(pieces[0], "<form><input name=\"NewUrl\">");
+    EXPECT_EQ(pieces[1], "</form><form><input name=urlx>");
+
+    EXPECT_TRUE(SplitFormPieces("<form><input name=email></form>").isEmpty());
+    EXPECT_TRUE(SplitFormPieces("").isEmpty());
+    EXPECT_EQ(SplitFormPieces("name=url").size(), 1);
+    EXPECT_EQ(analyse("<form method=post action=/a.cgi><input name=email>").fields, TEngineRecord());
+}
+
+TEST(FormAnalyser, ResolvesTheActionAgainstThePage)
+{
+    const HostAliasTable aliases{{"ffa.example.net", "links.example.net"}};
+    struct Case
+    {
+        QByteArray pageUrl;
+        QByteArray formTag;
+        QByteArray cgiUrl;
+        QByteArray method;
+    };
+    const QList<Case> cases{
+        {"http://www.example.com/dir/links.htm", "<form method=post action=/cgi-bin/add.cgi>",
+         "http://www.example.com/cgi-bin/add.cgi", "POST"},
+        {"http://www.example.com/dir/links.htm", "<form method=\"POST\" action=\"add.cgi\">",
+         "http://www.example.com/dir/add.cgi", "POST"},
+        {"http://www.example.com/dir/links.htm", "<FORM METHOD=get ACTION=http://other.example.org/x.cgi>",
+         "http://other.example.org/x.cgi", "GET"},
+        {"http://www.example.com/dir/links.htm", "<form method=post action=HTTP://other.example.org/x.cgi>",
+         "http://www.example.com/dir/HTTP://other.example.org/x.cgi", "POST"},
+        {"http://www.example.com/dir/links.htm", "<form method=post action=a.c>", "a.c", "POST"},
+        {"http://www.example.com/dir/links.htm", "<form method=post action=../cgi-bin/add.cgi>",
+         "http://www.example.com/cgi-bin/add.cgi", "POST"},
+        {"http://www.example.com/dir/links.htm", "<form method=post action=./add.cgi>",
+         "http://www.example.com/add.cgi", "POST"},
+        {"http://www.example.com/links.htm", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi",
+         "POST"},
+        {"http://www.example.com/", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
+        {"http://www.example.com", "<form method=post action=add.cgi>", "add.cgi", "POST"},
+        {"http://127.0.0.1:8080/ffa/links.htm", "<form method=post action=/add.cgi>", "http://127.0.0.1:8080/add.cgi",
+         "POST"},
+        {"https://ffa.example.net/links.htm", "<form method=post action=add.cgi>", "https://links.example.net/add.cgi",
+         "POST"},
+        {"www.example.com/dir/page.htm", "<form method=post action=/add.cgi>", "http://www.example.com/add.cgi",
+         "POST"},
+    };
+    for (const Case &c : cases) {
+        const TEngineRecord fields = analyse(form(c.formTag), c.pageUrl, Variant::MainWindow, {}, {}, aliases).fields;
+        EXPECT_EQ(fields[EngineField::cgi_url], c.cgiUrl) << c.pageUrl.constData() << " " << c.formTag.constData();
+        EXPECT_EQ(fields[EngineField::Method], c.method) << c.formTag.constData();
+    }
+}
+
+TEST(FormAnalyser, AFormTagNeedsMethodAndAction)
+{
+    TEngineRecord before;
+    before[EngineField::Method] = "POST";
+    before[EngineField::cgi_url] = "http://kept.example.com/";
+    // An action without METHOD is no form tag; METHOD without ACTION sets nothing.
+    for (const QByteArray tag : {"<form action=/add.cgi>", "<form method=get>", "<form method=get action=>"}) {
+        const TEngineRecord fields = analyse(form(tag), "http://www.example.com/x.htm", Variant::MainWindow, {}, before).fields;
+        EXPECT_EQ(fields[EngineField::Method], "POST") << tag.constData();
+        EXPECT_EQ(fields[EngineField::cgi_url], "http://kept.example.com/") << tag.constData();
+    }
+}
+
+TEST(FormAnalyser, InputsFillTheFieldsTheirNamesBeginWith)
+{
+    const TEngineRecord fields =
+        analyse("<form method=post action=/a.cgi><input name=urlname><input type=submit name=url value=Go>"
+                "<input name=\"Contact_Email\" size=20><input name=KEYWORDS><Input Name=Zip>"
+                "<textarea name=descr></textarea><textarea name=description></textarea>"
+                "<textarea name=\"Title\">x</textarea><input name=address><input name=phone_1></form>")
+            .fields;
+    EXPECT_EQ(fields[EngineField::Url_Name], "urlname");
+    EXPECT_EQ(fields[EngineField::Title_Name], "Title"); // the text area came later
+    EXPECT_EQ(fields[EngineField::Email_Name], "Contact_Email");
+    EXPECT_EQ(fields[EngineField::Your_Name], "Contact_Email");
+    EXPECT_EQ(fields[EngineField::Key1_Name], "KEYWORDS");
+    EXPECT_EQ(fields[EngineField::Zip_Name], "Zip");
+    EXPECT_EQ(fields[EngineField::Desc_Name], "description");
+    EXPECT_EQ(fields[EngineField::Address1_name], "address");
+    EXPECT_EQ(fields[EngineField::Phone_Name], "phone_1");
+    EXPECT_EQ(fields[EngineField::Last_name], "");
+
+    // A submit input named url fills nothing.
+    EXPECT_EQ(analyse("<input type=\"submit\" name=url>").fields[EngineField::Url_Name], "");
+}
+
+TEST(FormAnalyser, HiddenInputsAddTheirPairsAsWritten)
+{
+    const QByteArray page = form("<form method=post action=/a.cgi>",
+                                 "<input type=hidden name=id value=7><input type=\"HIDDEN\" name=\"cat\" value=\"a b\">"
+                                 "<input type=hidden name=novalue><input type=hidden name=x VALUE=%41&y>");
+    EXPECT_EQ(analyse(page).fields[EngineField::Hidden], "&id=7&cat=a&x=%41&y");
+}
+
+TEST(FormAnalyser, OptionListsGiveTheCategoryType)
+{
+    QList<QByteArray> type2 = Type1Names;
+    type2 << "Health" << "Recreation" << "Web Stuff";
+    struct Case
+    {
+        QByteArray selectHtml;
+        QByteArray catType;
+        QByteArray variable;
+    };
+    const QList<Case> cases{
+        {select("section", Type1Names), "Cat1", "section"},
+        {select("SECTION", type2), "Cat2", "SECTION"},
+        {select("catagory", {"Small Business", "Computers", "Education", "Entertainment", "Government",
+                             "Personal", "Miscellaneous&nbsp;(misc)"}),
+         "Cat1", "catagory"},
+        {select("section", {"Business", "Computers"}), "", "section"},
+        // Option values count as well as the texts shown, "selected" entries too.
+        {"<select name=Selection><option value=Business>B<option value=Computers>C<option value=Education>E"
+         "<option value=Entertainment>En<option value=Government>G<option selected>Personal<option>Miscellaneous"
+         "</select>",
+         "Cat1", "Selection"},
+    };
+    for (const Case &c : cases) {
+        const TEngineRecord fields = analyse(form("<form method=post action=/a.cgi>", c.selectHtml)).fields;
+        EXPECT_EQ(fields[EngineField::Cat_Type], c.catType) << c.selectHtml.constData();
+        EXPECT_EQ(fields[EngineField::Catagory_Name], c.variable) << c.selectHtml.constData();
+    }
+    // A select whose name is no category variable sets none.
+    EXPECT_EQ(analyse(form("<form method=post action=/a.cgi>", select("topic", Type1Names))).fields[EngineField::Catagory_Name],
+              "");
+}
+
+TEST(FormAnalyser, OptionTextsAreTakenAsThePartDescribes)
+{
+    EXPECT_EQ(categoryTypeOf("Business\nComputers\nEducation\nEntertainment\nGovernment\nPersonal\nMiscellaneous"), 1);
+    EXPECT_EQ(categoryTypeOf(""), 0);
+    QByteArray type3;
+    for (const char *name : {"Automotive", "Business", "Communications", "Community", "Computers", "Consumer",
+                             "Education", "Employment", "Entertainment", "Finance", "Government", "Health",
+                             "Internet", "Manufacturing", "Media", "Medical", "Miscellaneous", "News",
+                             "Opportunities", "Personal", "Politics", "Publishing", "Recreation", "Reference",
+                             "Religion", "Sci-Tech", "Services", "Transportation", "Travel"})
+        type3 += QByteArray(name) + '\n';
+    EXPECT_EQ(categoryTypeOf(type3 + "Web Stuff\nHealth\nRecreation"), 2);
+    EXPECT_EQ(categoryTypeOf(type3 + "Web_Stuff"), 3);
+}
+
+TEST(FormAnalyser, NamesTheEngineByItsHostAndTheNamesInUse)
+{
+    struct Case
+    {
+        QByteArray pageUrl;
+        QList<QByteArray> known;
+        QByteArray name;
+    };
+    const QList<Case> cases{
+        {"http://www.example.com/add.htm", {}, "example"},
+        {"http://www.example.com/add.htm", {"Example"}, "example1"},
+        {"http://www.example.com/add.htm", {"myexample"}, "example1"},
+        {"http://www.example.com/add.htm", {"example", "EXAMPLE1", "xexample23"}, "example3"},
+        {"http://www.example.com/add.htm", {"example", "example10"}, "example2"},
+        {"http://shop.example.com/", {}, "shop"},
+        {"http://shop.www.example.com:8080/", {}, ""},
+        {"http://localhost:8080/add.htm", {"anything"}, ""},
+        {"http://127.0.0.1:8080/add.htm", {}, "127"},
+    };
+    for (const Case &c : cases) {
+        const TEngineRecord fields = analyse(form("<form method=post action=/a.cgi>"), c.pageUrl, Variant::MainWindow, c.known).fields;
+        EXPECT_EQ(fields.Site_Name, c.name) << c.pageUrl.constData();
+        EXPECT_EQ(fields[EngineField::Site_Url], c.pageUrl);
+    }
+}
+
+TEST(FormAnalyser, TheMainWindowAccumulatesPieces)
+{
+    const QByteArray page = "<form method=get action=/one.cgi><input name=url><input type=hidden name=a value=1>"
+                            "</form><form method=post action=/two.cgi><input name=newurl><input name=email>"
+                            "<input type=hidden name=b value=2></form>";
+    TEngineRecord before;
+    before[EngineField::Fax_Name] = "kept";
+    const Analysed result = analyse(page, "http://www.example.com/", Variant::MainWindow, {}, before);
+    EXPECT_EQ(result.outcomes.size(), 2);
+    EXPECT_EQ(result.fields[EngineField::cgi_url], "http://www.example.com/two.cgi");
+    EXPECT_EQ(result.fields[EngineField::Method], "POST");
+    EXPECT_EQ(result.fields[EngineField::Url_Name], "newurl");
+    EXPECT_EQ(result.fields[EngineField::Hidden], "&a=1&b=2");
+    EXPECT_EQ(result.fields[EngineField::Fax_Name], "kept");
+    // NUL bytes and line breaks inside a tag go in the main window; the crawler keeps NULs.
+    const char raw[] = "<form method=post\r\n action=/a.\0cgi>\n<input name=url>";
+    const QByteArray withNul(raw, sizeof raw - 1);
+    EXPECT_EQ(analyse(withNul).fields[EngineField::cgi_url], "http://www.example.com/a.cgi");
+    EXPECT_EQ(analyse(withNul, "http://www.example.com/", Variant::Crawler).fields[EngineField::cgi_url],
+              QByteArray("http://www.example.com/a.\0cgi", 29));
+}
+
+TEST(FormAnalyser, TheCrawlerStoresCompleteRecordsOnce)
+{
+    const QByteArray pageUrl = "http://www.ffa.example.com/links.htm";
+    TEngineRecord before;
+    before[EngineField::Method] = "KEPT";
+    before[EngineField::Fax_Name] = "cleared";
+
+    // A selection that fits no type becomes a fixed hidden value; the record is stored
+    // without a category variable.
+    const QByteArray page = "<form method=post action=add.cgi><input type=hidden name=old value=1>"
+                            "<input name=url><input name=title value=\"My site\">" +
+                            select("section", {"Business", "Other"}) + "</form>";
+    Analysed result = analyse(page, pageUrl, Variant::Crawler, {}, before);
+    ASSERT_EQ(result.outcomes.size(), 1);
+    EXPECT_EQ(result.fields[EngineField::Hidden], "&section=Business");
+    EXPECT_EQ(result.fields[EngineField::Catagory_Name], "");
+    EXPECT_EQ(result.fields[EngineField::Fax_Name], "");
+    ASSERT_TRUE(result.outcomes[0].storedLine);
+    TEngineRecord stored;
+    stored.Site_Name = "ffa";
+    stored[EngineField::Site_Url] = pageUrl;
+    stored[EngineField::cgi_url] = "http://www.ffa.example.com/add.cgi";
+    stored[EngineField::Title_Name] = "title";
+    stored[EngineField::Url_Name] = "url";
+    stored[EngineField::Hidden] = "&section=Business";
+    stored[EngineField::Method] = "POST";
+    EXPECT_EQ(*result.outcomes[0].storedLine, BuildEngineRecordLine(stored));
+
+    // A recognised type is stored by its crawler name, the variable kept.
+    result = analyse(form("<form method=get action=/add.cgi>", select("Selection", Type1Names)), pageUrl,
+                     Variant::Crawler);
+    ASSERT_TRUE(result.outcomes[0].storedLine);
+    EXPECT_EQ(result.fields[EngineField::Cat_Type], "Cat1");
+    EXPECT_EQ(result.fields[EngineField::Catagory_Name], "Selection");
+
+    // No category selection, or none of the fixed names: nothing is stored.
+    for (const QByteArray &inside : {QByteArray(), select("section", {"Cars", "Boats"})}) {
+        result = analyse(form("<form method=post action=/add.cgi>", inside), pageUrl, Variant::Crawler);
+        EXPECT_FALSE(result.outcomes[0].storedLine) << inside.constData();
+        EXPECT_EQ(result.fields[EngineField::Catagory_Name], "");
+    }
+    // Spaces become "+" in the stored line.
+    result = analyse(form("<form method=post action=\"/add.cgi\">",
+                          "<input type=hidden name=note value=\"a\">" + select("section", Type1Names)),
+                     "http://www.ffa.example.com/my page.htm", Variant::Crawler);
+    ASSERT_TRUE(result.outcomes[0].storedLine);
+    EXPECT_TRUE(result.outcomes[0].storedLine->startsWith("ffa=http://www.ffa.example.com/my+page.htm|"));
+}
+
+TEST(FormAnalyser, TheCrawlerDropsAPageItSavedBefore)
+{
+    const QByteArray pageUrl = "http://www.ffa.example.com/links.htm";
+    const QList<QByteArray> known{"ffa", "ffa1"};
+    QList<qsizetype> shown;
+    Input input;
+    input.variant = Variant::Crawler;
+    input.pageUrl = pageUrl;
+    input.knownNames = &known;
+    input.showKnown = [&](qsizetype index) -> QByteArray {
+        shown.append(index);
+        return index == 1 ? "HTTP://WWW.FFA.EXAMPLE.COM/LINKS.HTM" : "http://www.ffa.example.com/other.htm";
+    };
+    const QByteArray page = form("<form method=post action=/add.cgi>", select("section", Type1Names));
+    TEngineRecord fields;
+    fields[EngineField::Fax_Name] = "untouched";
+    const Outcome outcome = AnalyseFormPiece(SplitFormPieces(page).at(0), input, fields);
+    EXPECT_TRUE(outcome.dropped);
+    EXPECT_FALSE(outcome.storedLine);
+    EXPECT_EQ(shown, (QList<qsizetype>{0, 1}));
+    EXPECT_EQ(fields[EngineField::Fax_Name], "untouched");
+
+    // Another page of the same host gets the next free name.
+    input.pageUrl = "http://www.ffa.example.com/more.htm";
+    const Outcome another = AnalyseFormPiece(SplitFormPieces(page).at(0), input, fields);
+    EXPECT_FALSE(another.dropped);
+    EXPECT_EQ(fields.Site_Name, "ffa2");
+    ASSERT_TRUE(another.storedLine);
+}
