@@ -1,7 +1,8 @@
-// Random bytes fed to the readers of outside data: record lines, INI files and scrambled
-// files. Run under the sanitizers, this catches reads out of bounds and overflows;
+// Random bytes fed to the readers of outside data: record lines, INI files, scrambled
+// files and the pages the form analyser reads. Run under the sanitizers, this catches reads out of bounds and overflows;
 // the invariants catch readers that lose or invent data.
 
+#include "crawler/FormAnalyser.h"
 #include "data/EngineRecord.h"
 #include "data/IniFile.h"
 #include "data/ScrambledList.h"
@@ -28,6 +29,33 @@ QByteArray randomBytes(QRandomGenerator &rng, int maxLength)
             bytes += special[rng.bounded(special.size())];
     }
     return bytes;
+}
+
+// A page made of pieces of forms as strangers write them: unclosed tags and quotes,
+// nested forms, NUL bytes, very long attributes, and random bytes between them.
+QByteArray randomPage(QRandomGenerator &rng, int fragments)
+{
+    static const QList<QByteArray> pieces{
+        "<form method=post action=", "<FORM METHOD=\"GET\" ACTION=\"", "</form>", "</FOR", "<form",
+        "<input name=url>", "<INPUT NAME=\"URL", "<input type=hidden name=", " value=", "ALUE=", "NAME=",
+        "<textarea name=description>", "</TEXTAREA", "<select name=section>", "<SELECT NAME=\"", "</select>",
+        "<option>", "<OPTION SELECTED>", "<option value=", "Business", "Web_Stuff", "&nbsp;", "\"", "'", "<", ">",
+        "/", "./", "../", "http", QByteArray("\0", 1), "\r\n", " ", "name=newurl", "TYPE=SUBMIT",
+    };
+    QByteArray page;
+    for (int i = 0; i < fragments; ++i) {
+        switch (rng.bounded(4)) {
+        case 0:
+            page += randomBytes(rng, 12);
+            break;
+        case 1:
+            page += QByteArray(rng.bounded(1, 3000), "ax\"<"[rng.bounded(4)]);
+            break;
+        default:
+            page += pieces[rng.bounded(pieces.size())];
+        }
+    }
+    return page;
 }
 
 } // namespace
@@ -97,5 +125,37 @@ TEST(RandomInput, ScrambledFiles)
         SortedTextList sorted;
         sorted.assign(lines);
         ASSERT_LE(sorted.size(), lines.size());
+    }
+}
+
+TEST(RandomInput, FormPages)
+{
+    QRandomGenerator rng(1004);
+    const QList<QByteArray> known{"example", "example1", "ffa", ""};
+    const FormAnalyser::HostAliasTable aliases{{"www.example.com", "links.example.net"}};
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray page = randomPage(rng, 60);
+        const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
+        for (const FormAnalyser::Variant variant : {FormAnalyser::Variant::MainWindow, FormAnalyser::Variant::Crawler}) {
+            FormAnalyser::Input input;
+            input.variant = variant;
+            input.pageUrl = rng.bounded(2) ? "http://www.example.com:81/a/b.htm" : "x";
+            input.knownNames = &known;
+            input.aliases = &aliases;
+            input.catTypes = {"Cat1"};
+            input.showKnown = [](qsizetype) { return QByteArray("http://www.example.com/"); };
+            TEngineRecord fields;
+            for (const QByteArrayView piece : pieces) {
+                ASSERT_GE(piece.data(), page.data());
+                ASSERT_LE(piece.data() + piece.size(), page.data() + page.size());
+                const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(piece, input, fields);
+                // What is stored is one record line: no line break, every field closed.
+                if (outcome.storedLine) {
+                    ASSERT_FALSE(outcome.storedLine->contains('\n'));
+                    ASSERT_TRUE(outcome.storedLine->endsWith('|'));
+                }
+                ASSERT_TRUE(outcome.categoryType >= 0 && outcome.categoryType <= 3);
+            }
+        }
     }
 }

@@ -17,13 +17,20 @@ namespace FormAnalyser {
 
 namespace {
 
-// Substring search on bytes: memmem is a two-way search, linear in the haystack.
+// Substring search on bytes. Tags and option lists are short, where a first-byte scan
+// beats memmem's set-up; long texts go to memmem, a two-way search linear in the text.
+// Needles here are a few bytes long, so the short search is linear as well.
 qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0)
 {
     if (from > haystack.size() || needle.size() > haystack.size() - from)
         return -1;
     if (needle.isEmpty())
         return from;
+    if (haystack.size() - from < 4096) {
+        const std::string_view text(haystack.data(), std::size_t(haystack.size()));
+        const std::size_t at = text.find(std::string_view(needle.data(), std::size_t(needle.size())), std::size_t(from));
+        return at == std::string_view::npos ? -1 : qsizetype(at);
+    }
     const void *hit = memmem(haystack.data() + from, std::size_t(haystack.size() - from), needle.data(),
                              std::size_t(needle.size()));
     return hit ? static_cast<const char *>(hit) - haystack.data() : -1;
@@ -278,13 +285,19 @@ public:
     PieceAnalysis(QByteArrayView piece, const Input &input, TEngineRecord &fields)
         : m_input(input), m_fields(fields)
     {
-        m_text.reserve(piece.size());
+        const bool dropNul = input.variant == Variant::MainWindow;
+        m_text.resize(piece.size());
+        m_upper.resize(piece.size());
+        char *text = m_text.data();
+        char *upperText = m_upper.data();
         for (const char c : piece) {
-            if (c == '\n' || c == '\r' || (c == '\0' && input.variant == Variant::MainWindow))
+            if (c == '\n' || c == '\r' || (c == '\0' && dropNul))
                 continue;
-            m_text += c;
+            *text++ = c;
+            *upperText++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
         }
-        m_upper = upper(m_text);
+        m_text.truncate(text - m_text.constData());
+        m_upper.truncate(upperText - m_upper.constData());
     }
 
     Outcome run();
@@ -367,21 +380,25 @@ bool PieceAnalysis::nameEngine()
 
 void PieceAnalysis::scanTag(QByteArrayView tag, QByteArrayView upperTag)
 {
+    // Every rule needs an "=" ("NAME=", "METHOD=", "VALUE="): most tags of a page
+    // (<p>, <br>, <option>, end tags) are passed over on one byte scan.
+    if (!tag.contains('='))
+        return;
     if (contains(upperTag, "METHOD="))
         formTag(tag, upperTag);
+    if (contains(upperTag, "OPTION VALUE="))
+        m_options.append(textAfter(tag, upperTag, "ALUE="));
+    // The rules for inputs, hidden values, text areas and selects all take a "NAME=".
+    if (!contains(upperTag, "NAME="))
+        return;
     if (contains(upperTag, "INPUT") && !contains(upperTag, "HIDDEN"))
         inputTag(tag, upperTag);
-    if (containsAssignment(upperTag, "TYPE=", "HIDDEN")) {
-        if (contains(upperTag, "NAME=") && contains(upperTag, "ALUE="))
-            m_fields[EngineField::Hidden] +=
-                '&' + textAfter(tag, upperTag, "NAME=") + '=' + textAfter(tag, upperTag, "ALUE=");
-    }
+    if (containsAssignment(upperTag, "TYPE=", "HIDDEN") && contains(upperTag, "ALUE="))
+        m_fields[EngineField::Hidden] += '&' + textAfter(tag, upperTag, "NAME=") + '=' + textAfter(tag, upperTag, "ALUE=");
     if (contains(upperTag, "TEXTAREA"))
         textAreaTag(tag, upperTag);
     if (contains(upperTag, "SELECT NAME="))
         selectTag(tag, upperTag);
-    if (contains(upperTag, "OPTION VALUE="))
-        m_options.append(textAfter(tag, upperTag, "ALUE="));
 }
 
 void PieceAnalysis::formTag(QByteArrayView tag, QByteArrayView upperTag)
@@ -484,10 +501,14 @@ void PieceAnalysis::store(Outcome &outcome)
                 return;
         }
     }
-    QByteArray line = BuildEngineRecordLine(m_fields);
-    line.replace(' ', '+');
-    line.replace('\r', "");
-    line.replace('\n', "");
+    const QByteArray built = BuildEngineRecordLine(m_fields);
+    QByteArray line(built.size(), Qt::Uninitialized);
+    char *out = line.data();
+    for (const char c : built) {
+        if (c != '\r' && c != '\n')
+            *out++ = c == ' ' ? '+' : c;
+    }
+    line.truncate(out - line.constData());
     outcome.storedLine = std::move(line);
 }
 
