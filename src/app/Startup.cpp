@@ -8,7 +8,7 @@
 
 void Startup::run()
 {
-    loadProxySettings();
+    loadSettings();
     loadHelpPage();
     loadStartupDatabase();
     loadSessionList();
@@ -21,11 +21,16 @@ void Startup::run()
     applyIgnoreList();
 }
 
-void Startup::loadProxySettings()
+void Startup::loadSettings()
 {
-    m_ws.proxy = LoadProxySettings(m_ws.dir.path(DataPaths::Settings));
-    if (m_ws.proxy.behindProxy)
+    const QString settings = m_ws.dir.path(DataPaths::Settings);
+    m_ws.proxy = LoadProxySettings(settings);
+    if (m_ws.proxy.behindProxy) {
         ApplyProxySettings(m_ws.batchClient, m_ws.proxy);
+        ApplyProxySettings(m_ws.extractor.client(), m_ws.proxy);
+    }
+    m_ws.pageSource.setProxy(m_ws.proxy);
+    m_ws.extractor.setHostAliases(FormAnalyser::LoadHostAliasTable(settings));
 }
 
 void Startup::loadHelpPage()

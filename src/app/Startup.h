@@ -35,7 +35,7 @@ public:
     void run();
 
     // The steps, also used one by one by the command-line tool.
-    void loadProxySettings();
+    void loadSettings(); // the proxy and the host alias table
     void loadHelpPage();
     void loadStartupDatabase(); // the database, the engine list and the first record
     void loadSessionList();

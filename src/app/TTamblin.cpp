@@ -7,6 +7,7 @@
 #include "data/TextCodec.h"
 #include "data/UserError.h"
 #include "engines/EngineDatabasePage.h"
+#include "engines/TSource.h"
 #include "sessions/RunSelectionPage.h"
 #include "sessions/SiteInfoPage.h"
 #include "settings/HelpPage.h"
@@ -69,7 +70,13 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     });
     m_notebook->addTab(submit, QStringLiteral("Step3 Submit"));
     m_notebook->addTab(m_results, QStringLiteral("Submit Results"));
-    m_notebook->addTab(new EngineDatabasePage(ws.engines, ws.editor), QStringLiteral("Engine Database"));
+    auto *engineDatabase = new EngineDatabasePage(ws.engines, ws.editor, ws.engineCommands, ws.extractor);
+    m_source = new TSource(ws.pageSource, ws.editor, this);
+    connect(engineDatabase, &EngineDatabasePage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(engineDatabase, &EngineDatabasePage::sourceRequested, this, [&ws] {
+        ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]);
+    });
+    m_notebook->addTab(engineDatabase, QStringLiteral("Engine Database"));
     m_notebook->addTab(m_help, QStringLiteral("Help"));
 
     auto *central = new QWidget(this);
@@ -145,4 +152,5 @@ void TTamblin::loadIcon(const QString &path)
     if (!reader.canRead())
         throw UserError(PlatformMessages::cannotOpenFile(path));
     setWindowIcon(QIcon(path));
+    m_source->setWindowIcon(windowIcon());
 }

@@ -11,6 +11,7 @@ class AboutPage;
 class Dialogs;
 class HelpPage;
 class ResultsPage;
+class TSource;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -35,6 +36,7 @@ public:
     enum Page { About, SiteInfo, Session, Submit, Results, EngineDatabase, Help };
     QTabWidget *notebook() const { return m_notebook; }
     ResultsPage *resultsPage() const { return m_results; }
+    TSource *sourceWindow() const { return m_source; }
 
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
@@ -52,6 +54,7 @@ private:
     AboutPage *m_about = nullptr;
     HelpPage *m_help = nullptr;
     ResultsPage *m_results = nullptr;
+    TSource *m_source = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;

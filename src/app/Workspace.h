@@ -5,8 +5,11 @@
 #include "data/SessionStore.h"
 #include "data/TextListModel.h"
 #include "engines/DatabaseChoice.h"
+#include "engines/EngineCommands.h"
 #include "engines/EngineDatabase.h"
 #include "engines/EngineEditor.h"
+#include "engines/EngineExtractor.h"
+#include "engines/PageSource.h"
 #include "sessions/RunSelection.h"
 #include "sessions/SessionEditor.h"
 #include "settings/ProxySettings.h"
@@ -36,6 +39,9 @@ public:
     EngineEditor editor;
     BatchList batch;
     DatabaseChoice databaseChoice;
+    EngineCommands engineCommands;
+    EngineExtractor extractor;
+    PageSource pageSource;
     TSessionStore sessions;
     TextListModel SesList{TextListModel::Order::AsAdded};
     TextListModel SesList2{TextListModel::Order::AsAdded};

@@ -90,7 +90,7 @@ void loadDatabase(Workspace &ws, CliDialogs &dialogs, const QString &file)
 {
     NoStartupView noWindow;
     Startup startup(ws, noWindow);
-    startup.loadProxySettings();
+    startup.loadSettings();
     if (file.isEmpty())
         startup.loadStartupDatabase();
     startup.copyEngineList();

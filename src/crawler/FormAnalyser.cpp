@@ -166,44 +166,6 @@ QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const
     return origin + page.path.first(slash + 1) + action;
 }
 
-// Where in the joined known names a candidate name stands, prepared once: whether the
-// base occurs at all, and which digit strings follow its occurrences. base + N occurs
-// exactly when N's digits begin a digit run that follows an occurrence of the base, so
-// the numbered candidates are tested without searching the names again for each.
-class NameOccurrences
-{
-public:
-    NameOccurrences(const QByteArray &base, const QList<QByteArray> &names)
-    {
-        if (base.isEmpty())
-            return; // an empty name is never found, and so never numbered
-        QByteArray joined;
-        for (const QByteArray &name : names) {
-            joined += name;
-            joined += '\n';
-        }
-        joined = upper(joined);
-        const QByteArray baseUpper = upper(base);
-        for (qsizetype at = find(joined, baseUpper); at >= 0; at = find(joined, baseUpper, at + 1)) {
-            m_any = true;
-            const qsizetype digits = at + baseUpper.size();
-            qsizetype end = digits;
-            while (end < joined.size() && end - digits < MaxDigits && joined[end] >= '0' && joined[end] <= '9')
-                ++end;
-            for (qsizetype e = digits + 1; e <= end; ++e)
-                m_numbers.insert(joined.sliced(digits, e - digits));
-        }
-    }
-
-    // Whether base (n = 0) or base followed by n occurs.
-    bool occurs(qint64 n) const { return n == 0 ? m_any : m_numbers.contains(QByteArray::number(n)); }
-
-private:
-    static constexpr qsizetype MaxDigits = 18;
-    bool m_any = false;
-    QSet<QByteArray> m_numbers;
-};
-
 QByteArray numbered(const QByteArray &base, qint64 n)
 {
     return n == 0 ? base : base + QByteArray::number(n);
@@ -545,6 +507,33 @@ QList<QByteArrayView> SplitFormPieces(QByteArrayView page)
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields)
 {
     return PieceAnalysis(piece, input, fields).run();
+}
+
+NameOccurrences::NameOccurrences(const QByteArray &base, const QList<QByteArray> &names)
+{
+    if (base.isEmpty())
+        return; // an empty name is never found, and so never numbered
+    QByteArray joined;
+    for (const QByteArray &name : names) {
+        joined += name;
+        joined += '\n';
+    }
+    joined = upper(joined);
+    const QByteArray baseUpper = upper(base);
+    for (qsizetype at = find(joined, baseUpper); at >= 0; at = find(joined, baseUpper, at + 1)) {
+        m_any = true;
+        const qsizetype digits = at + baseUpper.size();
+        qsizetype end = digits;
+        while (end < joined.size() && end - digits < MaxDigits && joined[end] >= '0' && joined[end] <= '9')
+            ++end;
+        for (qsizetype e = digits + 1; e <= end; ++e)
+            m_numbers.insert(joined.sliced(digits, e - digits));
+    }
+}
+
+bool NameOccurrences::occurs(qint64 n) const
+{
+    return n == 0 ? m_any : m_numbers.contains(QByteArray::number(n));
 }
 
 QByteArray uniqueName(const QByteArray &base, const QList<QByteArray> &knownNames)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -71,6 +72,23 @@ struct Outcome
 // The main-window variant keeps what the fields held, so that pieces accumulate; the
 // crawler clears them (except the method) for every piece.
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields);
+
+// Whether a name, or a name followed by a number, occurs anywhere in the upper-cased
+// names joined by line breaks (a substring test: "example" occurs in "myexample").
+// Prepared once per base: base + N occurs exactly when N's digits begin a digit run that
+// follows an occurrence of the base, so numbered candidates cost no further search.
+class NameOccurrences
+{
+public:
+    NameOccurrences(const QByteArray &base, const QList<QByteArray> &names);
+    // Whether base (n = 0) or base followed by n occurs. An empty base never occurs.
+    bool occurs(qint64 n) const;
+
+private:
+    static constexpr qsizetype MaxDigits = 18;
+    bool m_any = false;
+    QSet<QByteArray> m_numbers;
+};
 
 // The first of base, base1, base2, ... whose upper-cased form occurs nowhere in the
 // upper-cased names joined by line breaks. An empty base stays empty.

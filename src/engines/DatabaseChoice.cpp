@@ -127,7 +127,12 @@ void DatabaseChoice::loadCustomDatabase(const QString &path)
 
 bool DatabaseChoice::isScrambledCustomPath(const QString &path)
 {
-    const QString upper = path.toUpper();
-    const qsizetype first = upper.indexOf(QStringLiteral(".CVK"));
-    return first >= 0 && first + 4 == upper.size();
+    return firstExtensionEnds(path, u".CVK");
+}
+
+bool DatabaseChoice::firstExtensionEnds(const QString &name, QStringView upperExtension)
+{
+    const QString upper = name.toUpper();
+    const qsizetype first = upper.indexOf(upperExtension);
+    return first >= 0 && first + upperExtension.size() == upper.size();
 }

@@ -37,6 +37,9 @@ public:
 
     // Whether the path names a scrambled custom database.
     static bool isScrambledCustomPath(const QString &path);
+    // Whether the first occurrence of the extension (upper case) in the upper-cased name
+    // ends the name: "a.cvk" does, "a.cvk.txt" and "a.cvk.cvk" do not.
+    static bool firstExtensionEnds(const QString &name, QStringView upperExtension);
 
 Q_SIGNALS:
     void currentChanged(DatabaseChoice::Choice choice);

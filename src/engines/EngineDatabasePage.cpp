@@ -1,13 +1,18 @@
 #include "EngineDatabasePage.h"
 
+#include "EngineCommands.h"
 #include "EngineDatabase.h"
 #include "EngineEditor.h"
+#include "EngineExtractor.h"
 #include "widgets/Bindings.h"
 #include "widgets/ListBindings.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolBar>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,8 +32,9 @@ QString caption(EngineField field)
 }
 } // namespace
 
-EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, QWidget *parent)
-    : QWidget(parent), m_database(database), m_editor(editor)
+EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
+                                       EngineExtractor &extractor, QWidget *parent)
+    : QWidget(parent), m_database(database), m_editor(editor), m_commands(commands), m_extractor(extractor)
 {
     // Engine list with the "Loaded" label above it.
     auto *listGroup = new QGroupBox(QStringLiteral("Engine List"), this);
@@ -61,10 +67,13 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     auto *catLayout = new QVBoxLayout(catGroup);
     catLayout->addWidget(m_catList);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(listGroup, 2);
-    layout->addWidget(tabs, 5);
-    layout->addWidget(catGroup, 2);
+    auto *work = new QHBoxLayout;
+    work->addWidget(listGroup, 2);
+    work->addWidget(tabs, 5);
+    work->addWidget(catGroup, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildToolBar());
+    layout->addLayout(work, 1);
 
     // Every click shows the engine again (discarding what was typed over it), like a
     // move of the selection with the keyboard does.
@@ -78,6 +87,8 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     connect(&m_editor, &EngineEditor::catListChanged, this, &EngineDatabasePage::showCatList);
     connect(&m_editor, &EngineEditor::catTypesChanged, this, &EngineDatabasePage::showCatTypes);
     connect(&m_editor, &EngineEditor::extractorChanged, this, &EngineDatabasePage::showExtractor);
+    connect(&m_extractor, &EngineExtractor::busyChanged, this, &EngineDatabasePage::showExtractorBusy);
+    connect(&m_extractor, &EngineExtractor::fetchingChanged, this, &EngineDatabasePage::showFetching);
 
     showLoaded(m_database.loaded());
     showCatTypes();
@@ -85,6 +96,34 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     showCatList();
     showExtractor();
     showListRow(m_keyList, m_database.keyListIndex());
+    showExtractorBusy(m_extractor.isBusy());
+    showFetching(m_extractor.isFetching());
+}
+
+QWidget *EngineDatabasePage::buildToolBar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto button = [bar](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, bar);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b);
+        return b;
+    };
+    connect(button("BaseAdd", QStringLiteral("Add")), &QPushButton::clicked, this, [this] { m_commands.Add(); });
+    connect(button("BaseClear", QStringLiteral("Clear")), &QPushButton::clicked, this, [this] { m_commands.Clear(); });
+    connect(button("BaseDelete", QStringLiteral("Delete")), &QPushButton::clicked, this,
+            [this] { m_commands.Delete(); });
+    connect(button("BitBtn4", QStringLiteral("Save")), &QPushButton::clicked, this, [this] { m_commands.Save(); });
+    connect(button("VSource", QStringLiteral("Source")), &QPushButton::clicked, this,
+            &EngineDatabasePage::sourceRequested);
+    // The FFA crawler and the database update are not part of the program yet.
+    button("BitBtn2", QStringLiteral("Crawler"))->setEnabled(false);
+    button("UpdateButton", QStringLiteral("DB Update"))->setEnabled(false);
+    connect(button("BaseHelp", QStringLiteral("Help")), &QPushButton::clicked, this,
+            [this] { Q_EMIT helpRequested(QStringLiteral("manual.htm")); });
+    return bar;
 }
 
 QLineEdit *EngineDatabasePage::fieldEdit(EngineField field, QWidget *parent, int maxLength)
@@ -107,17 +146,17 @@ QWidget *EngineDatabasePage::buildDescriptionTab()
     auto *methodRow = new QWidget(tab);
     auto *methodLayout = new QHBoxLayout(methodRow);
     methodLayout->setContentsMargins(0, 0, 0, 0);
-    m_get = new QRadioButton(QStringLiteral("Get"), methodRow);
-    m_get->setObjectName(QStringLiteral("Get"));
-    m_post = new QRadioButton(QStringLiteral("Post"), methodRow);
-    m_post->setObjectName(QStringLiteral("Post"));
+    m_getMethod = new QRadioButton(QStringLiteral("Get"), methodRow);
+    m_getMethod->setObjectName(QStringLiteral("Get"));
+    m_postMethod = new QRadioButton(QStringLiteral("Post"), methodRow);
+    m_postMethod->setObjectName(QStringLiteral("Post"));
     auto *methodGroup = new QButtonGroup(methodRow);
-    methodGroup->addButton(m_get);
-    methodGroup->addButton(m_post);
-    methodLayout->addWidget(m_get);
-    methodLayout->addWidget(m_post);
+    methodGroup->addButton(m_getMethod);
+    methodGroup->addButton(m_postMethod);
+    methodLayout->addWidget(m_getMethod);
+    methodLayout->addWidget(m_postMethod);
     methodLayout->addStretch();
-    connect(m_post, &QRadioButton::toggled, this, [this](bool checked) { m_editor.setPost(checked); });
+    connect(m_postMethod, &QRadioButton::toggled, this, [this](bool checked) { m_editor.setPost(checked); });
     form->addRow(caption(EngineField::Method), methodRow);
 
     for (EngineField field : {EngineField::Site_Url, EngineField::cgi_url, EngineField::Title_Name,
@@ -194,17 +233,40 @@ QWidget *EngineDatabasePage::buildKeywordsTab()
 QWidget *EngineDatabasePage::buildExtractorTab()
 {
     auto *tab = new QWidget;
-    m_extractor = new QTreeWidget(tab);
-    m_extractor->setObjectName(QStringLiteral("ListView1"));
-    m_extractor->setColumnCount(2);
-    m_extractor->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
-    m_extractor->setRootIsDecorated(false);
-    m_extractor->setSelectionMode(QAbstractItemView::NoSelection);
-    for (int row = 0; row < ExtractorRowCount; ++row)
-        new QTreeWidgetItem(m_extractor, {QString::fromLatin1(extractorRowCaption(row)), QString()});
-    m_extractor->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_get = new QPushButton(QStringLiteral("Get"), tab);
+    m_get->setObjectName(QStringLiteral("Startda"));
+    m_abort = new QPushButton(QStringLiteral("Abort"), tab);
+    m_abort->setObjectName(QStringLiteral("Stopda"));
+    m_address = namedLineEdit("Edit1", tab);
+    m_address->setText(QStringLiteral("http://"));
+    m_indicator = new QFrame(tab);
+    m_indicator->setObjectName(QStringLiteral("Panel10"));
+    m_indicator->setFrameShape(QFrame::Panel);
+    m_indicator->setFrameShadow(QFrame::Sunken);
+    m_indicator->setFixedSize(16, 16);
+    m_indicator->setAutoFillBackground(true);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_get);
+    row->addWidget(m_abort);
+    row->addWidget(new QLabel(QStringLiteral("URL:"), tab));
+    row->addWidget(m_address, 1);
+    row->addWidget(m_indicator);
+
+    m_extractorList = new QTreeWidget(tab);
+    m_extractorList->setObjectName(QStringLiteral("ListView1"));
+    m_extractorList->setColumnCount(2);
+    m_extractorList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    m_extractorList->setRootIsDecorated(false);
+    m_extractorList->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int r = 0; r < ExtractorRowCount; ++r)
+        new QTreeWidgetItem(m_extractorList, {QString::fromLatin1(extractorRowCaption(r)), QString()});
+    m_extractorList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(m_extractor);
+    layout->addLayout(row);
+    layout->addWidget(m_extractorList, 1);
+
+    connect(m_get, &QPushButton::clicked, this, [this] { m_extractor.Get(typedBytes(m_address->text())); });
+    connect(m_abort, &QPushButton::clicked, this, [this] { m_extractor.Abort(); });
     return tab;
 }
 
@@ -223,10 +285,10 @@ void EngineDatabasePage::showRecord()
             showBytes(edit, record.fields[std::size_t(f)]);
     }
     showBytes(m_catType->lineEdit(), record[EngineField::Cat_Type]);
-    const QSignalBlocker blockGet(m_get);
-    const QSignalBlocker blockPost(m_post);
-    m_post->setChecked(record.isPost());
-    m_get->setChecked(!record.isPost());
+    const QSignalBlocker blockGet(m_getMethod);
+    const QSignalBlocker blockPost(m_postMethod);
+    m_postMethod->setChecked(record.isPost());
+    m_getMethod->setChecked(!record.isPost());
 }
 
 void EngineDatabasePage::showCatList()
@@ -253,5 +315,18 @@ void EngineDatabasePage::showExtractor()
 {
     const auto &values = m_editor.extractorValues();
     for (int row = 0; row < ExtractorRowCount; ++row)
-        m_extractor->topLevelItem(row)->setText(1, shownText(values[std::size_t(row)]));
+        m_extractorList->topLevelItem(row)->setText(1, shownText(values[std::size_t(row)]));
+}
+
+void EngineDatabasePage::showExtractorBusy(bool busy)
+{
+    m_get->setEnabled(!busy);
+    m_abort->setEnabled(busy);
+}
+
+void EngineDatabasePage::showFetching(bool fetching)
+{
+    QPalette palette = m_indicator->palette();
+    palette.setColor(QPalette::Window, fetching ? Qt::green : Qt::red);
+    m_indicator->setPalette(palette);
 }

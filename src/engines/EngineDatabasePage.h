@@ -6,8 +6,12 @@
 
 #include <array>
 
+class EngineCommands;
 class EngineDatabase;
 class EngineEditor;
+class EngineExtractor;
+class QFrame;
+class QPushButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,9 +27,16 @@ class EngineDatabasePage : public QWidget
 {
     Q_OBJECT
 public:
-    EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, QWidget *parent = nullptr);
+    EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
+                       EngineExtractor &extractor, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void helpRequested(const QString &file);
+    // "Source": the source viewer fetches the page of the engine in the fields.
+    void sourceRequested();
 
 private:
+    QWidget *buildToolBar();
     QWidget *buildDescriptionTab();
     QWidget *buildContactTab();
     QWidget *buildKeywordsTab();
@@ -37,16 +48,24 @@ private:
     void showCatList();
     void showCatTypes();
     void showExtractor();
+    void showExtractorBusy(bool busy);
+    void showFetching(bool fetching);
 
     EngineDatabase &m_database;
     EngineEditor &m_editor;
+    EngineCommands &m_commands;
+    EngineExtractor &m_extractor;
     QListView *m_keyList = nullptr;
     QLabel *m_loaded = nullptr;
     QLineEdit *m_siteName = nullptr;
     std::array<QLineEdit *, EngineFieldCount> m_fields{};
     QComboBox *m_catType = nullptr;
-    QRadioButton *m_get = nullptr;
-    QRadioButton *m_post = nullptr;
+    QRadioButton *m_getMethod = nullptr;
+    QRadioButton *m_postMethod = nullptr;
     QPlainTextEdit *m_catList = nullptr;
-    QTreeWidget *m_extractor = nullptr;
+    QTreeWidget *m_extractorList = nullptr;
+    QLineEdit *m_address = nullptr;
+    QPushButton *m_get = nullptr;
+    QPushButton *m_abort = nullptr;
+    QFrame *m_indicator = nullptr;
 };

@@ -66,7 +66,7 @@ void EngineEditor::KeyListClick(int index)
     m_database.setKeyListIndex(index);
     ShowEngineRecord(m_database.KeyList().at(index));
     refillCatList();
-    writeExtractorRows();
+    refreshExtractorRows();
 }
 
 void EngineEditor::Cat_TypeClick(const QByteArray &type)
@@ -87,13 +87,31 @@ void EngineEditor::refillCatTypes()
     Q_EMIT catTypesChanged();
 }
 
-void EngineEditor::writeExtractorRows()
+void EngineEditor::setRecord(const TEngineRecord &record)
+{
+    m_record = record;
+    m_record[EngineField::Method] = record.isPost() ? Post : Get;
+    Q_EMIT recordChanged();
+}
+
+void EngineEditor::refreshExtractorRows(MethodRow methodRow)
 {
     m_extractor[0] = m_record.Site_Name;
     for (int f = 0; f < EngineFieldCount; ++f) {
         const auto field = EngineField(f);
-        m_extractor[std::size_t(engineFieldInfo(field).extractorRow)] = m_record[field];
+        if (field != EngineField::Method)
+            m_extractor[std::size_t(engineFieldInfo(field).extractorRow)] = m_record[field];
     }
-    m_extractor[ExtractorMethodRow] = isPost() ? Post : Get;
+    if (methodRow == MethodRow::Always || !m_record[EngineField::cgi_url].isEmpty())
+        m_extractor[ExtractorMethodRow] = isPost() ? Post : Get;
+    Q_EMIT extractorChanged();
+}
+
+void EngineEditor::clearExtractorRows()
+{
+    for (std::size_t row = 0; row < m_extractor.size(); ++row) {
+        if (row != std::size_t(ExtractorMethodRow))
+            m_extractor[row].clear();
+    }
     Q_EMIT extractorChanged();
 }

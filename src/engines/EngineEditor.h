@@ -27,6 +27,8 @@ public:
     void setSiteName(const QByteArray &name);
     void setField(EngineField field, const QByteArray &value);
     void setPost(bool post);
+    // The fields receive the whole record (an analysis result).
+    void setRecord(const TEngineRecord &record);
 
     const QList<QByteArray> &catList() const { return m_catList; }
     const QList<QByteArray> &catTypes() const { return m_catTypes; }
@@ -47,6 +49,12 @@ public:
     void refillCatList();
     // The category-type choice receives the types listed in the category file.
     void refillCatTypes();
+    // The "Auto Extractor" list receives the fields. Its "Method" row shows the method
+    // always, or only when the fields hold an action (after an analysis).
+    enum class MethodRow { Always, WhenActionKnown };
+    void refreshExtractorRows(MethodRow methodRow = MethodRow::Always);
+    // Empties every row of the "Auto Extractor" list but "Method".
+    void clearExtractorRows();
 
 Q_SIGNALS:
     void recordChanged();
@@ -55,8 +63,6 @@ Q_SIGNALS:
     void extractorChanged();
 
 private:
-    void writeExtractorRows();
-
     EngineDatabase &m_database;
     const CategoryFile &m_categories;
     TEngineRecord m_record;

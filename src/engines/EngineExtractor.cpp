@@ -1,0 +1,170 @@
+#include "EngineExtractor.h"
+
+#include "EngineCommands.h"
+#include "EngineDatabase.h"
+#include "EngineEditor.h"
+#include "data/AddressSplit.h"
+#include "data/Dialogs.h"
+#include "data/TextCompare.h"
+#include "submit/BatchList.h"
+
+#include <QScopeGuard>
+
+EngineExtractor::EngineExtractor(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
+                                 BatchList &batch, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_database(database), m_editor(editor), m_commands(commands), m_batch(batch),
+      m_dialogs(dialogs)
+{
+}
+
+void EngineExtractor::Get(const QByteArray &address)
+{
+    if (m_busy || !addressAccepted(address))
+        return;
+    m_editor.clearExtractorRows();
+    setBusy(true);
+    const auto idle = qScopeGuard([this] {
+        setBusy(false);
+        setFetching(false);
+    });
+    m_editor.ClearEngineEditor();
+    if (samePageListed(address))
+        return;
+    setFetching(true);
+    m_editor.ClearEngineEditor();
+    const QByteArray page = fetchFormPage(m_client, address);
+    analyse(address, page);
+    decide();
+    m_editor.refreshExtractorRows(EngineEditor::MethodRow::WhenActionKnown);
+    showingErrors(m_dialogs, [this] { m_batch.BatchClick(); });
+}
+
+void EngineExtractor::Abort()
+{
+    m_client.Abort();
+}
+
+bool EngineExtractor::addressAccepted(const QByteArray &address)
+{
+    if (address.size() < 10 || !address.contains('.')) {
+        m_dialogs.warn(QStringLiteral("Url Incomplete"), QStringLiteral("The url you have entered is invalid."));
+        return false;
+    }
+    for (const QByteArray &page : m_batch.batchList().entries()) {
+        if (!page.isEmpty() && address.contains(page)) {
+            m_dialogs.warn(QStringLiteral("Already Exists"),
+                           QStringLiteral("This page is already included in the batch submissions."));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Walks the names the new engine could get, as the analyser will name it; an engine of
+// that name for the same host and path is the page already in the database.
+bool EngineExtractor::samePageListed(const QByteArray &address)
+{
+    const QByteArray base = FormAnalyser::baseNameOf(address);
+    const QList<QByteArray> &names = m_database.KeyList().entries();
+    const FormAnalyser::NameOccurrences occurrences(base, names);
+    const TAddress wanted = SplitAddress(address);
+    for (qint64 n = 0; occurrences.occurs(n); ++n) {
+        const QByteArray candidate = n == 0 ? base : base + QByteArray::number(n);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (!TextCompare::equalIgnoringCase(names[i], candidate))
+                continue;
+            m_database.setKeyListIndex(int(i));
+            m_editor.ShowEngineRecord(names[i]);
+            const TAddress listed = SplitAddress(m_editor.record()[EngineField::Site_Url]);
+            if (listed.host + listed.path == wanted.host + wanted.path) {
+                m_dialogs.warn(QStringLiteral("Cannot add to database"),
+                               QStringLiteral("The site already exists in the database."));
+                return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &address)
+{
+    QByteArray received;
+    bool urlField = false;
+    const QMetaObject::Connection data =
+        QObject::connect(&client, &THttpCli::documentData, &client, [&](const QByteArray &chunk) {
+            received += chunk;
+            const QByteArray upper = chunk.toUpper();
+            if (upper.contains("NAME=URL") || upper.contains("NAME=\"URL"))
+                urlField = true;
+            if (urlField && upper.contains("</FORM>"))
+                client.Abort();
+        });
+    client.setURL(address);
+    client.Get();
+    QObject::disconnect(data);
+    return received;
+}
+
+bool EngineExtractor::analysePage(QByteArrayView page, const FormAnalyser::Input &input, TEngineRecord &fields)
+{
+    const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
+    for (const QByteArrayView piece : pieces)
+        FormAnalyser::AnalyseFormPiece(piece, input, fields);
+    return !pieces.isEmpty();
+}
+
+void EngineExtractor::analyse(const QByteArray &address, const QByteArray &page)
+{
+    FormAnalyser::Input input;
+    input.variant = FormAnalyser::Variant::MainWindow;
+    input.pageUrl = address;
+    const QList<QByteArray> known = m_database.KeyList().entries();
+    input.knownNames = &known;
+    input.aliases = &m_aliases;
+    input.catTypes = m_editor.catTypes();
+    TEngineRecord fields = m_editor.record();
+    if (!analysePage(page, input, fields))
+        return;
+    m_editor.setRecord(fields);
+    m_editor.refillCatList();
+}
+
+bool EngineExtractor::meetsRequirements(const TEngineRecord &fields)
+{
+    return !fields[EngineField::Url_Name].isEmpty()
+        && (fields[EngineField::Catagory_Name].isEmpty() || !fields[EngineField::Cat_Type].isEmpty());
+}
+
+void EngineExtractor::decide()
+{
+    const TEngineRecord &fields = m_editor.record();
+    if (fields[EngineField::Url_Name].isEmpty()) {
+        m_dialogs.warn(QStringLiteral("Requirements not met."),
+                       QStringLiteral("Site did not meet the submission requirements."));
+        m_editor.ClearEngineEditor();
+        return;
+    }
+    // A category variable without a type: the user picks the type and adds by hand.
+    if (!meetsRequirements(fields))
+        return;
+    if (m_dialogs.question(QStringLiteral("Add to database"),
+                           QStringLiteral("The site meets the submission requirements.\nDo you wish to add it  ?")))
+        m_commands.Add();
+}
+
+void EngineExtractor::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged(busy);
+}
+
+void EngineExtractor::setFetching(bool fetching)
+{
+    if (fetching == m_fetching)
+        return;
+    m_fetching = fetching;
+    Q_EMIT fetchingChanged(fetching);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "settings/ProxySettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Dialogs;
+class THttpCli;
+
+// Fetches the HTML source of an engine's form page for the source viewer, reporting its
+// progress as status texts. One fetch at a time: a new one ends the one in flight.
+class PageSource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PageSource(Dialogs &dialogs, QObject *parent = nullptr);
+    ~PageSource() override;
+
+    // The proxy the fetches go through, as the settings were at start-up.
+    void setProxy(const TProxySettings &proxy) { m_proxy = proxy; }
+
+    // Fetches `url` for the engine `name`. A failure is shown in the standard error box
+    // after the part received has been delivered.
+    void Source(const QByteArray &name, const QByteArray &url);
+    void Abort();
+
+    bool isBusy() const;
+    const QByteArray &name() const { return m_name; }
+    const QString &status() const { return m_status; }
+    const QByteArray &source() const { return m_source; }
+
+Q_SIGNALS:
+    // A fetch began: the viewer empties its text and shows the name.
+    void started(const QByteArray &name);
+    void statusChanged(const QString &status);
+    void busyChanged(bool busy);
+    // The fetch ended, successfully or not, with what was received.
+    void finished(const QByteArray &source);
+
+private:
+    void setStatus(const QString &status);
+    void done();
+
+    Dialogs &m_dialogs;
+    TProxySettings m_proxy;
+    std::unique_ptr<THttpCli> m_client;
+    QByteArray m_name;
+    QByteArray m_source;
+    QString m_status;
+};

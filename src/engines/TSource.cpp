@@ -1,0 +1,148 @@
+#include "TSource.h"
+
+#include "EngineEditor.h"
+#include "PageSource.h"
+#include "SourceHighlighter.h"
+#include "data/TextCodec.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+struct CopyItem
+{
+    const char *text;
+    EngineField field;
+};
+
+const CopyItem ContactItems[] = {
+    {"Copy to First Name: Var", EngineField::Your_Name},   {"Copy to Last Name: Var", EngineField::Last_name},
+    {"Copy to Email: Var", EngineField::Email_Name},       {"Copy to Company: Var", EngineField::Company_Name},
+    {"Copy to Address1: Var", EngineField::Address1_name}, {"Copy to Address2: Var", EngineField::Address2_Name},
+    {"Copy to City: Var", EngineField::City_Name},         {"Copy to State: Var", EngineField::State_Name},
+    {"Copy to Zip: Var", EngineField::Zip_Name},           {"Copy to Phone: Var", EngineField::Phone_Name},
+    {"Copy to Fax: Var", EngineField::Fax_Name},
+};
+
+const CopyItem DescriptionItems[] = {
+    {"Copy to Cgi_Url", EngineField::cgi_url},
+    {"Copy to Title: Var", EngineField::Title_Name},
+    {"Copy to Url: Var", EngineField::Url_Name},
+    {"Copy to Description: Var", EngineField::Desc_Name},
+    {"Copy to Category: Var", EngineField::Catagory_Name},
+};
+
+} // namespace
+
+TSource::TSource(PageSource &source, EngineEditor &editor, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_source(source), m_editor(editor)
+{
+    setObjectName(QStringLiteral("TSource"));
+    setWindowTitle(QStringLiteral("Source"));
+    resize(760, 520);
+
+    m_sourceBox = new QPlainTextEdit(this);
+    m_sourceBox->setObjectName(QStringLiteral("SourceBox"));
+    m_sourceBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_sourceBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sourceBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sourceBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    new SourceHighlighter(m_sourceBox->document());
+
+    auto *bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("Panel1"));
+    m_name = new QLabel(bottom);
+    m_name->setObjectName(QStringLiteral("Label2"));
+    m_abort = new QPushButton(QStringLiteral("Abort"), bottom);
+    m_abort->setObjectName(QStringLiteral("Abort"));
+    m_abort->setEnabled(false);
+    auto *close = new QPushButton(QStringLiteral("Close"), bottom);
+    close->setObjectName(QStringLiteral("Button1"));
+    auto *bottomRow = new QHBoxLayout(bottom);
+    bottomRow->addWidget(m_name, 1);
+    bottomRow->addWidget(m_abort);
+    bottomRow->addWidget(close);
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    auto *first = new QLabel(QStringLiteral("Status:"), statusBar);
+    first->setObjectName(QStringLiteral("StatusPanel0"));
+    m_status = new QLabel(statusBar);
+    m_status->setObjectName(QStringLiteral("StatusPanel1"));
+    statusBar->addWidget(first);
+    statusBar->addWidget(m_status, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sourceBox, 1);
+    layout->addWidget(bottom);
+    layout->addWidget(statusBar);
+
+    buildPopupMenu();
+    connect(m_sourceBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_sourceBox->viewport()->mapToGlobal(at)); });
+    connect(m_abort, &QPushButton::clicked, &m_source, &PageSource::Abort);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(&m_source, &PageSource::started, this, &TSource::showStarted);
+    connect(&m_source, &PageSource::statusChanged, m_status, &QLabel::setText);
+    connect(&m_source, &PageSource::busyChanged, m_abort, &QPushButton::setEnabled);
+    connect(&m_source, &PageSource::finished, this, &TSource::showSource);
+}
+
+void TSource::buildPopupMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popup->addAction(QStringLiteral("Select All"), m_sourceBox, &QPlainTextEdit::selectAll);
+    m_popup->addAction(QStringLiteral("Copy"), m_sourceBox, &QPlainTextEdit::copy);
+    m_popup->addAction(QStringLiteral("Paste"), m_sourceBox, &QPlainTextEdit::paste);
+    const auto addItem = [this](QMenu *menu, const QString &text, EngineField field) {
+        menu->addAction(text, this, [this, field] { copySelectionTo(int(field)); });
+    };
+    QMenu *keywords = m_popup->addMenu(QStringLiteral("Copy to Keyword Variables"));
+    for (int n = 1; n <= 16; ++n)
+        addItem(keywords, QStringLiteral("Copy to Keyword%1: Var").arg(n), keywordField(n));
+    QMenu *contact = m_popup->addMenu(QStringLiteral("Copy to Contact Variables"));
+    for (const CopyItem &item : ContactItems)
+        addItem(contact, QString::fromLatin1(item.text), item.field);
+    QMenu *description = m_popup->addMenu(QStringLiteral("Copy to Description Variables"));
+    for (const CopyItem &item : DescriptionItems)
+        addItem(description, QString::fromLatin1(item.text), item.field);
+}
+
+void TSource::showStarted(const QByteArray &name)
+{
+    m_sourceBox->clear();
+    m_name->setText(shownText(name));
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSource::showSource(const QByteArray &source)
+{
+    // Every line break of the page, CR LF, LF or CR alone, ends a line of the box.
+    QString text = shownText(source);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    m_sourceBox->setPlainText(text);
+}
+
+// A variable name is one word: the selection goes in as typed text, without line breaks.
+void TSource::copySelectionTo(int field)
+{
+    QString text = m_sourceBox->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u' ');
+    text.replace(QChar::LineSeparator, u' ');
+    TEngineRecord record = m_editor.record();
+    record[EngineField(field)] = typedBytes(text.trimmed());
+    m_editor.setRecord(record);
+}
