@@ -3,6 +3,13 @@
 
 #include "CliDialogs.h"
 #include "app/Startup.h"
+#include "crawler/FormAnalyser.h"
+#include "data/CategoryFile.h"
+#include "data/FileIO.h"
+#include "data/TextLines.h"
+#include "engines/EngineExtractor.h"
+#include "net/THttpCli.h"
+#include "settings/ProxySettings.h"
 #include "app/Workspace.h"
 #include "data/DataPaths.h"
 #include "data/RemoteText.h"
@@ -45,6 +52,15 @@ const char *const Usage =
     "                    the reports unless --no-reports; run the batch step when the\n"
     "                    database includes it, unless --no-batch. Exits 1 when the run\n"
     "                    cannot start, 4 when a report could not be written\n"
+    "  analyse URL [--known FILE]\n"
+    "  analyse --file PAGE --page-url URL [--known FILE]\n"
+    "                    fetch the page at URL as the Auto Extractor's \"Get\" does (or read\n"
+    "                    the saved PAGE that came from URL), analyse its forms, print the\n"
+    "                    engine record line they give, then \"requirements met\" (a URL\n"
+    "                    variable, and a category type wherever there is a category\n"
+    "                    variable) or \"requirements not met\". FILE lists the names already\n"
+    "                    in use, one a line. Exits 3 when the requirements are not met, 1\n"
+    "                    when the page could not be read\n"
     "  --help            show this text\n";
 
 
@@ -60,6 +76,9 @@ void printText(const QByteArray &text)
 {
     printLine(RemoteText::shown(text));
 }
+
+// A record line is printed whole, unless a page made it absurdly long.
+constexpr qsizetype MaxRecordLine = 64 * 1024;
 
 int usageError(const QString &message)
 {
@@ -256,6 +275,91 @@ int submit(const QStringList &args)
     return run.reportFailed() ? 4 : 0;
 }
 
+struct AnalyseOptions
+{
+    QString url;
+    QString file;
+    QString known;
+};
+
+std::variant<AnalyseOptions, QString> parseAnalyseOptions(const QStringList &args)
+{
+    AnalyseOptions options;
+    QString pageUrl;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == u"--known" || arg == u"--file" || arg == u"--page-url") {
+            if (i + 1 >= args.size())
+                return QStringLiteral("%1 needs a value").arg(arg);
+            (arg == u"--known" ? options.known : arg == u"--file" ? options.file : pageUrl) = args[++i];
+        } else if (arg.startsWith(u"--")) {
+            return QStringLiteral("unknown option '%1'").arg(arg);
+        } else if (options.url.isEmpty()) {
+            options.url = arg;
+        } else {
+            return QStringLiteral("analyse takes one URL");
+        }
+    }
+    if (!options.file.isEmpty()) {
+        if (!options.url.isEmpty() || pageUrl.isEmpty())
+            return QStringLiteral("analyse --file PAGE needs --page-url URL and no other URL");
+        options.url = pageUrl;
+    } else if (options.url.isEmpty() || !pageUrl.isEmpty()) {
+        return QStringLiteral("analyse needs a URL, or --file PAGE with --page-url URL");
+    }
+    return options;
+}
+
+int analyse(const QStringList &args)
+{
+    const auto parsed = parseAnalyseOptions(args);
+    if (const QString *message = std::get_if<QString>(&parsed))
+        return usageError(*message);
+    const AnalyseOptions &options = std::get<AnalyseOptions>(parsed);
+    const QByteArray url = options.url.toLocal8Bit();
+    const ProgramDir dir = ProgramDir::current();
+    const QString settings = dir.path(DataPaths::Settings);
+
+    const QList<QByteArray> known = options.known.isEmpty() ? QList<QByteArray>() : readTextLines(options.known);
+    QByteArray page;
+    if (!options.file.isEmpty()) {
+        page = readWholeFile(options.file);
+    } else {
+        if (url.size() < 10 || !url.contains('.')) {
+            std::fprintf(stderr, "orvane-cli: The url you have entered is invalid.\n");
+            return 1;
+        }
+        THttpCli client;
+        const TProxySettings proxy = LoadProxySettings(settings);
+        if (proxy.behindProxy)
+            ApplyProxySettings(client, proxy);
+        page = EngineExtractor::fetchFormPage(client, url);
+        // Only the end of the form stops a fetch early; any other failure means the page
+        // was not read.
+        if (client.failure() != THttpCli::Failure::None && client.failure() != THttpCli::Failure::Aborted) {
+            std::fprintf(stderr, "orvane-cli: cannot fetch %s: %s\n", RemoteText::shown(url).constData(),
+                         RemoteText::shown(client.errorText().toUtf8()).constData());
+            return 1;
+        }
+    }
+
+    CategoryFile categories;
+    categories.open(dir.path(DataPaths::CategoryFile));
+    const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
+    FormAnalyser::Input input;
+    input.pageUrl = url;
+    input.knownNames = &known;
+    input.aliases = &aliases;
+    input.catTypes = categories.categoryTypes();
+    TEngineRecord fields;
+    fields[EngineField::Method] = "POST"; // as the emptied editor holds it
+    EngineExtractor::analysePage(page, input, fields);
+    printLine(RemoteText::shown(BuildEngineRecordLine(fields), MaxRecordLine));
+    const bool met = EngineExtractor::meetsRequirements(fields);
+    printLine(met ? "requirements met" : "requirements not met");
+    return met ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -279,6 +383,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("sessions"), sessions},
         {QStringLiteral("session"), session},
         {QStringLiteral("submit"), submit},
+        {QStringLiteral("analyse"), analyse},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())
