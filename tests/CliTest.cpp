@@ -211,3 +211,64 @@ TEST_F(CliSubmit, ARunThatCannotStartSaysWhy)
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    TestHttpServer server;
+    const QByteArray page = "<form method=post action=\"add.cgi\"><input type=hidden name=id value=7>"
+                            "<input name=url><input name=title></form><p>after</p>";
+    server.setAnswer("/links/page.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {page}));
+    server.setAnswer("/nourl.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form><input name=email></form>"}));
+    server.setAnswer("/missing.htm", TestHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
+    fx.write(QStringLiteral("known.txt"), "127\r\nother\r\n");
+    fx.write(QStringLiteral("page.htm"), page);
+
+    TEngineRecord expected;
+    expected.Site_Name = "1271"; // "127" is in use
+    expected[EngineField::Site_Url] = server.url("/links/page.htm");
+    expected[EngineField::cgi_url] = server.url("/links/add.cgi");
+    expected[EngineField::Url_Name] = "url";
+    expected[EngineField::Title_Name] = "title";
+    expected[EngineField::Hidden] = "&id=7";
+    expected[EngineField::Method] = "POST";
+    const QByteArray printed = BuildEngineRecordLine(expected) + "\nrequirements met\n";
+
+    const QString url = QString::fromLatin1(server.url("/links/page.htm"));
+    const QString known = QStringLiteral("--known");
+    Result r = runCliServing(fx, {QStringLiteral("analyse"), url, known, QStringLiteral("known.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, printed);
+
+    r = runCli(fx, {QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("page.htm"),
+                    QStringLiteral("--page-url"), url, known, QStringLiteral("known.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, printed);
+
+    r = runCliServing(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url("/nourl.htm"))});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.out.endsWith("\nrequirements not met\n")) << r.out.toStdString();
+
+    // What could not be read is said, and fails.
+    const struct
+    {
+        QStringList args;
+        QByteArray message;
+        int exitCode;
+    } failures[] = {
+        {{QStringLiteral("analyse"), QString::fromLatin1(server.url("/missing.htm"))}, "404 Not Found", 1},
+        {{QStringLiteral("analyse"), QStringLiteral("http://")}, "The url you have entered is invalid.", 1},
+        {{QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("none.htm"), QStringLiteral("--page-url"), url},
+         "Cannot open file", 1},
+        {{QStringLiteral("analyse"), url, known, QStringLiteral("none.txt")}, "Cannot open file", 1},
+        {{QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("page.htm")}, "--page-url", 2},
+        {{QStringLiteral("analyse")}, "analyse needs a URL", 2},
+    };
+    for (const auto &c : failures) {
+        r = runCliServing(fx, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
