@@ -5,11 +5,12 @@
 #include "data/IniFile.h"
 #include "data/TextCompare.h"
 
-#include <QHash>
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cstring>
 #include <string_view>
 
@@ -166,6 +167,46 @@ QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const
     return origin + page.path.first(slash + 1) + action;
 }
 
+// The known names that equal, without regard to case, the base followed by nothing or
+// by a number: one pass over the names, then each numbered candidate is a binary search.
+class NumberedNames
+{
+public:
+    NumberedNames(const QByteArray &base, const QList<QByteArray> &names)
+    {
+        if (base.isEmpty())
+            return;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArrayView name = names[i];
+            if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
+                continue;
+            const QByteArrayView digits = name.sliced(base.size());
+            if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                m_entries.push_back({digits.toByteArray(), i});
+        }
+        // Stable: the first of equal names stays first, as a lookup in list order finds it.
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const Entry &a, const Entry &b) { return a.digits < b.digits; });
+    }
+
+    // The position of the first name equal to base (n = 0) or base followed by n, or -1.
+    qsizetype indexOf(qint64 n) const
+    {
+        const QByteArray digits = n == 0 ? QByteArray() : QByteArray::number(n);
+        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), digits,
+                                         [](const Entry &e, const QByteArray &d) { return e.digits < d; });
+        return it != m_entries.end() && it->digits == digits ? it->index : -1;
+    }
+
+private:
+    struct Entry
+    {
+        QByteArray digits;
+        qsizetype index;
+    };
+    std::vector<Entry> m_entries;
+};
+
 QByteArray numbered(const QByteArray &base, qint64 n)
 {
     return n == 0 ? base : base + QByteArray::number(n);
@@ -319,13 +360,11 @@ bool PieceAnalysis::nameEngine()
     const NameOccurrences occurrences(base, known);
     qint64 n = 0;
     if (m_input.variant == Variant::Crawler) {
-        QHash<QByteArray, qsizetype> byName;
-        for (qsizetype i = known.size() - 1; i >= 0; --i)
-            byName.insert(TextCompare::folded(known[i]), i);
+        const NumberedNames listed(base, known);
         const QByteArray pageUpper = upper(m_input.pageUrl);
         for (; occurrences.occurs(n); ++n) {
-            const auto equal = byName.constFind(TextCompare::folded(numbered(base, n)));
-            if (equal != byName.cend() && m_input.showKnown && upper(m_input.showKnown(*equal)) == pageUpper)
+            const qsizetype equal = listed.indexOf(n);
+            if (equal >= 0 && m_input.showKnown && upper(m_input.showKnown(equal)) == pageUpper)
                 return false;
         }
         const QByteArray method = m_fields[EngineField::Method];
