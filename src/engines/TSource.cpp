@@ -45,6 +45,8 @@ TSource::TSource(PageSource &source, EngineEditor &editor, QWidget *parent)
 {
     setObjectName(QStringLiteral("TSource"));
     setWindowTitle(QStringLiteral("Source"));
+    // The main window's lists are green on black; blue markup needs a light ground.
+    setStyleSheet(QStringLiteral("QPlainTextEdit#SourceBox { background-color: white; color: black; }"));
     resize(760, 520);
 
     m_sourceBox = new QPlainTextEdit(this);
