@@ -106,12 +106,11 @@ TEST_F(ExtractorTest, TheAddressIsCheckedBeforeAnythingChanges)
         EXPECT_EQ(text("Site_Name"), QStringLiteral("127")); // the editor is untouched
         EXPECT_TRUE(idle());
     }
-    // Ten characters with a dot pass; nothing usable comes from port 80 here.
+    // Ten characters with a dot pass; port 1 refuses, so nothing usable arrives.
     dialogs.clear();
-    get("127.0.0.1/");
+    get("0.0.0.0:1/");
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{NotMet});
     EXPECT_TRUE(text("Site_Name").isEmpty());
-    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(ExtractorTest, APageAlreadyInTheDatabaseIsNotFetched)
@@ -242,4 +241,19 @@ TEST_F(ExtractorTest, AbortEndsAFetchThatNeverFinishes)
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{NotMet});
     EXPECT_TRUE(idle());
     server.closeHeld();
+}
+
+TEST_F(ExtractorTest, AnEngineShownDuringTheFetchDoesNotMixIn)
+{
+    // The page has a URL input but no form tag: nothing of it sets the action.
+    Answer slow = Answer::status("HTTP/1.0 200 OK", {"<p>Add your link</p>", "<input name=newurl>"});
+    slow.chunkDelayMs = 300;
+    server.setDefaultAnswer(slow);
+    QTimer::singleShot(150, this->window.get(), [&] { clickRow("KeyList", 0); });
+    dialogs.answer(false);
+    get(server.url("/links.htm"));
+    EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{AddQuestion});
+    EXPECT_EQ(text("Url_Name"), QStringLiteral("newurl"));
+    EXPECT_TRUE(text("cgi_url").isEmpty()); // not the shown engine's action
+    EXPECT_EQ(text("Site_Name"), QStringLiteral("1271"));
 }

@@ -149,8 +149,10 @@ TEST(FormAnalyser, HiddenInputsAddTheirPairsAsWritten)
 {
     const QByteArray page = form("<form method=post action=/a.cgi>",
                                  "<input type=hidden name=id value=7><input type=\"HIDDEN\" name=\"cat\" value=\"a b\">"
-                                 "<input type=hidden name=novalue><input type=hidden name=x VALUE=%41&y>");
-    EXPECT_EQ(analyse(page).fields[EngineField::Hidden], "&id=7&cat=a&x=%41&y");
+                                 "<input type=hidden name=novalue><input type=hidden name=x VALUE=%41&y>"
+                                 "<input type=hidden name=p|q value=1|2>");
+    // A "|" would end the field in the record line: it goes encoded.
+    EXPECT_EQ(analyse(page).fields[EngineField::Hidden], "&id=7&cat=a&x=%41&y&p%7Cq=1%7C2");
 }
 
 TEST(FormAnalyser, OptionListsGiveTheCategoryType)

@@ -65,7 +65,8 @@ TEST(SourceHighlighter, ColoursFormMarkupInOneCaseOnly)
         QStringList expected;
     };
     const QList<Case> cases{
-        {QStringLiteral("<FORM METHOD=POST>x"), {repeat('f', 18) + u'.'}},
+        {QStringLiteral("<FORM METHOD=POST>x"), {QStringLiteral("ffffffbbbbbbbfffff.")}},
+        {QStringLiteral("<FORM Method=POST>"), {repeat('f', 18)}},
         {QStringLiteral("<form method=post>"), {QStringLiteral("ffffffbbbbbbbfffff")}},
         {QStringLiteral("<Form method=post>"), {QStringLiteral("......bbbbbbb.....")}},
         {QStringLiteral("<input type=text name=url>"), {repeat('f', 17) + repeat('b', 5) + repeat('f', 4)}},
@@ -201,4 +202,13 @@ TEST_F(SourceViewerTest, TheMenuCopiesTheSelectionIntoTheEditor)
     EXPECT_EQ(text("Email_Name"), QStringLiteral("contact_email"));
     EXPECT_EQ(ws().editor.record()[EngineField::Email_Name], "contact_email");
     EXPECT_EQ(text("Site_Name"), QStringLiteral("served")); // the rest of the record stays
+}
+
+TEST_F(SourceViewerTest, AReasonPhraseIsShownAsTextNotMarkup)
+{
+    server.setAnswer("/form.htm", TestHttpServer::Answer::status("HTTP/1.0 200 <img src=x.png>\x1b[2J", {"x"}));
+    fetch();
+    auto *label = source->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QStringLiteral("Done..<img src=x.png> [2J"));
 }

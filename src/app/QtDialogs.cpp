@@ -5,25 +5,40 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace {
+
+// Texts may carry names and reason phrases from servers and databases: they are shown as
+// plain text, never as markup that the box would render (and load pictures for).
+QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace
+
 void QtDialogs::warn(const QString &title, const QString &text)
 {
-    QMessageBox::warning(m_parent, title, text);
+    ask(m_parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtDialogs::question(const QString &title, const QString &text)
 {
-    return QMessageBox::question(m_parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return ask(m_parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 void QtDialogs::information(const QString &title, const QString &text)
 {
-    QMessageBox::information(m_parent, title, text);
+    ask(m_parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::error(const QString &text)
 {
-    QMessageBox::critical(m_parent, QCoreApplication::applicationName(), text);
+    ask(m_parent, QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QString QtDialogs::qtFilter(const FileDialogRequest &request)

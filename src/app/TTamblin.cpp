@@ -106,6 +106,7 @@ QWidget *TTamblin::buildTopStrip()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("Submitting Url:"), strip));
     m_website = new QLabel(strip);
+    m_website->setTextFormat(Qt::PlainText); // a name or address is never markup
     m_website->setObjectName(QStringLiteral("Website"));
     row->addWidget(m_website, 1);
     m_clock = new QLabel(strip);

@@ -77,6 +77,9 @@ void printText(const QByteArray &text)
     printLine(RemoteText::shown(text));
 }
 
+// How long `analyse` waits for the next data of a page.
+constexpr int NoDataSeconds = 61;
+
 // A record line is printed whole, unless a page made it absurdly long.
 constexpr qsizetype MaxRecordLine = 64 * 1024;
 
@@ -333,7 +336,24 @@ int analyse(const QStringList &args)
         const TProxySettings proxy = LoadProxySettings(settings);
         if (proxy.behindProxy)
             ApplyProxySettings(client, proxy);
+        // No one is there to press "Abort": a server that stops sending is given up after
+        // as long as a run waits for an engine.
+        bool silent = false;
+        QTimer idle;
+        idle.setSingleShot(true);
+        idle.setInterval(NoDataSeconds * 1000);
+        QObject::connect(&idle, &QTimer::timeout, &client, [&] {
+            silent = true;
+            client.Abort();
+        });
+        QObject::connect(&client, &THttpCli::documentData, &idle, [&] { idle.start(); });
+        idle.start();
         page = EngineExtractor::fetchFormPage(client, url);
+        if (silent) {
+            std::fprintf(stderr, "orvane-cli: cannot fetch %s: nothing arrived for %d seconds\n",
+                         RemoteText::shown(url).constData(), NoDataSeconds);
+            return 1;
+        }
         // Only the end of the form stops a fetch early; any other failure means the page
         // was not read.
         if (client.failure() != THttpCli::Failure::None && client.failure() != THttpCli::Failure::Aborted) {

@@ -167,46 +167,6 @@ QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const
     return origin + page.path.first(slash + 1) + action;
 }
 
-// The known names that equal, without regard to case, the base followed by nothing or
-// by a number: one pass over the names, then each numbered candidate is a binary search.
-class NumberedNames
-{
-public:
-    NumberedNames(const QByteArray &base, const QList<QByteArray> &names)
-    {
-        if (base.isEmpty())
-            return;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QByteArrayView name = names[i];
-            if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
-                continue;
-            const QByteArrayView digits = name.sliced(base.size());
-            if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                m_entries.push_back({digits.toByteArray(), i});
-        }
-        // Stable: the first of equal names stays first, as a lookup in list order finds it.
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.digits < b.digits; });
-    }
-
-    // The position of the first name equal to base (n = 0) or base followed by n, or -1.
-    qsizetype indexOf(qint64 n) const
-    {
-        const QByteArray digits = n == 0 ? QByteArray() : QByteArray::number(n);
-        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), digits,
-                                         [](const Entry &e, const QByteArray &d) { return e.digits < d; });
-        return it != m_entries.end() && it->digits == digits ? it->index : -1;
-    }
-
-private:
-    struct Entry
-    {
-        QByteArray digits;
-        qsizetype index;
-    };
-    std::vector<Entry> m_entries;
-};
-
 QByteArray numbered(const QByteArray &base, qint64 n)
 {
     return n == 0 ? base : base + QByteArray::number(n);
@@ -347,6 +307,12 @@ Outcome PieceAnalysis::run()
     }
     outcome.categoryType = categoryTypeOf(joined);
     complete(outcome, joined);
+    // A record line ends each field at "|": one taken from the page would shift every
+    // field after it. Encoded, it reaches the form's server as the same byte.
+    for (QByteArray &field : m_fields.fields) {
+        if (field.contains('|'))
+            field.replace("|", "%7C");
+    }
     if (m_input.variant == Variant::Crawler)
         store(outcome);
     return outcome;
@@ -355,26 +321,25 @@ Outcome PieceAnalysis::run()
 bool PieceAnalysis::nameEngine()
 {
     static const QList<QByteArray> NoNames;
-    const QList<QByteArray> &known = m_input.knownNames ? *m_input.knownNames : NoNames;
-    const QByteArray base = baseNameOf(m_input.pageUrl);
-    const NameOccurrences occurrences(base, known);
-    qint64 n = 0;
+    std::optional<PageNames> prepared;
+    if (!m_input.pageNames)
+        prepared.emplace(m_input.pageUrl, m_input.knownNames ? *m_input.knownNames : NoNames);
+    const PageNames &names = m_input.pageNames ? *m_input.pageNames : *prepared;
     if (m_input.variant == Variant::Crawler) {
-        const NumberedNames listed(base, known);
+        qint64 n = 0;
         const QByteArray pageUpper = upper(m_input.pageUrl);
-        for (; occurrences.occurs(n); ++n) {
-            const qsizetype equal = listed.indexOf(n);
+        for (; names.occurs(n); ++n) {
+            const qsizetype equal = names.listedAt(n);
             if (equal >= 0 && m_input.showKnown && upper(m_input.showKnown(equal)) == pageUpper)
                 return false;
         }
         const QByteArray method = m_fields[EngineField::Method];
         m_fields = TEngineRecord();
         m_fields[EngineField::Method] = method;
+        m_fields.Site_Name = names.candidate(n);
     } else {
-        while (occurrences.occurs(n))
-            ++n;
+        m_fields.Site_Name = names.uniqueName();
     }
-    m_fields.Site_Name = numbered(base, n);
     m_fields[EngineField::Site_Url] = m_input.pageUrl.toByteArray();
     return true;
 }
@@ -548,9 +513,10 @@ Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord
     return PieceAnalysis(piece, input, fields).run();
 }
 
-NameOccurrences::NameOccurrences(const QByteArray &base, const QList<QByteArray> &names)
+PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
+    : m_base(baseNameOf(pageUrl))
 {
-    if (base.isEmpty())
+    if (m_base.isEmpty())
         return; // an empty name is never found, and so never numbered
     QByteArray joined;
     for (const QByteArray &name : names) {
@@ -558,7 +524,7 @@ NameOccurrences::NameOccurrences(const QByteArray &base, const QList<QByteArray>
         joined += '\n';
     }
     joined = upper(joined);
-    const QByteArray baseUpper = upper(base);
+    const QByteArray baseUpper = upper(m_base);
     for (qsizetype at = find(joined, baseUpper); at >= 0; at = find(joined, baseUpper, at + 1)) {
         m_any = true;
         const qsizetype digits = at + baseUpper.size();
@@ -568,20 +534,44 @@ NameOccurrences::NameOccurrences(const QByteArray &base, const QList<QByteArray>
         for (qsizetype e = digits + 1; e <= end; ++e)
             m_numbers.insert(joined.sliced(digits, e - digits));
     }
+    if (!m_any)
+        return;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArrayView name = names[i];
+        if (name.size() < m_base.size() || !TextCompare::equalIgnoringCase(name.first(m_base.size()), m_base))
+            continue;
+        const QByteArrayView digits = name.sliced(m_base.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            m_listed.push_back({digits.toByteArray(), i});
+    }
+    std::stable_sort(m_listed.begin(), m_listed.end(),
+                     [](const Listed &a, const Listed &b) { return a.digits < b.digits; });
 }
 
-bool NameOccurrences::occurs(qint64 n) const
+QByteArray PageNames::candidate(qint64 n) const
+{
+    return numbered(m_base, n);
+}
+
+bool PageNames::occurs(qint64 n) const
 {
     return n == 0 ? m_any : m_numbers.contains(QByteArray::number(n));
 }
 
-QByteArray uniqueName(const QByteArray &base, const QList<QByteArray> &knownNames)
+qsizetype PageNames::listedAt(qint64 n) const
 {
-    const NameOccurrences occurrences(base, knownNames);
+    const QByteArray digits = n == 0 ? QByteArray() : QByteArray::number(n);
+    const auto it = std::lower_bound(m_listed.begin(), m_listed.end(), digits,
+                                     [](const Listed &e, const QByteArray &d) { return e.digits < d; });
+    return it != m_listed.end() && it->digits == digits ? it->index : -1;
+}
+
+QByteArray PageNames::uniqueName() const
+{
     qint64 n = 0;
-    while (occurrences.occurs(n))
+    while (occurs(n))
         ++n;
-    return numbered(base, n);
+    return candidate(n);
 }
 
 QByteArray baseNameOf(QByteArrayView pageUrl)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Derives an engine record from the HTML of a page that holds a submission form: the
 // action and method, the variable names for URL, title, description, contact fields and
@@ -41,12 +42,17 @@ HostAliasTable LoadHostAliasTable(const QString &settingsFile);
 // The views point into `page`.
 QList<QByteArrayView> SplitFormPieces(QByteArrayView page);
 
+class PageNames;
+
 struct Input
 {
     Variant variant = Variant::MainWindow;
     QByteArrayView pageUrl;
     // The names already in use: the engine list, or the crawler's saved list.
     const QList<QByteArray> *knownNames = nullptr;
+    // The same names prepared for this page address; prepared for every piece when
+    // absent. Callers that analyse many pieces of a page prepare them once.
+    const PageNames *pageNames = nullptr;
     const HostAliasTable *aliases = nullptr;
     // Main window: the items of the category-type choice; a recognised type n (1 to 3)
     // puts item n - 1 into Cat_Type.
@@ -73,26 +79,42 @@ struct Outcome
 // crawler clears them (except the method) for every piece.
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields);
 
-// Whether a name, or a name followed by a number, occurs anywhere in the upper-cased
-// names joined by line breaks (a substring test: "example" occurs in "myexample").
-// Prepared once per base: base + N occurs exactly when N's digits begin a digit run that
-// follows an occurrence of the base, so numbered candidates cost no further search.
-class NameOccurrences
+// The names already in use, seen from one page: the page's base name and, among the
+// names, where it stands.
+//   - A name "occurs" when its upper-cased form stands anywhere in the upper-cased names
+//     joined by line breaks (a substring test: "example" occurs in "myexample"). base + N
+//     occurs exactly when N's digits begin a digit run that follows an occurrence of the
+//     base, so numbered candidates cost no further search.
+//   - A name is "listed" when a name equals it without regard to case.
+// Preparing costs one pass over all names, so it is done once per page; it must be
+// prepared again when the names change.
+class PageNames
 {
 public:
-    NameOccurrences(const QByteArray &base, const QList<QByteArray> &names);
-    // Whether base (n = 0) or base followed by n occurs. An empty base never occurs.
+    PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names);
+
+    const QByteArray &base() const { return m_base; }
+    // base (n = 0) or base followed by n.
+    QByteArray candidate(qint64 n) const;
+    // Whether the candidate occurs. An empty base never occurs.
     bool occurs(qint64 n) const;
+    // The position of the first name equal to the candidate, or -1.
+    qsizetype listedAt(qint64 n) const;
+    // The first candidate that does not occur: the name a new engine gets.
+    QByteArray uniqueName() const;
 
 private:
     static constexpr qsizetype MaxDigits = 18;
+    struct Listed
+    {
+        QByteArray digits;
+        qsizetype index;
+    };
+    QByteArray m_base;
     bool m_any = false;
     QSet<QByteArray> m_numbers;
+    std::vector<Listed> m_listed; // sorted by digits; the first of equal names first
 };
-
-// The first of base, base1, base2, ... whose upper-cased form occurs nowhere in the
-// upper-cased names joined by line breaks. An empty base stays empty.
-QByteArray uniqueName(const QByteArray &base, const QList<QByteArray> &knownNames);
 
 // The engine name a page address suggests: its host without a "www." start, cut before
 // its first "." (empty when it has none).

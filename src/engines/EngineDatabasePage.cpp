@@ -4,6 +4,7 @@
 #include "EngineDatabase.h"
 #include "EngineEditor.h"
 #include "EngineExtractor.h"
+#include "data/RemoteText.h"
 #include "widgets/Bindings.h"
 #include "widgets/ListBindings.h"
 
@@ -39,6 +40,7 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     // Engine list with the "Loaded" label above it.
     auto *listGroup = new QGroupBox(QStringLiteral("Engine List"), this);
     m_loaded = new QLabel(listGroup);
+    m_loaded->setTextFormat(Qt::PlainText); // a name or address is never markup
     m_loaded->setObjectName(QStringLiteral("Loaded"));
     m_loaded->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path must not widen the engine list; the whole path is in the tool tip.
@@ -315,7 +317,7 @@ void EngineDatabasePage::showExtractor()
 {
     const auto &values = m_editor.extractorValues();
     for (int row = 0; row < ExtractorRowCount; ++row)
-        m_extractorList->topLevelItem(row)->setText(1, shownText(values[std::size_t(row)]));
+        m_extractorList->topLevelItem(row)->setText(1, shownText(RemoteText::shown(values[std::size_t(row)])));
 }
 
 void EngineDatabasePage::showExtractorBusy(bool busy)

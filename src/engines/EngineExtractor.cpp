@@ -5,7 +5,6 @@
 #include "EngineEditor.h"
 #include "data/AddressSplit.h"
 #include "data/Dialogs.h"
-#include "data/TextCompare.h"
 #include "submit/BatchList.h"
 
 #include <QScopeGuard>
@@ -64,24 +63,20 @@ bool EngineExtractor::addressAccepted(const QByteArray &address)
 // that name for the same host and path is the page already in the database.
 bool EngineExtractor::samePageListed(const QByteArray &address)
 {
-    const QByteArray base = FormAnalyser::baseNameOf(address);
     const QList<QByteArray> &names = m_database.KeyList().entries();
-    const FormAnalyser::NameOccurrences occurrences(base, names);
+    const FormAnalyser::PageNames candidates(address, names);
     const TAddress wanted = SplitAddress(address);
-    for (qint64 n = 0; occurrences.occurs(n); ++n) {
-        const QByteArray candidate = n == 0 ? base : base + QByteArray::number(n);
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (!TextCompare::equalIgnoringCase(names[i], candidate))
-                continue;
-            m_database.setKeyListIndex(int(i));
-            m_editor.ShowEngineRecord(names[i]);
-            const TAddress listed = SplitAddress(m_editor.record()[EngineField::Site_Url]);
-            if (listed.host + listed.path == wanted.host + wanted.path) {
-                m_dialogs.warn(QStringLiteral("Cannot add to database"),
-                               QStringLiteral("The site already exists in the database."));
-                return true;
-            }
-            break;
+    for (qint64 n = 0; candidates.occurs(n); ++n) {
+        const qsizetype listed = candidates.listedAt(n);
+        if (listed < 0)
+            continue;
+        m_database.setKeyListIndex(int(listed));
+        m_editor.ShowEngineRecord(names[listed]);
+        const TAddress shown = SplitAddress(m_editor.record()[EngineField::Site_Url]);
+        if (shown.host + shown.path == wanted.host + wanted.path) {
+            m_dialogs.warn(QStringLiteral("Cannot add to database"),
+                           QStringLiteral("The site already exists in the database."));
+            return true;
         }
     }
     return false;
@@ -108,9 +103,13 @@ QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &ad
 
 bool EngineExtractor::analysePage(QByteArrayView page, const FormAnalyser::Input &input, TEngineRecord &fields)
 {
+    static const QList<QByteArray> NoNames;
+    const FormAnalyser::PageNames names(input.pageUrl, input.knownNames ? *input.knownNames : NoNames);
+    FormAnalyser::Input forPage = input;
+    forPage.pageNames = &names;
     const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
     for (const QByteArrayView piece : pieces)
-        FormAnalyser::AnalyseFormPiece(piece, input, fields);
+        FormAnalyser::AnalyseFormPiece(piece, forPage, fields);
     return !pieces.isEmpty();
 }
 
@@ -123,11 +122,14 @@ void EngineExtractor::analyse(const QByteArray &address, const QByteArray &page)
     input.knownNames = &known;
     input.aliases = &m_aliases;
     input.catTypes = m_editor.catTypes();
-    TEngineRecord fields = m_editor.record();
-    if (!analysePage(page, input, fields))
-        return;
+    // The result starts from empty fields, as they were when the fetch began: what the
+    // user showed or typed meanwhile must not mix into the new engine.
+    TEngineRecord fields;
+    fields[EngineField::Method] = "POST";
+    const bool analysed = analysePage(page, input, fields);
     m_editor.setRecord(fields);
-    m_editor.refillCatList();
+    if (analysed)
+        m_editor.refillCatList();
 }
 
 bool EngineExtractor::meetsRequirements(const TEngineRecord &fields)

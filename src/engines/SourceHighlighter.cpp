@@ -9,7 +9,8 @@ constexpr std::array<QStringView, 12> FormTags{u"<FORM", u"<form", u"</FORM", u"
                                                u"</SELECT", u"</select", u"<INPUT", u"<input", u"<HIDDEN", u"<hidden"};
 constexpr std::array<QStringView, 2> UpperTextAreaTags{u"<TEXTAREA", u"</TEXTAREA"};
 constexpr std::array<QStringView, 4> OptionTags{u"<OPTION", u"<option", u"</OPTION", u"</option"};
-constexpr std::array<QStringView, 4> Words{u"name=", u"value=", u"action=", u"method="};
+constexpr std::array<QStringView, 8> Words{u"name=",  u"NAME=",   u"value=",  u"VALUE=",
+                                           u"action=", u"ACTION=", u"method=", u"METHOD="};
 constexpr QStringView TextAreaStart = u"<textarea>";
 constexpr QStringView TextAreaEnd = u"</textarea>";
 

@@ -6,8 +6,9 @@
 // Colours the markup of a submission form in an HTML source, so that its variable names
 // stand out: form, input and select tags (and upper-case text area tags, and lower-case
 // text areas with their content) in the form colour; option tags and the words "name=",
-// "value=", "action=" and "method=" in blue. A tag counts only when its opening word is
-// written all in upper case or all in lower case. A tag may run over several lines.
+// "value=", "action=" and "method=" in blue. Tags and words count only when written all in
+// upper case or all in lower case, so that a page in either case is coloured alike. A
+// tag may run over several lines.
 class SourceHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "EngineEditor.h"
 #include "PageSource.h"
 #include "SourceHighlighter.h"
+#include "data/RemoteText.h"
 #include "data/TextCodec.h"
 
 #include <QHBoxLayout>
@@ -59,8 +60,11 @@ TSource::TSource(PageSource &source, EngineEditor &editor, QWidget *parent)
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel1"));
+    // The name and the status come from databases and servers: shown as text, never as
+    // markup that the label would render (and load pictures for).
     m_name = new QLabel(bottom);
     m_name->setObjectName(QStringLiteral("Label2"));
+    m_name->setTextFormat(Qt::PlainText);
     m_abort = new QPushButton(QStringLiteral("Abort"), bottom);
     m_abort->setObjectName(QStringLiteral("Abort"));
     m_abort->setEnabled(false);
@@ -78,6 +82,7 @@ TSource::TSource(PageSource &source, EngineEditor &editor, QWidget *parent)
     first->setObjectName(QStringLiteral("StatusPanel0"));
     m_status = new QLabel(statusBar);
     m_status->setObjectName(QStringLiteral("StatusPanel1"));
+    m_status->setTextFormat(Qt::PlainText);
     statusBar->addWidget(first);
     statusBar->addWidget(m_status, 1);
 
@@ -123,7 +128,7 @@ void TSource::buildPopupMenu()
 void TSource::showStarted(const QByteArray &name)
 {
     m_sourceBox->clear();
-    m_name->setText(shownText(name));
+    m_name->setText(shownText(RemoteText::shown(name)));
     show();
     raise();
     activateWindow();

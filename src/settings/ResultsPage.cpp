@@ -34,6 +34,7 @@ ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent
     help->setObjectName(QStringLiteral("ResHelp"));
     help->setToolTip(QStringLiteral("Jump to help"));
     m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText); // a name or address is never markup
     m_name->setObjectName(QStringLiteral("Label20"));
     auto *print = new QPushButton(QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("PrintR"));
