@@ -64,6 +64,16 @@ bool containsAssignment(QByteArrayView upperTag, QByteArrayView assignment, QByt
     return false;
 }
 
+// A record line ends each field at "|": one taken from a page would shift every field
+// after it. Encoded, it reaches the form's server as the same byte.
+QByteArray fieldText(QByteArrayView text)
+{
+    QByteArray field = text.toByteArray();
+    if (field.contains('|'))
+        field.replace("|", "%7C");
+    return field;
+}
+
 // The text after the first X of the tag: one leading double quote skipped, then up to a
 // double quote, a blank or ">". Empty when the tag holds no X.
 QByteArray textAfter(QByteArrayView tag, QByteArrayView upperTag, QByteArrayView x)
@@ -77,7 +87,7 @@ QByteArray textAfter(QByteArrayView tag, QByteArrayView upperTag, QByteArrayView
     qsizetype end = begin;
     while (end < tag.size() && tag[end] != '"' && tag[end] != ' ' && tag[end] != '>')
         ++end;
-    return tag.sliced(begin, end - begin).toByteArray();
+    return fieldText(tag.sliced(begin, end - begin));
 }
 
 // The action runs to a blank or a double quote, or to the end of the tag less its ">".
@@ -307,12 +317,6 @@ Outcome PieceAnalysis::run()
     }
     outcome.categoryType = categoryTypeOf(joined);
     complete(outcome, joined);
-    // A record line ends each field at "|": one taken from the page would shift every
-    // field after it. Encoded, it reaches the form's server as the same byte.
-    for (QByteArray &field : m_fields.fields) {
-        if (field.contains('|'))
-            field.replace("|", "%7C");
-    }
     if (m_input.variant == Variant::Crawler)
         store(outcome);
     return outcome;
@@ -340,7 +344,7 @@ bool PieceAnalysis::nameEngine()
     } else {
         m_fields.Site_Name = names.uniqueName();
     }
-    m_fields[EngineField::Site_Url] = m_input.pageUrl.toByteArray();
+    m_fields[EngineField::Site_Url] = fieldText(m_input.pageUrl);
     return true;
 }
 
@@ -373,7 +377,7 @@ void PieceAnalysis::formTag(QByteArrayView tag, QByteArrayView upperTag)
     if (action.isEmpty())
         return;
     m_fields[EngineField::Method] = containsAssignment(upperTag, "METHOD=", "POST") ? "POST" : "GET";
-    m_fields[EngineField::cgi_url] = resolveAction(action, m_input.pageUrl, m_input.aliases);
+    m_fields[EngineField::cgi_url] = fieldText(resolveAction(action, m_input.pageUrl, m_input.aliases));
 }
 
 void PieceAnalysis::inputTag(QByteArrayView tag, QByteArrayView upperTag)
