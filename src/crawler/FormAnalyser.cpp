@@ -5,7 +5,6 @@
 #include "data/IniFile.h"
 #include "data/TextCompare.h"
 
-#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -175,11 +174,6 @@ QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const
     if (slash <= 0)
         return origin + '/' + action;
     return origin + page.path.first(slash + 1) + action;
-}
-
-QByteArray numbered(const QByteArray &base, qint64 n)
-{
-    return n == 0 ? base : base + QByteArray::number(n);
 }
 
 // Category names that a type's option list must all offer.
@@ -518,48 +512,22 @@ Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord
 }
 
 PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
-    : m_base(baseNameOf(pageUrl))
+    : m_numbers(baseNameOf(pageUrl))
 {
-    if (m_base.isEmpty())
-        return; // an empty name is never found, and so never numbered
-    QByteArray joined;
-    for (const QByteArray &name : names) {
-        joined += name;
-        joined += '\n';
-    }
-    joined = upper(joined);
-    const QByteArray baseUpper = upper(m_base);
-    for (qsizetype at = find(joined, baseUpper); at >= 0; at = find(joined, baseUpper, at + 1)) {
-        m_any = true;
-        const qsizetype digits = at + baseUpper.size();
-        qsizetype end = digits;
-        while (end < joined.size() && end - digits < MaxDigits && joined[end] >= '0' && joined[end] <= '9')
-            ++end;
-        for (qsizetype e = digits + 1; e <= end; ++e)
-            m_numbers.insert(joined.sliced(digits, e - digits));
-    }
-    if (!m_any)
-        return;
+    m_numbers.addAll(names);
+    const QByteArray &base = m_numbers.base();
+    if (!m_numbers.taken(0))
+        return; // no name holds the base, so none equals a candidate
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArrayView name = names[i];
-        if (name.size() < m_base.size() || !TextCompare::equalIgnoringCase(name.first(m_base.size()), m_base))
+        if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
             continue;
-        const QByteArrayView digits = name.sliced(m_base.size());
+        const QByteArrayView digits = name.sliced(base.size());
         if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             m_listed.push_back({digits.toByteArray(), i});
     }
     std::stable_sort(m_listed.begin(), m_listed.end(),
                      [](const Listed &a, const Listed &b) { return a.digits < b.digits; });
-}
-
-QByteArray PageNames::candidate(qint64 n) const
-{
-    return numbered(m_base, n);
-}
-
-bool PageNames::occurs(qint64 n) const
-{
-    return n == 0 ? m_any : m_numbers.contains(QByteArray::number(n));
 }
 
 qsizetype PageNames::listedAt(qint64 n) const
@@ -568,14 +536,6 @@ qsizetype PageNames::listedAt(qint64 n) const
     const auto it = std::lower_bound(m_listed.begin(), m_listed.end(), digits,
                                      [](const Listed &e, const QByteArray &d) { return e.digits < d; });
     return it != m_listed.end() && it->digits == digits ? it->index : -1;
-}
-
-QByteArray PageNames::uniqueName() const
-{
-    qint64 n = 0;
-    while (occurs(n))
-        ++n;
-    return candidate(n);
 }
 
 QByteArray baseNameOf(QByteArrayView pageUrl)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "data/EngineRecord.h"
+#include "data/NameNumbers.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -79,40 +79,30 @@ struct Outcome
 // crawler clears them (except the method) for every piece.
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields);
 
-// The names already in use, seen from one page: the page's base name and, among the
-// names, where it stands.
-//   - A name "occurs" when its upper-cased form stands anywhere in the upper-cased names
-//     joined by line breaks (a substring test: "example" occurs in "myexample"). base + N
-//     occurs exactly when N's digits begin a digit run that follows an occurrence of the
-//     base, so numbered candidates cost no further search.
-//   - A name is "listed" when a name equals it without regard to case.
-// Preparing costs one pass over all names, so it is done once per page; it must be
-// prepared again when the names change.
+// The names already in use, seen from one page: the page's base name, which of base,
+// base1, base2, ... are taken (see NameNumbers), and which names equal a candidate
+// without regard to case. Preparing costs one pass over all names, so it is done once
+// per page; it must be prepared again when the names change.
 class PageNames
 {
 public:
     PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names);
 
-    const QByteArray &base() const { return m_base; }
-    // base (n = 0) or base followed by n.
-    QByteArray candidate(qint64 n) const;
-    // Whether the candidate occurs. An empty base never occurs.
-    bool occurs(qint64 n) const;
+    const QByteArray &base() const { return m_numbers.base(); }
+    QByteArray candidate(qint64 n) const { return m_numbers.candidate(n); }
+    bool occurs(qint64 n) const { return m_numbers.taken(n); }
     // The position of the first name equal to the candidate, or -1.
     qsizetype listedAt(qint64 n) const;
     // The first candidate that does not occur: the name a new engine gets.
-    QByteArray uniqueName() const;
+    QByteArray uniqueName() const { return candidate(m_numbers.firstFree(0)); }
 
 private:
-    static constexpr qsizetype MaxDigits = 18;
     struct Listed
     {
         QByteArray digits;
         qsizetype index;
     };
-    QByteArray m_base;
-    bool m_any = false;
-    QSet<QByteArray> m_numbers;
+    NameNumbers m_numbers;
     std::vector<Listed> m_listed; // sorted by digits; the first of equal names first
 };
 

@@ -1,0 +1,54 @@
+#include "NameNumbers.h"
+
+#include <cstring>
+
+NameNumbers::NameNumbers(QByteArray base)
+    : m_base(std::move(base)), m_baseUpper(m_base.toUpper())
+{
+}
+
+QByteArray NameNumbers::candidate(qint64 n) const
+{
+    return n == 0 ? m_base : m_base + QByteArray::number(n);
+}
+
+void NameNumbers::add(QByteArrayView name)
+{
+    if (m_base.isEmpty() || name.size() < m_baseUpper.size())
+        return;
+    const QByteArray upper = name.toByteArray().toUpper();
+    const qsizetype last = upper.size() - m_baseUpper.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        const void *hit = memmem(upper.constData() + at, std::size_t(upper.size() - at), m_baseUpper.constData(),
+                                 std::size_t(m_baseUpper.size()));
+        if (!hit)
+            break;
+        at = static_cast<const char *>(hit) - upper.constData();
+        m_baseTaken = true;
+        const qsizetype digits = at + m_baseUpper.size();
+        qsizetype end = digits;
+        while (end < upper.size() && end - digits < MaxDigits && upper[end] >= '0' && upper[end] <= '9')
+            ++end;
+        for (qsizetype e = digits + 1; e <= end; ++e)
+            m_numbers.insert(upper.sliced(digits, e - digits));
+    }
+}
+
+void NameNumbers::addAll(const QList<QByteArray> &names)
+{
+    for (const QByteArray &name : names)
+        add(name);
+}
+
+bool NameNumbers::taken(qint64 n) const
+{
+    return n == 0 ? m_baseTaken : m_numbers.contains(QByteArray::number(n));
+}
+
+qint64 NameNumbers::firstFree(qint64 first) const
+{
+    qint64 n = first;
+    while (taken(n))
+        ++n;
+    return n;
+}
