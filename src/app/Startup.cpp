@@ -28,6 +28,7 @@ void Startup::loadSettings()
     if (m_ws.proxy.behindProxy) {
         ApplyProxySettings(m_ws.batchClient, m_ws.proxy);
         ApplyProxySettings(m_ws.extractor.client(), m_ws.proxy);
+        ApplyProxySettings(m_ws.spider.client(), m_ws.proxy);
     }
     m_ws.pageSource.setProxy(m_ws.proxy);
     m_ws.extractor.setHostAliases(FormAnalyser::LoadHostAliasTable(settings));

@@ -4,6 +4,7 @@
 #include "Workspace.h"
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
+#include "data/RemoteText.h"
 #include "data/TextCodec.h"
 #include "data/UserError.h"
 #include "engines/EngineDatabasePage.h"
@@ -53,7 +54,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_about = new AboutPage;
     m_help = new HelpPage;
     m_notebook->addTab(m_about, QStringLiteral("About"));
-    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList);
+    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider);
     auto *runSelection = new RunSelectionPage(ws.databaseChoice, ws.runSelection, ws.SesList2, ws.engines, ws.batch);
     connect(siteInfo, &SiteInfoPage::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(runSelection, &RunSelectionPage::helpRequested, this, &TTamblin::ShowHelpPage);
@@ -117,6 +118,9 @@ QWidget *TTamblin::buildTopStrip()
     connect(m_clockTimer, &QTimer::timeout, this, &TTamblin::updateClock);
     connect(&m_workspace->run, &RunController::websiteChanged, m_website,
             [this](const QByteArray &url) { m_website->setText(shownText(url)); });
+    // While the spider takes links from a page, the strip shows the site it walks.
+    connect(&m_workspace->spider, &Spider::siteRootShown, m_website,
+            [this](const QByteArray &root) { m_website->setText(shownText(RemoteText::shown(root))); });
     m_clockTimer->start(1000);
     updateClock();
     return strip;

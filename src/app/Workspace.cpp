@@ -13,6 +13,7 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       pageSource(dialogs),
       sessions(dir),
       sessionEditor(sessions, SesList, SesList2, dialogs),
+      spider(sessionEditor, SesList, dialogs),
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder)),
       run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports, proxy,

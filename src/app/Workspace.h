@@ -12,6 +12,7 @@
 #include "engines/PageSource.h"
 #include "sessions/RunSelection.h"
 #include "sessions/SessionEditor.h"
+#include "sessions/Spider.h"
 #include "settings/ProxySettings.h"
 #include "settings/ReportList.h"
 #include "net/THttpCli.h"
@@ -46,6 +47,7 @@ public:
     TextListModel SesList{TextListModel::Order::AsAdded};
     TextListModel SesList2{TextListModel::Order::AsAdded};
     SessionEditor sessionEditor;
+    Spider spider;
     RunSelection runSelection;
     TReportList reports;
     // The client of the batch step; it takes the proxy at start-up.

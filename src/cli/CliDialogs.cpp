@@ -22,8 +22,9 @@ void CliDialogs::warn(const QString &title, const QString &text)
 
 bool CliDialogs::question(const QString &title, const QString &text)
 {
-    printLine(title + QStringLiteral(": ") + text + QStringLiteral(" -> No"));
-    return false;
+    const bool yes = m_yesTitles.contains(title);
+    printLine(title + QStringLiteral(": ") + text + (yes ? QStringLiteral(" -> Yes") : QStringLiteral(" -> No")));
+    return yes;
 }
 
 void CliDialogs::information(const QString &title, const QString &text)

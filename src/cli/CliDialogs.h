@@ -5,11 +5,14 @@
 #include <QStringList>
 
 // Dialogs for the command-line tool: messages go to standard error, questions are
-// answered No, and a file dialog returns the file named on the command line.
+// answered No unless the verb answers them Yes, and a file dialog returns the file named
+// on the command line.
 class CliDialogs : public Dialogs
 {
 public:
     void setFileAnswer(const QString &path) { m_fileAnswer = path; }
+    // Questions with this title are answered Yes.
+    void answerYes(const QString &title) { m_yesTitles << title; }
     bool failed() const { return m_failed; }
 
     void warn(const QString &title, const QString &text) override;
@@ -21,5 +24,6 @@ public:
 
 private:
     QString m_fileAnswer;
+    QStringList m_yesTitles;
     bool m_failed = false;
 };

@@ -61,6 +61,12 @@ const char *const Usage =
     "                    variable) or \"requirements not met\". FILE lists the names already\n"
     "                    in use, one a line. Exits 3 when the requirements are not met, 1\n"
     "                    when the page could not be read\n"
+    "  spider URL [--category C] [--contact FILE]\n"
+    "                    walk the site from URL and save every page as a session, with the\n"
+    "                    contact details of FILE (key=value lines with the session keys:\n"
+    "                    email, name, last, company, address1, ...) and the category C;\n"
+    "                    print every status line, ending with \"All Done...\". Exits 1 when\n"
+    "                    the walk could not start or a session could not be saved\n"
     "  --help            show this text\n";
 
 
@@ -380,6 +386,101 @@ int analyse(const QStringList &args)
     return met ? 0 : 3;
 }
 
+struct SpiderOptions
+{
+    QByteArray url;
+    QByteArray category;
+    QString contact;
+};
+
+std::variant<SpiderOptions, QString> parseSpiderOptions(const QStringList &args)
+{
+    SpiderOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == u"--category" || arg == u"--contact") {
+            if (i + 1 >= args.size())
+                return QStringLiteral("%1 needs a value").arg(arg);
+            if (arg == u"--category")
+                options.category = args[++i].toLocal8Bit();
+            else
+                options.contact = args[++i];
+        } else if (arg.startsWith(u"--")) {
+            return QStringLiteral("unknown option '%1'").arg(arg);
+        } else if (options.url.isEmpty()) {
+            options.url = arg.toLocal8Bit();
+        } else {
+            return QStringLiteral("spider takes one URL");
+        }
+    }
+    if (options.url.isEmpty())
+        return QStringLiteral("spider needs a URL");
+    return options;
+}
+
+// The contact details of a key=value file, by session key. An unknown key is refused.
+std::variant<QList<std::pair<SessionField, QByteArray>>, QString> readContact(const QString &file)
+{
+    QList<std::pair<SessionField, QByteArray>> values;
+    for (const QByteArray &line : readTextLines(file)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.first(eq < 0 ? line.size() : eq).trimmed();
+        int field = 0;
+        while (field < SessionFieldCount && sessionKey(SessionField(field)) != key)
+            ++field;
+        if (eq < 0 || field == SessionFieldCount)
+            return QStringLiteral("%1: '%2' is not a session key=value line").arg(file, QString::fromLocal8Bit(key));
+        values.append({SessionField(field), line.sliced(eq + 1)});
+    }
+    return values;
+}
+
+int spider(const QStringList &args)
+{
+    const auto parsed = parseSpiderOptions(args);
+    if (const QString *message = std::get_if<QString>(&parsed))
+        return usageError(*message);
+    const SpiderOptions &options = std::get<SpiderOptions>(parsed);
+
+    CliDialogs dialogs;
+    dialogs.answerYes(QStringLiteral("Missing Field"));
+    Workspace ws(ProgramDir::current(), dialogs);
+    NoStartupView noWindow;
+    Startup startup(ws, noWindow);
+    startup.loadSettings();
+    startup.loadSessionList();
+    if (!options.contact.isEmpty()) {
+        const auto contact = readContact(options.contact);
+        if (const QString *message = std::get_if<QString>(&contact))
+            return usageError(*message);
+        for (const auto &[field, value] : std::get<0>(contact))
+            ws.sessionEditor.setField(field, value);
+    }
+    if (!options.category.isEmpty())
+        ws.sessionEditor.setField(SessionField::Catagory, options.category);
+
+    Spider &spider = ws.spider;
+    QObject::connect(&spider, &Spider::statusChanged, [](const QString &line) { printText(line.toUtf8()); });
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &spider, &Spider::tick);
+    clock.start();
+    QEventLoop loop;
+    QObject::connect(&spider, &Spider::runningChanged, &loop, [&](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    spider.MapButtonClick(options.url);
+    if (!spider.isRunning() && spider.pagesWalked() == 0)
+        return 1; // refused; the message is out already
+    if (spider.isRunning())
+        loop.exec();
+    // A session that could not be saved has been reported.
+    return dialogs.failed() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -404,6 +505,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("session"), session},
         {QStringLiteral("submit"), submit},
         {QStringLiteral("analyse"), analyse},
+        {QStringLiteral("spider"), spider},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())

@@ -14,7 +14,18 @@ QByteArray NameNumbers::candidate(qint64 n) const
 
 void NameNumbers::add(QByteArrayView name)
 {
-    if (m_base.isEmpty() || name.size() < m_baseUpper.size())
+    if (m_base.isEmpty()) {
+        // Every run of digits, from each of its starts.
+        for (qsizetype start = 0; start < name.size(); ++start) {
+            qsizetype end = start;
+            while (end < name.size() && end - start < MaxDigits && name[end] >= '0' && name[end] <= '9')
+                ++end;
+            for (qsizetype e = start + 1; e <= end; ++e)
+                m_numbers.insert(name.sliced(start, e - start).toByteArray());
+        }
+        return;
+    }
+    if (name.size() < m_baseUpper.size())
         return;
     const QByteArray upper = name.toByteArray().toUpper();
     const qsizetype last = upper.size() - m_baseUpper.size();
@@ -42,7 +53,9 @@ void NameNumbers::addAll(const QList<QByteArray> &names)
 
 bool NameNumbers::taken(qint64 n) const
 {
-    return n == 0 ? m_baseTaken : m_numbers.contains(QByteArray::number(n));
+    if (n == 0)
+        return m_baseTaken;
+    return m_numbers.contains(QByteArray::number(n));
 }
 
 qint64 NameNumbers::firstFree(qint64 first) const

@@ -26,7 +26,8 @@ public:
     void add(QByteArrayView name);
     void addAll(const QList<QByteArray> &names);
 
-    // Whether the candidate is taken. An empty base is never taken, nor numbered.
+    // Whether the candidate is taken. An empty base itself is never taken; its numbered
+    // candidates are plain numbers, taken when their digits stand anywhere in a name.
     bool taken(qint64 n) const;
     // The first candidate from `first` on that is not taken.
     qint64 firstFree(qint64 first) const;

@@ -1,6 +1,8 @@
 #include "SiteInfoPage.h"
 
 #include "SessionEditor.h"
+#include "Spider.h"
+#include "SpiderTab.h"
 #include "data/TextListModel.h"
 #include "widgets/Bindings.h"
 #include "widgets/ListBindings.h"
@@ -59,7 +61,7 @@ const QStringList &SiteInfoPage::categoryChoices()
     return choices;
 }
 
-SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, QWidget *parent)
+SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, QWidget *parent)
     : QWidget(parent), m_editor(editor)
 {
     auto *listGroup = new QGroupBox(QStringLiteral("Saved Sessions"), this);
@@ -77,9 +79,8 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, QW
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     m_tabs->addTab(buildContactTab(), QStringLiteral("Step1/1   Contact Info"));
     m_tabs->addTab(buildDescriptionTab(), QStringLiteral("Step1/2  Site Description"));
-    auto *spiderTab = new QWidget;
-    spiderTab->setObjectName(QStringLiteral("SpiderTab"));
-    m_tabs->addTab(spiderTab, QStringLiteral("(Option) Deep Promote Spider"));
+    m_tabs->addTab(new SpiderTab(spider), QStringLiteral("(Option) Deep Promote Spider"));
+    connect(&spider, &Spider::contactInfoWanted, this, [this] { m_tabs->setCurrentIndex(0); });
 
     auto *body = new QHBoxLayout;
     body->addWidget(listGroup, 1);

@@ -11,6 +11,7 @@ class QLineEdit;
 class QListView;
 class QTabWidget;
 class SessionEditor;
+class Spider;
 class TextListModel;
 
 // The notebook page "Step1 Site Info": the tool bar, the "Saved Sessions" list and the
@@ -20,7 +21,7 @@ class SiteInfoPage : public QWidget
 {
     Q_OBJECT
 public:
-    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, QWidget *parent = nullptr);
+    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, QWidget *parent = nullptr);
 
     // The 31 entries of the category drop-down, in their order.
     static const QStringList &categoryChoices();

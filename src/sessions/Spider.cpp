@@ -1,0 +1,474 @@
+#include "Spider.h"
+
+#include "SessionEditor.h"
+#include "data/AddressSplit.h"
+#include "data/Dialogs.h"
+#include "data/RemoteText.h"
+#include "data/TextCodec.h"
+#include "data/TextCompare.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+QByteArray upper(QByteArrayView text)
+{
+    QByteArray result(text.size(), Qt::Uninitialized);
+    char *out = result.data();
+    for (const char c : text)
+        *out++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+    return result;
+}
+
+// The host as a rebuilt address names it: with the port written in the address, so that
+// a site on another port is asked on that port.
+QByteArray authorityOf(const TAddress &address)
+{
+    return address.port.isEmpty() ? address.host : address.host + ':' + address.port;
+}
+
+// A search of the head buffer that goes on from where it stopped, since the buffer only
+// grows until it is emptied: every byte is searched about once.
+struct Search
+{
+    QByteArrayView needle;
+    qsizetype from = 0;
+    qsizetype found = -1;
+
+    qsizetype run(const QByteArray &text)
+    {
+        if (found < 0) {
+            found = text.indexOf(needle, from);
+            if (found < 0)
+                from = std::max(from, text.size() - needle.size() + 1);
+        }
+        return found;
+    }
+    // Starts the search at `start` when it has not begun further on.
+    void startAt(qsizetype start) { from = std::max(from, start); }
+};
+
+// A value that ends at the first double quote or ">" after its start.
+struct QuotedValue
+{
+    Search content{"CONTENT="};
+    qsizetype start = -1;
+    qsizetype scanned = -1;
+    qsizetype end = -1;
+
+    // The value once its end has arrived; nothing before.
+    bool ended(const QByteArray &text, const QByteArray &upperText, qsizetype nameEnd)
+    {
+        if (end >= 0)
+            return true;
+        if (start < 0) {
+            content.startAt(nameEnd);
+            const qsizetype at = content.run(upperText);
+            if (at < 0)
+                return false;
+            start = at + 8;
+            if (start < text.size() && text[start] == '"')
+                ++start;
+            scanned = start;
+        }
+        for (; scanned < text.size(); ++scanned) {
+            if (text[scanned] == '"' || text[scanned] == '>') {
+                end = scanned;
+                return true;
+            }
+        }
+        return false;
+    }
+    QByteArray value(const QByteArray &text) const
+    {
+        if (start < 0)
+            return {};
+        // Without its end, all that arrived but the last character.
+        const qsizetype stop = end >= 0 ? end : std::max(start, text.size() - 1);
+        return text.mid(start, stop - start);
+    }
+};
+
+constexpr std::array<QByteArrayView, 20> Filtered{
+    "JAVASCRIPT:", "#",    ">",    "<",    "MAILTO:", "@",    "=",   ".CGI", ".PL",  ".GIF",
+    ".JPG",        ".EXE", ".TAR", ".ZIP", ".RAR",    "?",    "FTP:", ";",   ".VRX", ".QMF"};
+
+constexpr qsizetype MaxLinkLength = 100;
+
+} // namespace
+
+// The head buffer: the text in which title and META tags are looked for. It lives on
+// from chunk to chunk and page to page until a chunk brings a link, a form or a body.
+struct Spider::HeadState
+{
+    QByteArray text;
+    QByteArray upperText;
+    Search titleOpen{"<TITLE>"};
+    Search titleClose{"</TITLE>"};
+    Search descriptionTag{"<META NAME=\"DESCRIPTION\" CONTENT="};
+    Search descriptionName{"\"DESCRIPTION\""};
+    QuotedValue description;
+    Search keywordsTag{"<META NAME=\"KEYWORDS\""};
+    Search keywordsName{"\"KEYWORDS\""};
+    QuotedValue keywords;
+    std::array<Search, 3> bodyStarts{Search{"<A"}, Search{"<F"}, Search{"<B"}};
+    std::optional<QByteArray> title; // once "</TITLE>" has arrived
+
+    void append(const QByteArray &chunk)
+    {
+        text += chunk;
+        upperText += upper(chunk);
+    }
+    bool bodyStarted()
+    {
+        return std::any_of(bodyStarts.begin(), bodyStarts.end(), [this](Search &s) { return s.run(upperText) >= 0; });
+    }
+};
+
+Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_editor(editor), m_sessions(sessionList), m_dialogs(dialogs),
+      m_head(std::make_unique<HeadState>())
+{
+    connect(&m_client, &THttpCli::documentBegin, this, &Spider::documentBegin);
+    connect(&m_client, &THttpCli::documentData, this, &Spider::documentData);
+    connect(&m_client, &THttpCli::requestDone, this, &Spider::requestDone);
+    // Names saved by the walk are added one by one; any other change of the list is
+    // taken in whole before the next name is chosen.
+    connect(&m_sessions, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last && !m_namesStale; ++row)
+            m_names.add(m_sessions.at(row));
+    });
+    connect(&m_sessions, &QAbstractItemModel::rowsRemoved, this, [this] { m_namesStale = true; });
+    connect(&m_sessions, &QAbstractItemModel::modelReset, this, [this] { m_namesStale = true; });
+}
+
+Spider::~Spider() = default;
+
+void Spider::MapButtonClick(const QByteArray &address)
+{
+    if (m_running)
+        return;
+    if (address.isEmpty()) {
+        m_dialogs.warn(QStringLiteral("No Url"), QStringLiteral("You have no Url to spider"));
+        return;
+    }
+    if (!formComplete())
+        return;
+
+    m_found.clear();
+    m_foundSet.clear();
+    m_queue.clear();
+    m_found.add(address);
+    m_foundSet.insert(address);
+    m_queue.add(address);
+    // Found as a link, the start page is written without its trailing "/" or its
+    // "index." name: it is the same page and is not walked twice.
+    m_start = address;
+    m_startAsLink = absoluteLink(address, address);
+    m_base = baseNameOf(address);
+    m_siteRoot = siteRootOf(address);
+    m_names = NameNumbers(m_base);
+    m_namesStale = true;
+    m_walked = 0;
+    setRunning(true);
+    m_status.clear();
+    addStatus(QStringLiteral("Contacting... Please wait"));
+    nextPage();
+}
+
+bool Spider::formComplete()
+{
+    const TSessionRecord &form = m_editor.form();
+    static constexpr std::array Required{SessionField::Email,    SessionField::Name,  SessionField::Last,
+                                         SessionField::Company,  SessionField::Address1, SessionField::City,
+                                         SessionField::State,    SessionField::Phone, SessionField::Fax,
+                                         SessionField::Zip,      SessionField::Country};
+    const bool contactMissing =
+        std::any_of(Required.begin(), Required.end(), [&](SessionField f) { return form[f].isEmpty(); });
+    if (contactMissing
+        && !m_dialogs.question(QStringLiteral("Missing Field"),
+                               QStringLiteral("You have not completed the Contact Info.\n Do you want to continue  ?"))) {
+        Q_EMIT contactInfoWanted();
+        return false;
+    }
+    if (form[SessionField::Catagory].isEmpty()
+        && !m_dialogs.question(QStringLiteral("Missing Field"),
+                               QStringLiteral("You have not selected a Category.\n Do you want to continue  ?")))
+        return false;
+    return true;
+}
+
+void Spider::MapAbortClick()
+{
+    if (!m_running)
+        return;
+    m_queue.clear();
+    emitCounts();
+    // The page in flight ends as aborted and is still saved; the walk then finds the
+    // queue empty and ends.
+    m_client.Abort();
+}
+
+void Spider::tick()
+{
+    if (!m_client.isBusy())
+        return;
+    if (++m_silentTicks >= NoDataTicks)
+        m_client.Abort();
+}
+
+void Spider::nextPage()
+{
+    if (m_queue.isEmpty()) {
+        finish();
+        return;
+    }
+    m_page = m_queue.at(0);
+    m_queue.removeAt(0);
+    emitCounts();
+    m_editor.clearForm(SessionEditor::ClearMode::Page);
+    m_editor.setField(SessionField::Url, m_page);
+    m_editor.setSessionName(nextSessionName());
+    m_silentTicks = 0;
+    m_client.setURL(m_page);
+    m_client.GetASync();
+}
+
+QByteArray Spider::nextSessionName()
+{
+    if (m_namesStale) {
+        m_names = NameNumbers(m_base);
+        m_names.addAll(m_sessions.entries());
+        m_namesStale = false;
+    }
+    return m_names.candidate(m_names.firstFree(1));
+}
+
+void Spider::documentBegin()
+{
+    m_silentTicks = 0;
+    addStatus(QStringLiteral("Connected... to ") + shownText(RemoteText::shown(m_page)));
+}
+
+void Spider::documentData(const QByteArray &chunk)
+{
+    m_silentTicks = 0;
+    QByteArray text = chunk;
+    text.removeIf([](char c) { return c == '\n' || c == '\r'; });
+    m_head->append(text);
+    readHead();
+    takeLinks(text);
+    if (m_head->bodyStarted())
+        *m_head = HeadState();
+}
+
+void Spider::readHead()
+{
+    HeadState &head = *m_head;
+    if (head.titleOpen.run(head.upperText) >= 0) {
+        if (!head.title && head.titleClose.run(head.upperText) >= 0) {
+            const qsizetype open = head.titleOpen.found + 7;
+            const qsizetype close = head.titleClose.found;
+            head.title = close >= open ? head.text.mid(open, close - open) : QByteArray();
+        }
+        m_editor.setField(SessionField::Title, head.title.value_or(QByteArray()));
+        addStatus(QStringLiteral("Extracting Title.."));
+    }
+    if (head.descriptionTag.run(head.upperText) >= 0) {
+        addStatus(QStringLiteral("Extracting Description.."));
+        const qsizetype name = head.descriptionName.run(head.upperText);
+        if (head.description.ended(head.text, head.upperText, name + 13))
+            setDescription(head.description.value(head.text));
+    }
+    if (head.keywordsTag.run(head.upperText) >= 0) {
+        addStatus(QStringLiteral("Extracting Keywords.."));
+        const qsizetype name = head.keywordsName.run(head.upperText);
+        if (head.keywords.ended(head.text, head.upperText, name + 10))
+            setKeywords(head.keywords.value(head.text));
+    }
+}
+
+void Spider::readUnendedValues()
+{
+    HeadState &head = *m_head;
+    if (head.descriptionTag.found >= 0 && head.description.end < 0)
+        setDescription(head.description.value(head.text));
+    if (head.keywordsTag.found >= 0 && head.keywords.end < 0)
+        setKeywords(head.keywords.value(head.text));
+}
+
+void Spider::setDescription(const QByteArray &value)
+{
+    m_editor.setField(SessionField::Description, value);
+}
+
+void Spider::setKeywords(const QByteArray &content)
+{
+    const QList<QByteArray> parts = content.split(',');
+    for (int n = 1; n <= 16; ++n) {
+        QByteArray part = n <= parts.size() ? parts[n - 1] : QByteArray();
+        // One blank after a comma goes when more than two characters follow it.
+        if (n > 1 && part.startsWith(' ') && part.size() > 2)
+            part.remove(0, 1);
+        m_editor.setField(sessionKeyword(n), part);
+    }
+}
+
+void Spider::takeLinks(const QByteArray &text)
+{
+    const QByteArray upperText = upper(text);
+    bool anyLink = false;
+    for (qsizetype at = upperText.indexOf("HREF="); at >= 0; at = upperText.indexOf("HREF=", at)) {
+        qsizetype begin = at + 5;
+        const bool quoted = text.size() - begin > 2 && text[begin] == '"';
+        if (quoted)
+            ++begin;
+        const qsizetype end = text.indexOf(quoted ? '"' : '>', begin);
+        if (end < 0) {
+            // Not complete in this chunk: not taken; a later "HREF=" may still be.
+            at = begin;
+            continue;
+        }
+        if (!anyLink) {
+            anyLink = true;
+            Q_EMIT siteRootShown(m_siteRoot);
+        }
+        takeLink(text.mid(begin, end - begin));
+        at = end + 1;
+    }
+}
+
+void Spider::takeLink(QByteArray link)
+{
+    link = absoluteLink(std::move(link), m_page);
+    bool duplicate = false;
+    if (link.size() > 1 && (m_foundSet.contains(link) || link == m_startAsLink)) {
+        duplicate = true;
+        const QByteArray &entry = m_foundSet.contains(link) ? link : m_start;
+        const QList<QByteArray> &found = m_found.entries();
+        const auto range = std::equal_range(found.begin(), found.end(), entry, TextCompare::LessIgnoringCase());
+        const auto exact = std::find(range.first, range.second, entry);
+        addStatus(QStringLiteral("Checking for possible duplicate Urls.. Item: %1").arg(exact - found.begin()));
+    }
+    if (duplicate || !acceptedLink(link, m_siteRoot))
+        return;
+    m_found.add(link);
+    m_foundSet.insert(link);
+    m_queue.add(link);
+    emitCounts();
+    addStatus(QStringLiteral("Extracting Urls..%1").arg(m_found.size()));
+}
+
+void Spider::requestDone()
+{
+    readUnendedValues();
+    addStatus(QStringLiteral("Adding Url To Session List..."));
+    // The save may ask a question; the walk goes on from the event loop afterwards, so
+    // that no page is started inside the ending request's report.
+    m_editor.SiteAddClick();
+    ++m_walked;
+    emitCounts();
+    QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
+}
+
+void Spider::finish()
+{
+    setRunning(false);
+    addStatus(QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(m_found.size()));
+}
+
+void Spider::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged(running);
+}
+
+// The status memo keeps only the latest line.
+void Spider::addStatus(const QString &line)
+{
+    m_status = line;
+    Q_EMIT statusChanged(line);
+}
+
+void Spider::emitCounts()
+{
+    Q_EMIT countsChanged(m_walked, m_queue.size());
+}
+
+QByteArray Spider::baseNameOf(const QByteArray &address)
+{
+    QByteArray name = SplitAddress(address).host;
+    if (name.contains("www."))
+        name.remove(0, 4);
+    const qsizetype dot = name.indexOf('.');
+    return dot < 0 ? QByteArray() : name.first(dot);
+}
+
+QByteArray Spider::siteRootOf(const QByteArray &address)
+{
+    const TAddress parts = SplitAddress(address);
+    const QByteArray host = authorityOf(parts);
+    const QByteArray &p = parts.path;
+    if (p.isEmpty())
+        return host;
+    const qsizetype last = p.lastIndexOf('/');
+    if (last > 0)
+        return host + '/' + p.mid(1, last - 1);
+    return p.contains('.') ? host : host + p;
+}
+
+QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
+{
+    const qsizetype blank = link.indexOf(' ');
+    if (blank >= 0)
+        link.truncate(blank);
+    if (link == "/")
+        link.clear();
+    if (link.size() > 1) {
+        qsizetype dots = 0;
+        while (dots < link.size() && link[dots] == '.')
+            ++dots;
+        link.remove(0, dots);
+    }
+
+    const TAddress page = SplitAddress(pageAddress);
+    // The page's own scheme: an https site's links stay https.
+    const QByteArray origin = (page.scheme.isEmpty() ? QByteArray("http") : page.scheme) + "://" + authorityOf(page);
+    if (link.startsWith('/')) {
+        link = origin + link;
+    } else if (link.contains("://")) {
+        // absolute already
+    } else if (link.size() >= 2) {
+        const QByteArray &p = page.path;
+        const qsizetype last = p.lastIndexOf('/');
+        const QByteArray directory = last > 0 ? p.mid(1, last - 1) : p.mid(1);
+        link = directory.isEmpty() || directory.contains('.') ? origin + '/' + link
+                                                              : origin + '/' + directory + '/' + link;
+    }
+
+    if (link.size() > 1) {
+        if (link.endsWith('/'))
+            link.chop(1);
+        for (const char *cut : {"/index.", "/default."}) {
+            const qsizetype at = link.indexOf(cut);
+            if (at >= 0)
+                link.truncate(at);
+        }
+    }
+    return link;
+}
+
+bool Spider::acceptedLink(const QByteArray &link, const QByteArray &siteRoot)
+{
+    if (link.size() >= MaxLinkLength || !link.contains(siteRoot))
+        return false;
+    const QByteArray upperLink = upper(link);
+    return std::none_of(Filtered.begin(), Filtered.end(),
+                        [&](QByteArrayView word) { return upperLink.contains(word); });
+}

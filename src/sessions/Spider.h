@@ -1,0 +1,115 @@
+#pragma once
+
+#include "data/NameNumbers.h"
+#include "data/TextListModel.h"
+#include "net/THttpCli.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class Dialogs;
+class SessionEditor;
+
+// The deep-promote spider: walks a site one page at a time from a start address and
+// saves every page as a session through the session editor, with the page's title,
+// description and keywords and the contact details and category the user set.
+//
+// Each data chunk is read once: the head buffer's searches go on from where they
+// stopped, and links are taken with a cursor over the chunk.
+class Spider : public QObject
+{
+    Q_OBJECT
+public:
+    Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent = nullptr);
+    ~Spider() override;
+
+    // "Get": checks the form and starts the walk at `address`.
+    void MapButtonClick(const QByteArray &address);
+    // "Abort": ends the page in flight and the walk; the page is still saved.
+    void MapAbortClick();
+    // One second of the clock, while the spider runs: a page that sends nothing for
+    // NoDataTicks seconds is ended as an aborted page, and the walk goes on.
+    void tick();
+    static constexpr int NoDataTicks = 61;
+
+    bool isRunning() const { return m_running; }
+    // "Urls Found": every address found, sorted; the queue ("SiteToCr") of addresses still to fetch.
+    TextListModel &SiteList() { return m_found; }
+    TextListModel &SiteToCr() { return m_queue; }
+    const QString &status() const { return m_status; }
+    qint64 pagesWalked() const { return m_walked; }
+    const QByteArray &siteRoot() const { return m_siteRoot; }
+
+    THttpCli &client() { return m_client; }
+
+    // The parts of the walk as rules on addresses, for the page and its tests.
+    // The session name prefix of a start address: its host without a leading "www.",
+    // cut before the first ".".
+    static QByteArray baseNameOf(const QByteArray &address);
+    // Host (with the port written in the address) and the start page's directory.
+    static QByteArray siteRootOf(const QByteArray &address);
+    // A link of the page `pageAddress` made absolute and cut as the walk stores it.
+    static QByteArray absoluteLink(QByteArray link, const QByteArray &pageAddress);
+    // Whether a link may be queued as far as its text goes (site root, filters, length).
+    static bool acceptedLink(const QByteArray &link, const QByteArray &siteRoot);
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+    void statusChanged(const QString &status);
+    void countsChanged(qint64 walked, qint64 queued);
+    // The main window's top panel shows the site root while links are taken.
+    void siteRootShown(const QByteArray &root);
+    // The user chose not to go on without the contact details.
+    void contactInfoWanted();
+
+private:
+    bool formComplete();
+    void nextPage();
+    void documentBegin();
+    void documentData(const QByteArray &chunk);
+    void requestDone();
+    void finish();
+    void setRunning(bool running);
+    void addStatus(const QString &line);
+    void emitCounts();
+
+    void readHead();
+    // Values whose end has not arrived are taken once, when the page is done.
+    void readUnendedValues();
+    void setDescription(const QByteArray &value);
+    void setKeywords(const QByteArray &content);
+    void takeLinks(const QByteArray &text);
+    void takeLink(QByteArray link);
+    QByteArray nextSessionName();
+
+    SessionEditor &m_editor;
+    const TextListModel &m_sessions;
+    Dialogs &m_dialogs;
+    THttpCli m_client;
+
+    bool m_running = false;
+    QString m_status;
+    TextListModel m_found{TextListModel::Order::Sorted};
+    QSet<QByteArray> m_foundSet;
+    TextListModel m_queue{TextListModel::Order::AsAdded};
+    QByteArray m_base;
+    QByteArray m_siteRoot;
+    QByteArray m_page; // the address being read
+    QByteArray m_start;
+    QByteArray m_startAsLink;
+    qint64 m_walked = 0;
+    int m_silentTicks = 0;
+
+    // Session names taken by the session list; kept up to date as sessions are saved,
+    // built again when the list changes otherwise.
+    NameNumbers m_names;
+    bool m_namesStale = true;
+
+    // The head buffer, upper-cased beside it, and where each of its searches stands.
+    struct HeadState;
+    std::unique_ptr<HeadState> m_head;
+};

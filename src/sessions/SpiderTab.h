@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class Spider;
+
+// The tab "(Option) Deep Promote Spider": the start address, Get and Abort, the indicator,
+// "Urls Found", the status line with the count of pages walked and queued. It shows the
+// spider and owns the clock that lets the spider end a page that sends nothing.
+class SpiderTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SpiderTab(Spider &spider, QWidget *parent = nullptr);
+
+private:
+    void showRunning(bool running);
+
+    Spider &m_spider;
+    QLineEdit *m_url = nullptr;
+    QPushButton *m_get = nullptr;
+    QPushButton *m_abort = nullptr;
+    QFrame *m_indicator = nullptr;
+    QPlainTextEdit *m_status = nullptr;
+    QLabel *m_counts = nullptr;
+    QTimer *m_clock = nullptr;
+};

@@ -1,0 +1,271 @@
+// The deep-promote spider: its rules on addresses and names, and walks of a site served
+// on 127.0.0.1 through the real window, down to the session files it saves.
+
+#include "app/TTamblin.h"
+#include "app/Workspace.h"
+#include "data/NameNumbers.h"
+#include "sessions/Spider.h"
+#include "support/Printers.h"
+#include "support/TestHttpServer.h"
+#include "support/WindowFixture.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using Answer = TestHttpServer::Answer;
+
+TEST(SpiderRules, BaseNamesAndSiteRoots)
+{
+    const struct
+    {
+        QByteArray address, base, root;
+    } cases[] = {
+        {"http://www.example.com/", "example", "www.example.com/"},
+        {"http://localhost/dir", "", "localhost/dir"},
+        {"http://shop.example.com/dir/page.htm", "shop", "shop.example.com/dir"},
+        {"http://shop.example.com/dir/sub/page.htm", "shop", "shop.example.com/dir/sub"},
+        {"http://shop.example.com/page.htm", "shop", "shop.example.com"},
+        {"http://shop.example.com", "shop", "shop.example.com"},
+        {"http://127.0.0.1:8080/dir/page.htm", "127", "127.0.0.1:8080/dir"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Spider::baseNameOf(c.address), c.base) << c.address.constData();
+        EXPECT_EQ(Spider::siteRootOf(c.address), c.root) << c.address.constData();
+    }
+}
+
+TEST(SpiderRules, LinksAreMadeAbsoluteAndCut)
+{
+    const struct
+    {
+        QByteArray link, page, absolute;
+    } cases[] = {
+        {"x.htm", "http://h.example/dir/sub/page.htm", "http://h.example/dir/sub/x.htm"},
+        {"x.htm", "http://h.example/page.htm", "http://h.example/x.htm"},
+        {"x.htm", "http://h.example/dir", "http://h.example/dir/x.htm"},
+        {"../x.htm", "http://h.example/dir/page.htm", "http://h.example/x.htm"},
+        {"./x.htm", "http://h.example/dir/page.htm", "http://h.example/x.htm"},
+        {"/dir/index.html", "http://h.example/", "http://h.example/dir"},
+        {"/dir/default.asp", "http://h.example/", "http://h.example/dir"},
+        {"http://other.example/a/", "http://h.example/", "http://other.example/a"},
+        {"x.htm target=_top", "http://h.example/", "http://h.example/x.htm"},
+        {"/", "http://h.example/", ""},
+        {"...", "http://h.example/", ""},
+        {"a", "http://h.example/", "a"},
+        {"/x.htm", "http://127.0.0.1:81/a.htm", "http://127.0.0.1:81/x.htm"},
+        {"x.htm", "https://h.example/a/b.htm", "https://h.example/a/x.htm"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Spider::absoluteLink(c.link, c.page), c.absolute) << c.link.constData() << " on " << c.page.constData();
+}
+
+TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
+{
+    const QByteArray root = "h.example/dir";
+    const QByteArray inside = "http://h.example/dir/";
+    const struct
+    {
+        QByteArray link;
+        bool accepted;
+    } cases[] = {
+        {inside + "a.htm", true},
+        {"http://h.example/other.htm", false},
+        {"http://H.example/dir/a.htm", false}, // the root is compared case-sensitively
+        {inside + QByteArray(99 - inside.size(), 'x'), true},
+        {inside + QByteArray(100 - inside.size(), 'x'), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Spider::acceptedLink(c.link, root), c.accepted) << c.link.constData();
+    for (const char *word : {"javascript:x", "a#b", "a>b", "a<b", "mailto:x", "a@b", "a=b", "a.cgi", "a.PL", "a.gif",
+                             "a.jpg", "a.exe", "a.tar", "a.zip", "a.rar", "a?b", "ftp:x", "a;b", "a.vrx", "a.qmf"})
+        EXPECT_FALSE(Spider::acceptedLink(inside + word, root)) << word;
+}
+
+TEST(SpiderRules, SessionNamesAvoidEveryNameThatHoldsThem)
+{
+    NameNumbers names("example");
+    names.addAll({"example1", "myexample2", "Example10"});
+    EXPECT_EQ(names.firstFree(1), 3);
+    names.add("EXAMPLE3");
+    EXPECT_EQ(names.firstFree(1), 4);
+    // An empty base numbers plainly; a number is taken wherever its digits stand.
+    NameNumbers plain{QByteArray()};
+    plain.addAll({"site12", "x3"});
+    EXPECT_EQ(plain.firstFree(1), 4);
+    EXPECT_FALSE(plain.taken(0));
+}
+
+namespace {
+
+class SpiderTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        fx.copyTemplate();
+        open();
+        window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
+        window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+    }
+
+    void fillContact()
+    {
+        SessionEditor &editor = ws().sessionEditor;
+        for (int f = int(SessionField::Email); f <= int(SessionField::Zip); ++f)
+            editor.setField(SessionField(f), "v" + QByteArray::number(f));
+        editor.setField(SessionField::Email, "me@example.com");
+        editor.setField(SessionField::Catagory, "Business");
+    }
+
+    // Types the start address, presses "Get" and waits for the walk to end.
+    void walk(const QByteArray &address)
+    {
+        QSignalSpy running(&ws().spider, &Spider::runningChanged);
+        type("SiteUrl", QString::fromLatin1(address));
+        press("MapButton");
+        if (ws().spider.isRunning())
+            ASSERT_TRUE(running.wait(20000));
+        ASSERT_FALSE(ws().spider.isRunning());
+    }
+
+    TSessionRecord session(const char *name) { return ws().sessions.ReadSession(name); }
+    QString status() const { return find<QPlainTextEdit>("MapStat")->toPlainText(); }
+
+    TestHttpServer server;
+};
+
+const QByteArray Home = "<html><head><title>Home Page</title>\r\n"
+                        "<meta name=\"description\" content=\"The home page\">\r\n"
+                        "<META NAME=\"KEYWORDS\" CONTENT=\"one, two, three\"></head>\r\n"
+                        "<body><a href=\"a.htm\">A</a> <a href=\"/site/b.htm\">B</a> <a href=\"/other.htm\">out</a>\r\n"
+                        "<a href=\"c.htm?x=1\">q</a> <a href=\"mailto:me@example.com\">m</a> "
+                        "<a href=\"../site/index.htm\">home</a></body></html>\r\n";
+
+} // namespace
+
+TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
+{
+    server.setAnswer("/site/index.htm", Answer::status("HTTP/1.0 200 OK", {Home}));
+    // The description without quotes is not recognised; the link split between two
+    // chunks is lost; b.htm is found twice.
+    Answer a = Answer::status("HTTP/1.0 200 OK", {"<title>Page A</title><meta name=description content=nope>"
+                                                  "<a href=\"b.htm\">b</a> <a href=\"sp",
+                                                  "lit.htm\">lost</a>"});
+    a.chunkDelayMs = 50;
+    server.setAnswer("/site/a.htm", a);
+    server.setAnswer("/site/b.htm", Answer::status("HTTP/1.0 404 Not Found", {"<title>Missing</title>"}));
+    fillContact();
+    // A session already named like the first page: the walk takes the next number.
+    ws().sessionEditor.setSessionName("1271");
+    ws().sessionEditor.SiteAddClick();
+    dialogs.clear();
+
+    const QByteArray start = server.url("/site/index.htm");
+    QStringList roots;
+    QObject::connect(&ws().spider, &Spider::siteRootShown, window.get(),
+            [&](const QByteArray &root) { roots << QString::fromLatin1(root); });
+    walk(start);
+
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(rows("SiteList"), (QStringList{QString::fromLatin1(server.url("/site/a.htm")),
+                                             QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start)}));
+    EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
+    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 3  Queued: 0"));
+    EXPECT_EQ(roots.value(0), QString::fromLatin1(server.hostPort() + "/site"));
+    EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274"}));
+
+    const TSessionRecord home = session("1272");
+    EXPECT_EQ(home[SessionField::Url], start);
+    EXPECT_EQ(home[SessionField::Title], "Home Page");
+    EXPECT_EQ(home[SessionField::Description], "The home page");
+    EXPECT_EQ(home[SessionField::Key1], "one");
+    EXPECT_EQ(home[SessionField::Key2], "two");
+    EXPECT_EQ(home[SessionField::Key3], "three");
+    EXPECT_EQ(home[SessionField::Key4], "");
+    EXPECT_EQ(home[SessionField::Email], "me@example.com");
+    EXPECT_EQ(home[SessionField::Catagory], "Business");
+
+    const TSessionRecord pageA = session("1273");
+    EXPECT_EQ(pageA[SessionField::Url], server.url("/site/a.htm"));
+    EXPECT_EQ(pageA[SessionField::Title], "Page A");
+    EXPECT_EQ(pageA[SessionField::Description], "");
+    EXPECT_EQ(pageA[SessionField::Key1], ""); // each page starts without the last one's
+
+    // An error page is saved with its address and what arrived (nothing).
+    const TSessionRecord missing = session("1274");
+    EXPECT_EQ(missing[SessionField::Url], server.url("/site/b.htm"));
+    EXPECT_EQ(missing[SessionField::Title], "");
+    EXPECT_EQ(missing[SessionField::Email], "me@example.com");
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(SpiderTest, TheFormIsCheckedBeforeTheWalk)
+{
+    press("MapButton");
+    EXPECT_EQ(dialogs.shown().value(0).title, QStringLiteral("No Url"));
+    EXPECT_EQ(dialogs.shown().value(0).text, QStringLiteral("You have no Url to spider"));
+
+    dialogs.clear();
+    dialogs.answer(false);
+    walk(server.url("/site/"));
+    EXPECT_EQ(dialogs.shown().value(0).text,
+              QStringLiteral("You have not completed the Contact Info.\n Do you want to continue  ?"));
+    EXPECT_EQ(window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 0);
+
+    fillContact();
+    ws().sessionEditor.setField(SessionField::Catagory, {});
+    dialogs.clear();
+    dialogs.answer(false);
+    walk(server.url("/site/"));
+    EXPECT_EQ(dialogs.shown().value(0).text, QStringLiteral("You have not selected a Category.\n Do you want to continue  ?"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(SpiderTest, AbortSavesThePageInFlightAndEndsTheWalk)
+{
+    fillContact();
+    server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
+    bool working = false;
+    QTimer::singleShot(200, window.get(), [&] {
+        working = !find<QPushButton>("MapButton")->isEnabled() && find<QPushButton>("MapAbort")->isEnabled()
+               && find<QFrame>("Panel36")->palette().color(QPalette::Window) == QColor(Qt::green);
+        press("MapAbort");
+    });
+    walk(server.url("/slow/page.htm"));
+    EXPECT_TRUE(working);
+    EXPECT_EQ(status(), QStringLiteral("All Done...1 Urls Found and added to your Sessions"));
+    EXPECT_EQ(session("1271")[SessionField::Url], server.url("/slow/page.htm"));
+    EXPECT_TRUE(find<QPushButton>("MapButton")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("MapAbort")->isEnabled());
+    server.closeHeld();
+}
+
+TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
+{
+    fillContact();
+    server.setAnswer("/site/index.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<a href=\"hang.htm\">h</a><a href=\"next.htm\">n</a>"}));
+    server.setAnswer("/site/hang.htm", Answer::of(Answer::Kind::Hang));
+    server.setAnswer("/site/next.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Next</title>"}));
+    // The clock is the test's: once the hanging page is asked for, a minute passes.
+    QObject::connect(&server, &TestHttpServer::requestArrived, window.get(), [this](const TestHttpServer::Request &request) {
+        if (request.path() == "/site/hang.htm") {
+            QTimer::singleShot(50, window.get(), [this] {
+                for (int i = 0; i < Spider::NoDataTicks; ++i)
+                    ws().spider.tick();
+            });
+        }
+    });
+    walk(server.url("/site/index.htm"));
+    EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
+    EXPECT_EQ(session("1272")[SessionField::Url], server.url("/site/hang.htm"));
+    EXPECT_EQ(session("1273")[SessionField::Title], "Next");
+    server.closeHeld();
+}
