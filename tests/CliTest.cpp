@@ -1,4 +1,5 @@
 #include "data/ScrambledList.h"
+#include "data/SessionStore.h"
 #include "support/ProgramDirFixture.h"
 #include "support/RunFixture.h"
 #include "support/TestHttpServer.h"
@@ -271,4 +272,42 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
+}
+
+TEST(CliSpider, WalksAServedSiteIntoSessions)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    TestHttpServer server;
+    server.setAnswer("/site/index.htm", TestHttpServer::Answer::status(
+                                            "HTTP/1.0 200 OK", {"<title>Home</title><a href=\"a.htm\">a</a>"}));
+    server.setAnswer("/site/a.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {"<title>A</title>"}));
+    fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\nname=Ann\r\n");
+    const QString url = QString::fromLatin1(server.url("/site/index.htm"));
+
+    const Result r = runCliServing(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"),
+                                        QStringLiteral("Business"), QStringLiteral("--contact"),
+                                        QStringLiteral("contact.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Contacting... Please wait\nConnected... to " + url.toLatin1() + "\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith("All Done...2 Urls Found and added to your Sessions\n")) << r.out.toStdString();
+    // The contact details are incomplete: the question is answered Yes.
+    EXPECT_TRUE(r.err.contains("You have not completed the Contact Info.")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("-> Yes"));
+
+    const TSessionStore store(fx.dir());
+    EXPECT_EQ(store.LoadList(), (QList<QByteArray>{"1271", "1272"}));
+    const TSessionRecord home = store.ReadSession("1271");
+    EXPECT_EQ(home[SessionField::Url], url.toLatin1());
+    EXPECT_EQ(home[SessionField::Title], "Home");
+    EXPECT_EQ(home[SessionField::Email], "me@example.com");
+    EXPECT_EQ(home[SessionField::Name], "Ann");
+    EXPECT_EQ(home[SessionField::Catagory], "Business");
+    EXPECT_EQ(store.ReadSession("1272")[SessionField::Title], "A");
+
+    fx.write(QStringLiteral("bad.txt"), "mail=me@example.com\r\n");
+    const Result bad = runCliServing(fx, {QStringLiteral("spider"), url, QStringLiteral("--contact"), QStringLiteral("bad.txt")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("'mail' is not a session key=value line")) << bad.err.toStdString();
+    EXPECT_EQ(server.requests().size(), 2);
 }
