@@ -1,9 +1,14 @@
-// A minimal HTTP server for the run benchmark: on 127.0.0.1, every request (headers and
-// a Content-Length body read whole) is answered at once with "302 Found" and the
-// connection closed, as an engine that takes the submission does. One thread, epoll,
-// so the server costs both clients of the benchmark the same and little.
+// A minimal HTTP server for the benchmarks: on 127.0.0.1, every request (headers and a
+// Content-Length body read whole) is answered at once and the connection closed. One
+// thread, epoll, so the server costs both clients of a benchmark the same and little.
 //
-//   bench_http_server     prints the port it listens on, then serves until killed
+//   bench_http_server            answers "302 Found", as an engine that takes the
+//                                submission does
+//   bench_http_server --site N   serves a site of N linked pages /site/p0.htm ...
+//                                (about 10 KB each, with title and META tags); any
+//                                other path is "404 Not Found"
+//
+// It prints the port it listens on, then serves until killed.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +27,55 @@
 namespace {
 
 const char Answer[] = "HTTP/1.0 302 Found\r\nLocation: /thanks.htm\r\nContent-Length: 0\r\n\r\n";
+const char NotFound[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+
+// Page k of a site of n pages: every page is reached from p0 through the links to k + 1,
+// 2k + 1 and 2k + 2; each also links home and to itself, which a walker must recognise.
+std::string sitePage(int k, int n)
+{
+    const std::string number = std::to_string(k);
+    std::string body = "<html><head><title>Page " + number + " of the site</title>\r\n"
+                       "<meta name=\"description\" content=\"All about page " + number + ", in some detail\">\r\n"
+                       "<meta name=\"keywords\" content=\"alpha, beta, gamma, page " + number + "\">\r\n"
+                       "</head><body><h1>Page " + number + "</h1>\r\n";
+    while (body.size() < 9500)
+        body += "<p>Hand-made goods from a small workshop, shipped worldwide. Every piece is made to order "
+                "and checked twice before it leaves; ask for a custom size or colour at any time.</p>\r\n";
+    for (const int link : {k + 1, 2 * k + 1, 2 * k + 2}) {
+        if (link < n)
+            body += "<a href=\"p" + std::to_string(link) + ".htm\">Page " + std::to_string(link) + "</a>\r\n";
+    }
+    body += "<a href=\"/site/p0.htm\">Home</a> <a href=\"../site/p" + number + ".htm\">This page</a></body></html>\r\n";
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The answer of the site for a request line "GET /site/pK.htm ...".
+std::string siteAnswer(const std::string &request, int pages)
+{
+    const std::size_t path = request.find(' ') + 1;
+    int k = -1;
+    if (request.compare(path, 7, "/site/p") == 0) {
+        char *end = nullptr;
+        const long number = std::strtol(request.c_str() + path + 7, &end, 10);
+        if (end && std::strncmp(end, ".htm ", 5) == 0 && number >= 0 && number < pages)
+            k = int(number);
+    }
+    return k < 0 ? std::string(NotFound) : sitePage(k, pages);
+}
+
+// Writes the whole answer to a non-blocking socket, waiting while its buffer is full.
+void writeAll(int fd, const std::string &answer)
+{
+    std::size_t done = 0;
+    while (done < answer.size()) {
+        const ssize_t wrote = write(fd, answer.data() + done, answer.size() - done);
+        if (wrote > 0)
+            done += std::size_t(wrote);
+        else if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return;
+    }
+}
 
 // True once the buffer holds the whole request.
 bool complete(const std::string &request)
@@ -40,8 +95,9 @@ bool complete(const std::string &request)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int sitePages = argc == 3 && std::strcmp(argv[1], "--site") == 0 ? std::atoi(argv[2]) : 0;
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     const int on = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -85,7 +141,9 @@ int main()
             while ((got = read(fd, buffer, sizeof buffer)) > 0)
                 request.append(buffer, std::size_t(got));
             if (got == 0 || complete(request)) {
-                if (got != 0)
+                if (got != 0 && sitePages > 0)
+                    writeAll(fd, siteAnswer(request, sitePages));
+                else if (got != 0)
                     (void)!write(fd, Answer, sizeof Answer - 1);
                 epoll_ctl(poll, EPOLL_CTL_DEL, fd, nullptr);
                 close(fd);

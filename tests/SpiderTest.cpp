@@ -130,8 +130,9 @@ protected:
         QSignalSpy running(&ws().spider, &Spider::runningChanged);
         type("SiteUrl", QString::fromLatin1(address));
         press("MapButton");
-        if (ws().spider.isRunning())
+        if (ws().spider.isRunning()) {
             ASSERT_TRUE(running.wait(20000));
+        }
         ASSERT_FALSE(ws().spider.isRunning());
     }
 

@@ -87,13 +87,7 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
                 line.valueStart = line.key.isEmpty() ? -1 : eq + 1;
             }
         }
-        Section &section = doc.m_sections.back();
-        if (!line.key.isEmpty()) {
-            const QByteArray folded = TextCompare::folded(line.key);
-            if (!section.keyIndex.contains(folded))
-                section.keyIndex.insert(folded, qsizetype(section.lines.size()));
-        }
-        section.lines.push_back(std::move(line));
+        doc.m_sections.back().lines.push_back(std::move(line));
     }
     doc.reindexSections();
     return doc;
@@ -112,6 +106,22 @@ QByteArray IniDocument::serialize() const
             out += line.raw + "\r\n";
     }
     return out;
+}
+
+const QHash<QByteArray, qsizetype> &IniDocument::Section::index() const
+{
+    if (!indexed) {
+        keyIndex.clear();
+        for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+            if (lines[i].key.isEmpty())
+                continue;
+            const QByteArray folded = TextCompare::folded(lines[i].key);
+            if (!keyIndex.contains(folded))
+                keyIndex.insert(folded, i);
+        }
+        indexed = true;
+    }
+    return keyIndex;
 }
 
 void IniDocument::reindexSections()
@@ -159,7 +169,7 @@ std::optional<QByteArray> IniDocument::value(QByteArrayView section, QByteArrayV
     const Section *s = findSection(section);
     if (!s)
         return std::nullopt;
-    const qsizetype i = s->keyIndex.value(TextCompare::folded(key), -1);
+    const qsizetype i = s->index().value(TextCompare::folded(key), -1);
     if (i < 0 || s->lines[i].valueStart < 0)
         return std::nullopt;
     return cookedValue(s->lines[i]);
@@ -210,25 +220,11 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
     const QByteArray value = storedValue(singleLine(valueView));
 
     Section *s = findSection(sectionName);
-    if (!s) {
-        // A new section starts after a blank line, so the file stays readable by people.
-        if (!m_sections.empty()) {
-            Section &last = m_sections.back();
-            if (last.lines.empty() || !last.lines.back().raw.trimmed().isEmpty())
-                last.lines.push_back(Line{});
-        } else if (!m_preamble.empty() && !m_preamble.back().trimmed().isEmpty()) {
-            m_preamble.push_back(QByteArray());
-        }
-        Section fresh;
-        fresh.header = '[' + sectionName + ']';
-        fresh.name = sectionName;
-        m_sections.push_back(std::move(fresh));
-        reindexSections();
-        s = &m_sections.back();
-    }
+    if (!s)
+        s = &appendSection(sectionName);
 
     const QByteArray folded = TextCompare::folded(key);
-    const qsizetype existing = s->keyIndex.value(folded, -1);
+    const qsizetype existing = s->index().value(folded, -1);
     if (existing >= 0) {
         // Keep the spelling the file already uses for the key.
         Line &old = s->lines[existing];
@@ -247,6 +243,43 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
         s->lines.insert(s->lines.begin() + pos, std::move(line));
         s->keyIndex.insert(folded, pos);
     }
+    m_changed = true;
+}
+
+IniDocument::Section &IniDocument::appendSection(const QByteArray &name)
+{
+    // A new section starts after a blank line, so the file stays readable by people.
+    if (!m_sections.empty()) {
+        Section &last = m_sections.back();
+        if (last.lines.empty() || !last.lines.back().raw.trimmed().isEmpty())
+            last.lines.push_back(Line{});
+    } else if (!m_preamble.empty() && !m_preamble.back().trimmed().isEmpty()) {
+        m_preamble.push_back(QByteArray());
+    }
+    Section fresh;
+    fresh.header = '[' + name + ']';
+    fresh.name = name;
+    fresh.indexed = true; // empty
+    m_sections.push_back(std::move(fresh));
+    reindexSections();
+    return m_sections.back();
+}
+
+void IniDocument::replaceSection(QByteArrayView sectionView, const QList<std::pair<QByteArray, QByteArray>> &entries)
+{
+    eraseSection(sectionView);
+    if (entries.isEmpty())
+        return;
+    Section &s = appendSection(singleLine(sectionView).trimmed());
+    s.lines.reserve(std::size_t(entries.size()));
+    for (const auto &[keyText, valueText] : entries) {
+        Line line;
+        line.key = singleLine(keyText).trimmed();
+        line.raw = keyValueLine(line.key, storedValue(singleLine(valueText)));
+        line.valueStart = line.key.size() + 1;
+        s.lines.push_back(std::move(line));
+    }
+    s.indexed = false;
     m_changed = true;
 }
 

@@ -35,6 +35,10 @@ public:
     // quoted, so that value() gives it back unchanged.
     void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void eraseSection(QByteArrayView section);
+    // As erasing the section and then setting every entry in order, for keys that are
+    // distinct without regard to case: a list of thousands of keys is written without
+    // looking each one up.
+    void replaceSection(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries);
 
     bool isChanged() const { return m_changed; }
 
@@ -53,13 +57,18 @@ private:
         QByteArray header;
         QByteArray name;
         std::vector<Line> lines;
-        QHash<QByteArray, qsizetype> keyIndex; // folded key -> first line holding it
+        // Folded key -> first line holding it; built when a key is first looked up, since
+        // most files are read for a list or a few keys.
+        mutable QHash<QByteArray, qsizetype> keyIndex;
+        mutable bool indexed = false;
+        const QHash<QByteArray, qsizetype> &index() const;
     };
 
     qsizetype sectionIndex(QByteArrayView name) const;
     const Section *findSection(QByteArrayView name) const;
     Section *findSection(QByteArrayView name);
     void reindexSections();
+    Section &appendSection(const QByteArray &name);
     static QByteArray cookedValue(const Line &line);
 
     static constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
@@ -104,6 +113,10 @@ public:
             m_doc.setValue(section, key, value);
         }
         void EraseSection(QByteArrayView section) { m_doc.eraseSection(section); }
+        void ReplaceSection(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries)
+        {
+            m_doc.replaceSection(section, entries);
+        }
         // Writes the file once, when anything changed.
         void commit();
 

@@ -46,8 +46,11 @@ void TSessionStore::SaveList(const QList<QByteArray> &list)
     batch.EraseSection(ListSection);
     if (!list.isEmpty())
         batch.WriteString(CountSection, CountKey, QByteArray::number(list.size() - 1));
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    entries.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
-        batch.WriteString(ListSection, QByteArray::number(i), list[i]);
+        entries.append({QByteArray::number(i), list[i]});
+    batch.ReplaceSection(ListSection, entries);
     batch.commit();
 }
 

@@ -244,8 +244,12 @@ QByteArray Spider::nextSessionName()
         m_names = NameNumbers(m_base);
         m_names.addAll(m_sessions.entries());
         m_namesStale = false;
+        m_nextNumber = 1;
     }
-    return m_names.candidate(m_names.firstFree(1));
+    // Names are only added until the list changes otherwise: a number once taken stays
+    // taken, and the search goes on from the last free one.
+    m_nextNumber = m_names.firstFree(m_nextNumber);
+    return m_names.candidate(m_nextNumber);
 }
 
 void Spider::documentBegin()

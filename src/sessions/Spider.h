@@ -108,6 +108,7 @@ private:
     // built again when the list changes otherwise.
     NameNumbers m_names;
     bool m_namesStale = true;
+    qint64 m_nextNumber = 1;
 
     // The head buffer, upper-cased beside it, and where each of its searches stands.
     struct HeadState;
