@@ -142,8 +142,10 @@ protected:
     TestHttpServer server;
 };
 
+// Sent in two chunks that part right after the description's "content=".
 const QByteArray Home = "<html><head><title>Home Page</title>\r\n"
-                        "<meta name=\"description\" content=\"The home page\">\r\n"
+                        "<meta name=\"description\" content=";
+const QByteArray HomeRest = "\"The home page\">\r\n"
                         "<META NAME=\"KEYWORDS\" CONTENT=\"one, two, three\"></head>\r\n"
                         "<body><a href=\"a.htm\">A</a> <a href=\"/site/b.htm\">B</a> <a href=\"/other.htm\">out</a>\r\n"
                         "<a href=\"c.htm?x=1\">q</a> <a href=\"mailto:me@example.com\">m</a> "
@@ -153,7 +155,9 @@ const QByteArray Home = "<html><head><title>Home Page</title>\r\n"
 
 TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
 {
-    server.setAnswer("/site/index.htm", Answer::status("HTTP/1.0 200 OK", {Home}));
+    Answer homeAnswer = Answer::status("HTTP/1.0 200 OK", {Home, HomeRest});
+    homeAnswer.chunkDelayMs = 50;
+    server.setAnswer("/site/index.htm", homeAnswer);
     // The description without quotes is not recognised; the link split between two
     // chunks is lost; b.htm is found twice.
     Answer a = Answer::status("HTTP/1.0 200 OK", {"<title>Page A</title><meta name=description content=nope>"
@@ -255,10 +259,12 @@ TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
                      Answer::status("HTTP/1.0 200 OK", {"<a href=\"hang.htm\">h</a><a href=\"next.htm\">n</a>"}));
     server.setAnswer("/site/hang.htm", Answer::of(Answer::Kind::Hang));
     server.setAnswer("/site/next.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Next</title>"}));
-    // The clock is the test's: once the hanging page is asked for, a minute passes.
+    // The clock is the test's: once the hanging page is asked for, the user shows the
+    // first saved session, and then a minute passes.
     QObject::connect(&server, &TestHttpServer::requestArrived, window.get(), [this](const TestHttpServer::Request &request) {
         if (request.path() == "/site/hang.htm") {
             QTimer::singleShot(50, window.get(), [this] {
+                ws().sessionEditor.SesListClick(0);
                 for (int i = 0; i < Spider::NoDataTicks; ++i)
                     ws().spider.tick();
             });
@@ -266,6 +272,8 @@ TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
     });
     walk(server.url("/site/index.htm"));
     EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(session("1271")[SessionField::Url], server.url("/site/index.htm"));
     EXPECT_EQ(session("1272")[SessionField::Url], server.url("/site/hang.htm"));
     EXPECT_EQ(session("1273")[SessionField::Title], "Next");
     server.closeHeld();

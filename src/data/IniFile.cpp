@@ -267,7 +267,9 @@ IniDocument::Section &IniDocument::appendSection(const QByteArray &name)
 
 void IniDocument::replaceSection(QByteArrayView sectionView, const QList<std::pair<QByteArray, QByteArray>> &entries)
 {
-    eraseSection(sectionView);
+    // Every section of the name goes: one left behind would hide the new one.
+    while (hasSection(sectionView))
+        eraseSection(sectionView);
     if (entries.isEmpty())
         return;
     Section &s = appendSection(singleLine(sectionView).trimmed());

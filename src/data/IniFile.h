@@ -35,9 +35,9 @@ public:
     // quoted, so that value() gives it back unchanged.
     void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void eraseSection(QByteArrayView section);
-    // As erasing the section and then setting every entry in order, for keys that are
-    // distinct without regard to case: a list of thousands of keys is written without
-    // looking each one up.
+    // Erases every section of the name, then writes a new one with the entries in order,
+    // for keys that are distinct without regard to case: a list of thousands of keys is
+    // written without looking each one up.
     void replaceSection(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries);
 
     bool isChanged() const { return m_changed; }

@@ -3,6 +3,7 @@
 #include "SessionEditor.h"
 #include "data/AddressSplit.h"
 #include "data/Dialogs.h"
+#include "data/IniFile.h"
 #include "data/RemoteText.h"
 #include "data/TextCodec.h"
 #include "data/TextCompare.h"
@@ -68,10 +69,11 @@ struct QuotedValue
         if (start < 0) {
             content.startAt(nameEnd);
             const qsizetype at = content.run(upperText);
-            if (at < 0)
+            // The leading quote is dropped once the byte after "CONTENT=" is there.
+            if (at < 0 || at + 8 >= text.size())
                 return false;
             start = at + 8;
-            if (start < text.size() && text[start] == '"')
+            if (text[start] == '"')
                 ++start;
             scanned = start;
         }
@@ -231,8 +233,12 @@ void Spider::nextPage()
     m_queue.removeAt(0);
     emitCounts();
     m_editor.clearForm(SessionEditor::ClearMode::Page);
-    m_editor.setField(SessionField::Url, m_page);
-    m_editor.setSessionName(nextSessionName());
+    m_pageValues = TSessionRecord();
+    m_pageValues.name = nextSessionName();
+    m_applied = {};
+    m_pageBytes = 0;
+    setPageField(SessionField::Url, m_page);
+    m_editor.setSessionName(m_pageValues.name);
     m_silentTicks = 0;
     m_client.setURL(m_page);
     m_client.GetASync();
@@ -261,15 +267,26 @@ void Spider::documentBegin()
 void Spider::documentData(const QByteArray &chunk)
 {
     m_silentTicks = 0;
+    m_pageBytes += chunk.size();
+    if (m_pageBytes > MaxPageBytes) {
+        // A page that never ends its stream ends here, as an aborted page.
+        m_client.Abort();
+        return;
+    }
     QByteArray text = chunk;
     text.removeIf([](char c) { return c == '\n' || c == '\r'; });
     m_head->append(text);
     readHead();
     takeLinks(text);
-    if (m_head->bodyStarted())
+    if (m_head->bodyStarted()) {
+        readUnendedValues();
         *m_head = HeadState();
+        m_applied = {};
+    }
 }
 
+// Each value is given to the form once it is known; the status lines come with every
+// chunk that holds the tags.
 void Spider::readHead()
 {
     HeadState &head = *m_head;
@@ -279,59 +296,93 @@ void Spider::readHead()
             const qsizetype close = head.titleClose.found;
             head.title = close >= open ? head.text.mid(open, close - open) : QByteArray();
         }
-        m_editor.setField(SessionField::Title, head.title.value_or(QByteArray()));
+        if (head.title && !m_applied.title) {
+            setPageField(SessionField::Title, *head.title);
+            m_applied.title = true;
+        }
         addStatus(QStringLiteral("Extracting Title.."));
     }
     if (head.descriptionTag.run(head.upperText) >= 0) {
         addStatus(QStringLiteral("Extracting Description.."));
         const qsizetype name = head.descriptionName.run(head.upperText);
-        if (head.description.ended(head.text, head.upperText, name + 13))
-            setDescription(head.description.value(head.text));
+        if (!m_applied.description && head.description.ended(head.text, head.upperText, name + 13)) {
+            setPageField(SessionField::Description, head.description.value(head.text));
+            m_applied.description = true;
+        }
     }
     if (head.keywordsTag.run(head.upperText) >= 0) {
         addStatus(QStringLiteral("Extracting Keywords.."));
         const qsizetype name = head.keywordsName.run(head.upperText);
-        if (head.keywords.ended(head.text, head.upperText, name + 10))
+        if (!m_applied.keywords && head.keywords.ended(head.text, head.upperText, name + 10)) {
             setKeywords(head.keywords.value(head.text));
+            m_applied.keywords = true;
+        }
     }
 }
 
 void Spider::readUnendedValues()
 {
     HeadState &head = *m_head;
-    if (head.descriptionTag.found >= 0 && head.description.end < 0)
-        setDescription(head.description.value(head.text));
-    if (head.keywordsTag.found >= 0 && head.keywords.end < 0)
+    if (head.descriptionTag.found >= 0 && !m_applied.description)
+        setPageField(SessionField::Description, head.description.value(head.text));
+    if (head.keywordsTag.found >= 0 && !m_applied.keywords)
         setKeywords(head.keywords.value(head.text));
-}
-
-void Spider::setDescription(const QByteArray &value)
-{
-    m_editor.setField(SessionField::Description, value);
 }
 
 void Spider::setKeywords(const QByteArray &content)
 {
-    const QList<QByteArray> parts = content.split(',');
+    qsizetype from = 0;
     for (int n = 1; n <= 16; ++n) {
-        QByteArray part = n <= parts.size() ? parts[n - 1] : QByteArray();
-        // One blank after a comma goes when more than two characters follow it.
-        if (n > 1 && part.startsWith(' ') && part.size() > 2)
-            part.remove(0, 1);
-        m_editor.setField(sessionKeyword(n), part);
+        QByteArray part;
+        if (from <= content.size()) {
+            const qsizetype comma = content.indexOf(',', from);
+            const qsizetype end = comma < 0 ? content.size() : comma;
+            part = content.mid(from, end - from);
+            // One blank after a comma goes when more than two characters follow it.
+            if (n > 1 && part.startsWith(' ') && content.size() - from > 2)
+                part.remove(0, 1);
+            from = comma < 0 ? content.size() + 1 : comma + 1;
+        }
+        setPageField(sessionKeyword(n), part);
     }
+}
+
+// Values from a page are single lines of what a session keeps: the form never receives
+// more than a session file gives back.
+void Spider::setPageField(SessionField field, const QByteArray &value)
+{
+    m_pageValues[field] = value.left(IniDocument::MaxValueLength);
+    m_editor.setField(field, m_pageValues[field]);
+}
+
+// The form on the screen may have been changed meanwhile (another session shown): the
+// page is saved with its own name and values, and the contact details as they stand.
+void Spider::applyPage()
+{
+    m_editor.setSessionName(m_pageValues.name);
+    for (SessionField field : {SessionField::Url, SessionField::Title, SessionField::Description})
+        m_editor.setField(field, m_pageValues[field]);
+    for (int n = 1; n <= 16; ++n)
+        m_editor.setField(sessionKeyword(n), m_pageValues[sessionKeyword(n)]);
 }
 
 void Spider::takeLinks(const QByteArray &text)
 {
     const QByteArray upperText = upper(text);
     bool anyLink = false;
+    // Where a search for a link's end found none: a later search from there on finds
+    // none either, so "HREF=HREF=..." costs one pass.
+    qsizetype noQuoteFrom = text.size() + 1;
+    qsizetype noBracketFrom = text.size() + 1;
     for (qsizetype at = upperText.indexOf("HREF="); at >= 0; at = upperText.indexOf("HREF=", at)) {
         qsizetype begin = at + 5;
         const bool quoted = text.size() - begin > 2 && text[begin] == '"';
         if (quoted)
             ++begin;
-        const qsizetype end = text.indexOf(quoted ? '"' : '>', begin);
+        qsizetype &noEndFrom = quoted ? noQuoteFrom : noBracketFrom;
+        const qsizetype end = begin >= noEndFrom ? -1 : text.indexOf(quoted ? '"' : '>', begin);
+        if (end < 0)
+            noEndFrom = std::min(noEndFrom, begin);
         if (end < 0) {
             // Not complete in this chunk: not taken; a later "HREF=" may still be.
             at = begin;
@@ -369,8 +420,10 @@ void Spider::takeLink(QByteArray link)
 
 void Spider::requestDone()
 {
-    readUnendedValues();
+    if (m_pageBytes > 0)
+        readUnendedValues();
     addStatus(QStringLiteral("Adding Url To Session List..."));
+    applyPage();
     // The save may ask a question; the walk goes on from the event loop afterwards, so
     // that no page is started inside the ending request's report.
     m_editor.SiteAddClick();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/NameNumbers.h"
+#include "data/SessionRecord.h"
 #include "data/TextListModel.h"
 #include "net/THttpCli.h"
 
@@ -35,6 +36,8 @@ public:
     // NoDataTicks seconds is ended as an aborted page, and the walk goes on.
     void tick();
     static constexpr int NoDataTicks = 61;
+    // A page is read up to this size; a stream that goes on is ended there.
+    static constexpr qint64 MaxPageBytes = 16 * 1024 * 1024;
 
     bool isRunning() const { return m_running; }
     // "Urls Found": every address found, sorted; the queue ("SiteToCr") of addresses still to fetch.
@@ -80,8 +83,9 @@ private:
     void readHead();
     // Values whose end has not arrived are taken once, when the page is done.
     void readUnendedValues();
-    void setDescription(const QByteArray &value);
     void setKeywords(const QByteArray &content);
+    void setPageField(SessionField field, const QByteArray &value);
+    void applyPage();
     void takeLinks(const QByteArray &text);
     void takeLink(QByteArray link);
     QByteArray nextSessionName();
@@ -99,6 +103,14 @@ private:
     QByteArray m_base;
     QByteArray m_siteRoot;
     QByteArray m_page; // the address being read
+    TSessionRecord m_pageValues; // its session name, address, title, description, keywords
+    struct Applied
+    {
+        bool title = false;
+        bool description = false;
+        bool keywords = false;
+    } m_applied; // the values of the head buffer already given to this page
+    qint64 m_pageBytes = 0;
     QByteArray m_start;
     QByteArray m_startAsLink;
     qint64 m_walked = 0;
