@@ -12,8 +12,10 @@ namespace {
 QByteArray singleLine(QByteArrayView text)
 {
     QByteArray out = text.toByteArray();
-    out.replace('\r', ' ');
-    out.replace('\n', ' ');
+    if (text.contains('\r') || text.contains('\n')) {
+        out.replace('\r', ' ');
+        out.replace('\n', ' ');
+    }
     return out;
 }
 
@@ -95,15 +97,27 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
 
 QByteArray IniDocument::serialize() const
 {
+    // One buffer of the final size: a session list of thousands of lines is written at
+    // every save.
+    qsizetype size = m_byteOrderMark ? ByteOrderMark.size() : 0;
+    for (const QByteArray &line : m_preamble)
+        size += line.size() + 2;
+    for (const Section &section : m_sections) {
+        size += section.header.size() + 2;
+        for (const Line &line : section.lines)
+            size += line.raw.size() + 2;
+    }
     QByteArray out;
+    out.reserve(size);
+    const auto append = [&out](const QByteArray &line) { out.append(line).append("\r\n", 2); };
     if (m_byteOrderMark)
         out += ByteOrderMark;
     for (const QByteArray &line : m_preamble)
-        out += line + "\r\n";
+        append(line);
     for (const Section &section : m_sections) {
-        out += section.header + "\r\n";
+        append(section.header);
         for (const Line &line : section.lines)
-            out += line.raw + "\r\n";
+            append(line.raw);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "SessionStore.h"
 
 #include "DataPaths.h"
+#include "FileIO.h"
 #include "TextCodec.h"
 #include "UserError.h"
 
@@ -56,9 +57,14 @@ void TSessionStore::SaveList(const QList<QByteArray> &list)
 
 std::optional<qsizetype> TSessionStore::FindStored(const QByteArray &name, qsizetype count) const
 {
+    // A name the file does not hold anywhere is not stored: a new name (every page the
+    // spider saves) is told so without reading the whole list.
+    const std::optional<QByteArray> bytes = loadWholeFile(m_listFile.fileName());
+    if (!bytes || !bytes->contains(name))
+        return std::nullopt;
     // One pass over the section instead of a lookup per position. Entry i is the first
     // line whose key is exactly the decimal i, as a lookup of key "i" would find it.
-    const QList<std::pair<QByteArray, QByteArray>> entries = m_listFile.snapshot().entries(ListSection);
+    const QList<std::pair<QByteArray, QByteArray>> entries = IniDocument::parse(*bytes).entries(ListSection);
     std::vector<bool> seen(std::size_t(std::max<qsizetype>(count, 0)), false);
     std::optional<qsizetype> found;
     for (const auto &[key, value] : entries) {
