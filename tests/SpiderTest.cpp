@@ -3,6 +3,7 @@
 
 #include "app/TTamblin.h"
 #include "app/Workspace.h"
+#include "data/AddressSplit.h"
 #include "data/NameNumbers.h"
 #include "sessions/Spider.h"
 #include "support/Printers.h"
@@ -36,7 +37,7 @@ TEST(SpiderRules, BaseNamesAndSiteRoots)
         {"http://127.0.0.1:8080/dir/page.htm", "127", "127.0.0.1:8080/dir"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(Spider::baseNameOf(c.address), c.base) << c.address.constData();
+        EXPECT_EQ(hostBaseName(c.address), c.base) << c.address.constData();
         EXPECT_EQ(Spider::siteRootOf(c.address), c.root) << c.address.constData();
     }
 }

@@ -41,14 +41,7 @@ bool contains(QByteArrayView haystack, QByteArrayView needle)
     return find(haystack, needle) >= 0;
 }
 
-QByteArray upper(QByteArrayView text)
-{
-    QByteArray result(text.size(), Qt::Uninitialized);
-    char *out = result.data();
-    for (const char c : text)
-        *out++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
-    return result;
-}
+using TextCompare::upper;
 
 // X directly followed by `tail`, or by a double quote and then `tail`.
 bool containsAssignment(QByteArrayView upperTag, QByteArrayView assignment, QByteArrayView tail)
@@ -512,7 +505,7 @@ Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord
 }
 
 PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
-    : m_numbers(baseNameOf(pageUrl))
+    : m_numbers(hostBaseName(pageUrl))
 {
     m_numbers.addAll(names);
     const QByteArray &base = m_numbers.base();
@@ -536,15 +529,6 @@ qsizetype PageNames::listedAt(qint64 n) const
     const auto it = std::lower_bound(m_listed.begin(), m_listed.end(), digits,
                                      [](const Listed &e, const QByteArray &d) { return e.digits < d; });
     return it != m_listed.end() && it->digits == digits ? it->index : -1;
-}
-
-QByteArray baseNameOf(QByteArrayView pageUrl)
-{
-    QByteArray name = SplitAddress(pageUrl).host;
-    if (name.contains("www."))
-        name.remove(0, 4);
-    const qsizetype dot = name.indexOf('.');
-    return dot < 0 ? QByteArray() : name.first(dot);
 }
 
 int categoryTypeOf(QByteArrayView joinedOptions)

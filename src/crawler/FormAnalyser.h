@@ -106,10 +106,6 @@ private:
     std::vector<Listed> m_listed; // sorted by digits; the first of equal names first
 };
 
-// The engine name a page address suggests: its host without a "www." start, cut before
-// its first "." (empty when it has none).
-QByteArray baseNameOf(QByteArrayView pageUrl);
-
 // Whether the joined option texts hold every name of category type 3, 2 or 1 (tested in
 // that order); 0 when none fits.
 int categoryTypeOf(QByteArrayView joinedOptions);

@@ -31,3 +31,12 @@ TAddress SplitAddress(QByteArrayView address)
         parts.port = authority.sliced(colon + 1).toByteArray();
     return parts;
 }
+
+QByteArray hostBaseName(QByteArrayView address)
+{
+    QByteArray name = SplitAddress(address).host;
+    if (name.contains("www."))
+        name.remove(0, 4);
+    const qsizetype dot = name.indexOf('.');
+    return dot < 0 ? QByteArray() : name.first(dot);
+}

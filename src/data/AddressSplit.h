@@ -17,3 +17,8 @@ struct TAddress
 };
 
 TAddress SplitAddress(QByteArrayView address);
+
+// The name a site's pages are named after: the host without a "www." start (the first
+// four characters go when "www." stands anywhere in it), cut before its first "."; empty
+// when the host has no ".".
+QByteArray hostBaseName(QByteArrayView address);

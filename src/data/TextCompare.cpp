@@ -23,6 +23,15 @@ int compareIgnoringCase(QByteArrayView a, QByteArrayView b) noexcept
     return a.size() < b.size() ? -1 : 1;
 }
 
+QByteArray upper(QByteArrayView text)
+{
+    QByteArray result(text.size(), Qt::Uninitialized);
+    char *out = result.data();
+    for (const char c : text)
+        *out++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+    return result;
+}
+
 QByteArray folded(QByteArrayView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);

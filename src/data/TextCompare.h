@@ -24,6 +24,10 @@ inline bool equalIgnoringCase(QByteArrayView a, QByteArrayView b) noexcept
 
 QByteArray folded(QByteArrayView text);
 
+// The text with the ASCII letters a-z upper-cased: what pages and names are searched in
+// when the rules say "upper-cased".
+QByteArray upper(QByteArrayView text);
+
 // Sorts without regard to case; lines that compare equal keep their order.
 void stableSortIgnoringCase(QList<QByteArray> &lines);
 

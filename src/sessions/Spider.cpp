@@ -16,14 +16,7 @@
 
 namespace {
 
-QByteArray upper(QByteArrayView text)
-{
-    QByteArray result(text.size(), Qt::Uninitialized);
-    char *out = result.data();
-    for (const char c : text)
-        *out++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
-    return result;
-}
+using TextCompare::upper;
 
 // The host as a rebuilt address names it: with the port written in the address, so that
 // a site on another port is asked on that port.
@@ -171,7 +164,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     // "index." name: it is the same page and is not walked twice.
     m_start = address;
     m_startAsLink = absoluteLink(address, address);
-    m_base = baseNameOf(address);
+    m_base = hostBaseName(address);
     m_siteRoot = siteRootOf(address);
     m_names = NameNumbers(m_base);
     m_namesStale = true;
@@ -456,15 +449,6 @@ void Spider::addStatus(const QString &line)
 void Spider::emitCounts()
 {
     Q_EMIT countsChanged(m_walked, m_queue.size());
-}
-
-QByteArray Spider::baseNameOf(const QByteArray &address)
-{
-    QByteArray name = SplitAddress(address).host;
-    if (name.contains("www."))
-        name.remove(0, 4);
-    const qsizetype dot = name.indexOf('.');
-    return dot < 0 ? QByteArray() : name.first(dot);
 }
 
 QByteArray Spider::siteRootOf(const QByteArray &address)

@@ -50,9 +50,6 @@ public:
     THttpCli &client() { return m_client; }
 
     // The parts of the walk as rules on addresses, for the page and its tests.
-    // The session name prefix of a start address: its host without a leading "www.",
-    // cut before the first ".".
-    static QByteArray baseNameOf(const QByteArray &address);
     // Host (with the port written in the address) and the start page's directory.
     static QByteArray siteRootOf(const QByteArray &address);
     // A link of the page `pageAddress` made absolute and cut as the walk stores it.
