@@ -10,6 +10,7 @@
 // At the end it prints the ratio to `LC_ALL=C sort -f` for every size, measured in the
 // same run on the same lines written as a plain file.
 
+#include "TimeReporter.h"
 #include "data/ScrambledList.h"
 #include "data/TextLines.h"
 #include "data/SortedTextList.h"
@@ -107,39 +108,12 @@ BENCHMARK(BM_LoadDatabase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SortRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SortF)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time of every benchmark so the ratio can be printed at the end: the
-// median when repetitions were asked for, else the single run's time.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> milliseconds;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                milliseconds[name] = run.GetAdjustedRealTime();
-        }
-        for (const auto &[name, value] : medians)
-            milliseconds[name] = value;
-    }
-
-private:
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-10s %14s %14s %10s\n", "records", "load (ms)", "sort -f (ms)", "ratio");

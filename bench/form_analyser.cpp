@@ -8,6 +8,7 @@
 // At the end it prints MB/s, the ratio to grep, and the 20 MB page's cost per byte
 // relative to the 1 MB page's.
 
+#include "TimeReporter.h"
 #include "crawler/FormAnalyser.h"
 
 #include <QFile>
@@ -133,32 +134,6 @@ void BM_GrepForm(benchmark::State &state)
 BENCHMARK(BM_AnalyseMainWindow)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnalyseCrawler)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrepForm)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Keeps the real time of every benchmark (the median when repetitions were asked for).
-class TimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> milliseconds;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                milliseconds[name] = run.GetAdjustedRealTime();
-        }
-        for (const auto &[name, value] : medians)
-            milliseconds[name] = value;
-    }
-
-private:
-    std::map<std::string, double> medians;
-};
 
 } // namespace
 
