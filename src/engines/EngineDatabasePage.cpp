@@ -6,6 +6,7 @@
 #include "EngineExtractor.h"
 #include "data/RemoteText.h"
 #include "widgets/Bindings.h"
+#include "widgets/Indicator.h"
 #include "widgets/ListBindings.h"
 
 #include <QButtonGroup>
@@ -241,12 +242,7 @@ QWidget *EngineDatabasePage::buildExtractorTab()
     m_abort->setObjectName(QStringLiteral("Stopda"));
     m_address = namedLineEdit("Edit1", tab);
     m_address->setText(QStringLiteral("http://"));
-    m_indicator = new QFrame(tab);
-    m_indicator->setObjectName(QStringLiteral("Panel10"));
-    m_indicator->setFrameShape(QFrame::Panel);
-    m_indicator->setFrameShadow(QFrame::Sunken);
-    m_indicator->setFixedSize(16, 16);
-    m_indicator->setAutoFillBackground(true);
+    m_indicator = indicatorPanel("Panel10", tab);
     auto *row = new QHBoxLayout;
     row->addWidget(m_get);
     row->addWidget(m_abort);
@@ -328,7 +324,5 @@ void EngineDatabasePage::showExtractorBusy(bool busy)
 
 void EngineDatabasePage::showFetching(bool fetching)
 {
-    QPalette palette = m_indicator->palette();
-    palette.setColor(QPalette::Window, fetching ? Qt::green : Qt::red);
-    m_indicator->setPalette(palette);
+    showIndicator(m_indicator, fetching);
 }

@@ -3,6 +3,7 @@
 #include "Spider.h"
 #include "data/TextCodec.h"
 #include "widgets/Bindings.h"
+#include "widgets/Indicator.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -29,12 +30,7 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent)
     m_get->setObjectName(QStringLiteral("MapButton"));
     m_abort = new QPushButton(QStringLiteral("Abort"), this);
     m_abort->setObjectName(QStringLiteral("MapAbort"));
-    m_indicator = new QFrame(this);
-    m_indicator->setObjectName(QStringLiteral("Panel36"));
-    m_indicator->setFrameShape(QFrame::Panel);
-    m_indicator->setFrameShadow(QFrame::Sunken);
-    m_indicator->setFixedSize(16, 16);
-    m_indicator->setAutoFillBackground(true);
+    m_indicator = indicatorPanel("Panel36", this);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("URL:"), this));
     row->addWidget(m_url, 1);
@@ -94,9 +90,7 @@ void SpiderTab::showRunning(bool running)
 {
     m_get->setEnabled(!running);
     m_abort->setEnabled(running);
-    QPalette palette = m_indicator->palette();
-    palette.setColor(QPalette::Window, running ? Qt::green : Qt::red);
-    m_indicator->setPalette(palette);
+    showIndicator(m_indicator, running);
     if (running)
         m_clock->start();
     else
