@@ -128,21 +128,15 @@ bool isCategoryWord(std::string_view word)
     return word == "catagory";
 }
 
-// The authority an address is rebuilt with: the host (or its alias) and the port the
-// page address was written with, so that a site on another port is asked on that port.
-QByteArray authorityOf(const TAddress &page, const HostAliasTable *aliases)
+// The page's host, or the host that answers its forms.
+QByteArray formHost(const QByteArray &host, const HostAliasTable *aliases)
 {
-    QByteArray host = page.host;
     if (aliases) {
         for (const auto &[from, to] : *aliases) {
-            if (from == host) {
-                host = to;
-                break;
-            }
+            if (from == host)
+                return to;
         }
     }
-    if (!page.port.isEmpty())
-        host += ':' + page.port;
     return host;
 }
 
@@ -150,10 +144,9 @@ QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const
 {
     if (action.size() <= 3 || action.contains("http"))
         return action;
-    const TAddress page = SplitAddress(pageUrl);
-    // The client requests an address without a scheme as http; the action goes there too.
-    const QByteArray origin =
-        (page.scheme.isEmpty() ? QByteArray("http") : page.scheme) + "://" + authorityOf(page, aliases);
+    TAddress page = SplitAddress(pageUrl);
+    page.host = formHost(page.host, aliases);
+    const QByteArray origin = originOf(page);
     if (action.startsWith('/'))
         return origin + action;
     if (action.startsWith("./"))

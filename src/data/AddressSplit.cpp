@@ -32,6 +32,16 @@ TAddress SplitAddress(QByteArrayView address)
     return parts;
 }
 
+QByteArray hostWithPort(const TAddress &address)
+{
+    return address.port.isEmpty() ? address.host : address.host + ':' + address.port;
+}
+
+QByteArray originOf(const TAddress &address)
+{
+    return (address.scheme.isEmpty() ? QByteArrayLiteral("http") : address.scheme) + "://" + hostWithPort(address);
+}
+
 QByteArray hostBaseName(QByteArrayView address)
 {
     QByteArray name = SplitAddress(address).host;

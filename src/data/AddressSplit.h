@@ -18,6 +18,14 @@ struct TAddress
 
 TAddress SplitAddress(QByteArrayView address);
 
+// The host as an address rebuilt from a page names it: with the port the page address
+// was written with, so that a site on another port is asked on that port.
+QByteArray hostWithPort(const TAddress &address);
+
+// Scheme, "://" and hostWithPort: the start of an address rebuilt from a page. An
+// address without a scheme is requested as http, so that is the scheme it gets.
+QByteArray originOf(const TAddress &address);
+
 // The name a site's pages are named after: the host without a "www." start (the first
 // four characters go when "www." stands anywhere in it), cut before its first "."; empty
 // when the host has no ".".

@@ -18,13 +18,6 @@ namespace {
 
 using TextCompare::upper;
 
-// The host as a rebuilt address names it: with the port written in the address, so that
-// a site on another port is asked on that port.
-QByteArray authorityOf(const TAddress &address)
-{
-    return address.port.isEmpty() ? address.host : address.host + ':' + address.port;
-}
-
 // A search of the head buffer that goes on from where it stopped, since the buffer only
 // grows until it is emptied: every byte is searched about once.
 struct Search
@@ -454,7 +447,7 @@ void Spider::emitCounts()
 QByteArray Spider::siteRootOf(const QByteArray &address)
 {
     const TAddress parts = SplitAddress(address);
-    const QByteArray host = authorityOf(parts);
+    const QByteArray host = hostWithPort(parts);
     const QByteArray &p = parts.path;
     if (p.isEmpty())
         return host;
@@ -480,7 +473,7 @@ QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
 
     const TAddress page = SplitAddress(pageAddress);
     // The page's own scheme: an https site's links stay https.
-    const QByteArray origin = (page.scheme.isEmpty() ? QByteArray("http") : page.scheme) + "://" + authorityOf(page);
+    const QByteArray origin = originOf(page);
     if (link.startsWith('/')) {
         link = origin + link;
     } else if (link.contains("://")) {
