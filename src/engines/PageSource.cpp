@@ -12,11 +12,6 @@ PageSource::PageSource(Dialogs &dialogs, QObject *parent)
 
 PageSource::~PageSource() = default;
 
-bool PageSource::isBusy() const
-{
-    return m_client && m_client->isBusy();
-}
-
 void PageSource::Source(const QByteArray &name, const QByteArray &url)
 {
     // A fetch in flight is dropped with its client: its events must not reach this one.
@@ -25,16 +20,15 @@ void PageSource::Source(const QByteArray &name, const QByteArray &url)
     if (m_proxy.behindProxy)
         ApplyProxySettings(*m_client, m_proxy);
     m_client->setURL(url);
-    m_name = name;
     m_source.clear();
     Q_EMIT started(name);
-    setStatus(QStringLiteral("Contacting.. ") + shownText(RemoteText::shown(name)));
+    Q_EMIT statusChanged(QStringLiteral("Contacting.. ") + shownText(RemoteText::shown(name)));
 
     THttpCli *client = m_client.get();
-    connect(client, &THttpCli::commandSent, this, [this] { setStatus(QStringLiteral("Connected...")); });
+    connect(client, &THttpCli::commandSent, this, [this] { Q_EMIT statusChanged(QStringLiteral("Connected...")); });
     connect(client, &THttpCli::documentData, this, [this, client](const QByteArray &chunk) {
         m_source += chunk;
-        setStatus(QStringLiteral("Loading Source (%1)").arg(client->RcvdCount()));
+        Q_EMIT statusChanged(QStringLiteral("Loading Source (%1)").arg(client->RcvdCount()));
     });
     connect(client, &THttpCli::requestDone, this, &PageSource::done);
     Q_EMIT busyChanged(true);
@@ -51,15 +45,9 @@ void PageSource::done()
 {
     const THttpCli::Failure failure = m_client->failure();
     const QString errorText = m_client->errorText();
-    setStatus(QStringLiteral("Done..") + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
+    Q_EMIT statusChanged(QStringLiteral("Done..") + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
     Q_EMIT finished(m_source);
     Q_EMIT busyChanged(false);
     if (failure != THttpCli::Failure::None)
         m_dialogs.error(shownText(RemoteText::shown(errorText.toUtf8())));
-}
-
-void PageSource::setStatus(const QString &status)
-{
-    m_status = status;
-    Q_EMIT statusChanged(status);
 }

@@ -28,11 +28,6 @@ public:
     void Source(const QByteArray &name, const QByteArray &url);
     void Abort();
 
-    bool isBusy() const;
-    const QByteArray &name() const { return m_name; }
-    const QString &status() const { return m_status; }
-    const QByteArray &source() const { return m_source; }
-
 Q_SIGNALS:
     // A fetch began: the viewer empties its text and shows the name.
     void started(const QByteArray &name);
@@ -42,13 +37,10 @@ Q_SIGNALS:
     void finished(const QByteArray &source);
 
 private:
-    void setStatus(const QString &status);
     void done();
 
     Dialogs &m_dialogs;
     TProxySettings m_proxy;
     std::unique_ptr<THttpCli> m_client;
-    QByteArray m_name;
     QByteArray m_source;
-    QString m_status;
 };

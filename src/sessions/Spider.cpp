@@ -148,10 +148,8 @@ void Spider::MapButtonClick(const QByteArray &address)
         return;
 
     m_found.clear();
-    m_foundSet.clear();
     m_queue.clear();
     m_found.add(address);
-    m_foundSet.insert(address);
     m_queue.add(address);
     // Found as a link, the start page is written without its trailing "/" or its
     // "index." name: it is the same page and is not walked twice.
@@ -163,7 +161,6 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_namesStale = true;
     m_walked = 0;
     setRunning(true);
-    m_status.clear();
     addStatus(QStringLiteral("Contacting... Please wait"));
     nextPage();
 }
@@ -386,22 +383,31 @@ void Spider::takeLinks(const QByteArray &text)
 void Spider::takeLink(QByteArray link)
 {
     link = absoluteLink(std::move(link), m_page);
-    bool duplicate = false;
-    if (link.size() > 1 && (m_foundSet.contains(link) || link == m_startAsLink)) {
-        duplicate = true;
-        const QByteArray &entry = m_foundSet.contains(link) ? link : m_start;
-        const QList<QByteArray> &found = m_found.entries();
-        const auto range = std::equal_range(found.begin(), found.end(), entry, TextCompare::LessIgnoringCase());
-        const auto exact = std::find(range.first, range.second, entry);
-        addStatus(QStringLiteral("Checking for possible duplicate Urls.. Item: %1").arg(exact - found.begin()));
+    if (link.size() > 1) {
+        qsizetype item = foundAt(link);
+        if (item < 0 && link == m_startAsLink)
+            item = foundAt(m_start);
+        if (item >= 0) {
+            addStatus(QStringLiteral("Checking for possible duplicate Urls.. Item: %1").arg(item));
+            return;
+        }
     }
-    if (duplicate || !acceptedLink(link, m_siteRoot))
+    if (!acceptedLink(link, m_siteRoot))
         return;
     m_found.add(link);
-    m_foundSet.insert(link);
     m_queue.add(link);
     emitCounts();
     addStatus(QStringLiteral("Extracting Urls..%1").arg(m_found.size()));
+}
+
+// The position in "Urls Found" of an entry equal to the address, or -1: the list is
+// sorted without regard to case, so the equal entry is among the few that compare equal.
+qsizetype Spider::foundAt(const QByteArray &address) const
+{
+    const QList<QByteArray> &found = m_found.entries();
+    const auto range = std::equal_range(found.begin(), found.end(), address, TextCompare::LessIgnoringCase());
+    const auto exact = std::find(range.first, range.second, address);
+    return exact == range.second ? -1 : exact - found.begin();
 }
 
 void Spider::requestDone()
@@ -435,7 +441,6 @@ void Spider::setRunning(bool running)
 // The status memo keeps only the latest line.
 void Spider::addStatus(const QString &line)
 {
-    m_status = line;
     Q_EMIT statusChanged(line);
 }
 

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -43,9 +42,7 @@ public:
     // "Urls Found": every address found, sorted; the queue ("SiteToCr") of addresses still to fetch.
     TextListModel &SiteList() { return m_found; }
     TextListModel &SiteToCr() { return m_queue; }
-    const QString &status() const { return m_status; }
     qint64 pagesWalked() const { return m_walked; }
-    const QByteArray &siteRoot() const { return m_siteRoot; }
 
     THttpCli &client() { return m_client; }
 
@@ -85,6 +82,7 @@ private:
     void applyPage();
     void takeLinks(const QByteArray &text);
     void takeLink(QByteArray link);
+    qsizetype foundAt(const QByteArray &address) const;
     QByteArray nextSessionName();
 
     SessionEditor &m_editor;
@@ -93,9 +91,7 @@ private:
     THttpCli m_client;
 
     bool m_running = false;
-    QString m_status;
     TextListModel m_found{TextListModel::Order::Sorted};
-    QSet<QByteArray> m_foundSet;
     TextListModel m_queue{TextListModel::Order::AsAdded};
     QByteArray m_base;
     QByteArray m_siteRoot;
