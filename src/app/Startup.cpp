@@ -80,7 +80,7 @@ void Startup::openCategoryFile()
 
 void Startup::refreshBatchList()
 {
-    showingErrors(m_ws.dialogs, [&] { m_ws.batch.BatchClick(); });
+    m_ws.batch.recount(m_ws.dialogs);
 }
 
 void Startup::loadPictures()

@@ -242,7 +242,7 @@ int submit(const QStringList &args)
     ws.runSelection.setGenerateReports(options.reports);
     if (!options.batch) {
         ws.batch.setIncludeBatch(false);
-        showingErrors(dialogs, [&] { ws.batch.BatchClick(); });
+        ws.batch.recount(dialogs);
     }
     RunController &run = ws.run;
     while (run.state().Speed() < options.speed)

@@ -33,12 +33,6 @@ void DatabaseChoice::run(Steps steps)
         m_database.ApplyIgnoreList();
 }
 
-void DatabaseChoice::refreshBatch()
-{
-    // A bad page count is reported and the choice goes on.
-    showingErrors(m_dialogs, [this] { m_batch.BatchClick(); });
-}
-
 void DatabaseChoice::chooseSearchEngines()
 {
     select(Choice::SearchEngines);
@@ -48,7 +42,7 @@ void DatabaseChoice::chooseSearchEngines()
         m_database.setLoaded(path);
         m_database.listNamesOf(m_database.EngineRecords().lines(), true);
         m_batch.setIncludeBatch(false);
-        refreshBatch();
+        m_batch.recount(m_dialogs);
         m_database.ApplyIgnoreList();
     });
 }
@@ -67,7 +61,7 @@ void DatabaseChoice::chooseClassifieds()
         m_database.copyKeyListToEngineList();
         m_editor.refillCatList();
         m_editor.refillCatTypes();
-        refreshBatch();
+        m_batch.recount(m_dialogs);
         m_database.ApplyIgnoreList();
     });
 }
@@ -87,7 +81,7 @@ void DatabaseChoice::chooseAllEngines()
         m_database.listNamesOf(temporary, true);
 
         m_batch.setIncludeBatch(true);
-        refreshBatch();
+        m_batch.recount(m_dialogs);
         m_database.ApplyIgnoreList();
     });
 }
@@ -95,12 +89,7 @@ void DatabaseChoice::chooseAllEngines()
 void DatabaseChoice::chooseCustomDatabase()
 {
     select(Choice::CustomDatabase);
-    FileDialogRequest request;
-    request.filterName = QStringLiteral("Database files ");
-    request.patterns = {QStringLiteral("*.VRX"), QStringLiteral("*.CVK")};
-    request.folder = m_dir.path(DataPaths::CustomDatabaseFolder);
-    request.fileName = QStringLiteral("custom.vrx");
-    const QString path = m_dialogs.openFile(request);
+    const QString path = m_dialogs.openFile(customDatabaseDialog(m_dir, QStringLiteral("custom.vrx")));
     if (path.isEmpty()) {
         m_database.ApplyIgnoreList();
         return;
@@ -120,9 +109,19 @@ void DatabaseChoice::loadCustomDatabase(const QString &path)
         m_database.copyKeyListToEngineList();
         m_editor.refillCatList();
         m_editor.refillCatTypes();
-        refreshBatch();
+        m_batch.recount(m_dialogs);
         m_database.ApplyIgnoreList();
     });
+}
+
+FileDialogRequest DatabaseChoice::customDatabaseDialog(const ProgramDir &dir, const QString &fileName)
+{
+    FileDialogRequest request;
+    request.filterName = QStringLiteral("Database files ");
+    request.patterns = {QStringLiteral("*.VRX"), QStringLiteral("*.CVK")};
+    request.folder = dir.path(DataPaths::CustomDatabaseFolder);
+    request.fileName = fileName;
+    return request;
 }
 
 bool DatabaseChoice::isScrambledCustomPath(const QString &path)

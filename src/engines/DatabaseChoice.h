@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Dialogs.h"
 #include "data/ProgramDir.h"
 
 #include <QObject>
@@ -35,6 +36,9 @@ public:
     // first ".CVK", plain text otherwise. Used once a file has been confirmed.
     void loadCustomDatabase(const QString &path);
 
+    // The file dialog of custom databases: their filter, in the custom database folder.
+    static FileDialogRequest customDatabaseDialog(const ProgramDir &dir, const QString &fileName);
+
     // Whether the path names a scrambled custom database.
     static bool isScrambledCustomPath(const QString &path);
     // Whether the first occurrence of the extension (upper case) in the upper-cased name
@@ -46,7 +50,6 @@ Q_SIGNALS:
 
 private:
     void select(Choice choice);
-    void refreshBatch();
     template<typename Steps>
     void run(Steps steps);
 

@@ -3,7 +3,6 @@
 #include "DatabaseChoice.h"
 #include "EngineDatabase.h"
 #include "EngineEditor.h"
-#include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
 #include "data/TextCompare.h"
@@ -96,7 +95,7 @@ void EngineCommands::Delete()
         m_editor.ShowEngineRecord(m_database.KeyList().at(next));
     }
     m_editor.refreshExtractorRows();
-    recountEngines();
+    m_batch.recount(m_dialogs);
 }
 
 bool EngineCommands::Save()
@@ -121,11 +120,7 @@ bool EngineCommands::Save()
 
 bool EngineCommands::saveAsCustomDatabase()
 {
-    FileDialogRequest request;
-    request.filterName = QStringLiteral("Database files ");
-    request.patterns = {QStringLiteral("*.VRX"), QStringLiteral("*.CVK")};
-    request.folder = m_dir.path(DataPaths::CustomDatabaseFolder);
-    request.fileName = QStringLiteral("Custom");
+    FileDialogRequest request = DatabaseChoice::customDatabaseDialog(m_dir, QStringLiteral("Custom"));
     request.defaultSuffix = QStringLiteral("cvk");
     QString path = m_dialogs.saveFile(request);
     if (path.isEmpty())
@@ -134,11 +129,6 @@ bool EngineCommands::saveAsCustomDatabase()
     if (DatabaseChoice::firstExtensionEnds(path, u".VRX"))
         path = path.first(path.size() - 4) + QStringLiteral(".cvk");
     return showingErrors(m_dialogs, [&] { WriteScrambledList(m_database.EngineRecords().lines(), path); });
-}
-
-void EngineCommands::recountEngines()
-{
-    showingErrors(m_dialogs, [this] { m_batch.BatchClick(); });
 }
 
 bool EngineCommands::isScrambledDatabasePath(const QString &path)

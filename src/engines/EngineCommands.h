@@ -36,7 +36,6 @@ public:
 
 private:
     bool saveAsCustomDatabase();
-    void recountEngines();
 
     ProgramDir m_dir;
     EngineDatabase &m_database;

@@ -35,7 +35,7 @@ void EngineExtractor::Get(const QByteArray &address)
     analyse(address, page);
     decide();
     m_editor.refreshExtractorRows(EngineEditor::MethodRow::WhenActionKnown);
-    showingErrors(m_dialogs, [this] { m_batch.BatchClick(); });
+    m_batch.recount(m_dialogs);
 }
 
 void EngineExtractor::Abort()

@@ -1,5 +1,6 @@
 #include "BatchList.h"
 
+#include "data/Dialogs.h"
 #include "data/UserError.h"
 #include "engines/EngineDatabase.h"
 
@@ -32,4 +33,9 @@ void BatchList::BatchClick()
     }
     m_engineCount = count;
     Q_EMIT engineCountChanged(count);
+}
+
+void BatchList::recount(Dialogs &dialogs)
+{
+    showingErrors(dialogs, [this] { BatchClick(); });
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+class Dialogs;
 class EngineDatabase;
 
 // The "Batch List" (the pages that the batch sites reach), the engine count shown
@@ -28,6 +29,9 @@ public:
     // Refills the batch list and the engine count. A page count that is not a whole
     // number throws UserError after the list was refilled; the count then stays as it was.
     void BatchClick();
+    // BatchClick for the steps that go on after a bad page count: the count's error is
+    // shown in the standard error box.
+    void recount(Dialogs &dialogs);
 
 Q_SIGNALS:
     void includeBatchChanged(bool include);
