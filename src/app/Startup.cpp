@@ -29,9 +29,15 @@ void Startup::loadSettings()
         ApplyProxySettings(m_ws.batchClient, m_ws.proxy);
         ApplyProxySettings(m_ws.extractor.client(), m_ws.proxy);
         ApplyProxySettings(m_ws.spider.client(), m_ws.proxy);
+        ApplyProxySettings(m_ws.crawler.Http1(), m_ws.proxy);
+        ApplyProxySettings(m_ws.crawler.Http2(), m_ws.proxy);
     }
     m_ws.pageSource.setProxy(m_ws.proxy);
-    m_ws.extractor.setHostAliases(FormAnalyser::LoadHostAliasTable(settings));
+    const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
+    m_ws.extractor.setHostAliases(aliases);
+    m_ws.crawler.setHostAliases(aliases);
+    m_ws.crawler.setSearchService(CrawlerSettings::searchService(settings));
+    m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
 }
 
 void Startup::loadHelpPage()

@@ -8,6 +8,8 @@
 #include "data/TextCodec.h"
 #include "data/UserError.h"
 #include "engines/EngineDatabasePage.h"
+#include "crawler/TCustomQ.h"
+#include "crawler/TFFA_Crawler.h"
 #include "engines/TSource.h"
 #include "sessions/RunSelectionPage.h"
 #include "sessions/SiteInfoPage.h"
@@ -77,6 +79,15 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(engineDatabase, &EngineDatabasePage::sourceRequested, this, [&ws] {
         ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]);
     });
+    m_crawler = new TFFA_Crawler(ws.crawlerDatabase, ws.crawler, this);
+    m_queries = new TCustomQ(ws.customQueries, this);
+    connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
+    connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] {
+        m_queries->show();
+        m_queries->raise();
+    });
     m_notebook->addTab(engineDatabase, QStringLiteral("Engine Database"));
     m_notebook->addTab(m_help, QStringLiteral("Help"));
 
@@ -134,6 +145,15 @@ void TTamblin::updateClock()
                      + locale.toString(now.time(), QLocale::LongFormat));
 }
 
+void TTamblin::openCrawler()
+{
+    // Profile edits not yet saved are kept: the store is read again only when none are open.
+    if (!m_workspace->customQueries.isEditing())
+        m_workspace->customQueries.OpenStore(m_workspace->dir.path(DataPaths::QueryProfiles));
+    m_crawler->show();
+    m_crawler->raise();
+}
+
 void TTamblin::ShowHelpPage(const QString &file)
 {
     m_notebook->setCurrentIndex(Help);
@@ -157,5 +177,7 @@ void TTamblin::loadIcon(const QString &path)
     if (!reader.canRead())
         throw UserError(PlatformMessages::cannotOpenFile(path));
     setWindowIcon(QIcon(path));
-    m_source->setWindowIcon(windowIcon());
+    for (QWidget *window : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_crawler),
+                            static_cast<QWidget *>(m_queries)})
+        window->setWindowIcon(windowIcon());
 }

@@ -11,6 +11,8 @@ class AboutPage;
 class Dialogs;
 class HelpPage;
 class ResultsPage;
+class TCustomQ;
+class TFFA_Crawler;
 class TSource;
 class QLabel;
 class QTabWidget;
@@ -37,6 +39,11 @@ public:
     QTabWidget *notebook() const { return m_notebook; }
     ResultsPage *resultsPage() const { return m_results; }
     TSource *sourceWindow() const { return m_source; }
+    TFFA_Crawler *crawlerWindow() const { return m_crawler; }
+    TCustomQ *queryWindow() const { return m_queries; }
+
+    // "Crawler": shows the FFA crawler with the stored query profiles, "default" first.
+    void openCrawler();
 
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
@@ -55,6 +62,8 @@ private:
     HelpPage *m_help = nullptr;
     ResultsPage *m_results = nullptr;
     TSource *m_source = nullptr;
+    TFFA_Crawler *m_crawler = nullptr;
+    TCustomQ *m_queries = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;

@@ -17,6 +17,10 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder)),
       run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports, proxy,
-                               batchClient, dialogs})
+                               batchClient, dialogs}),
+      crawlerDatabase(dir, engines, dialogs),
+      customQueries(dialogs),
+      crawler(crawlerDatabase, customQueries, dialogs)
 {
+    QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
 }

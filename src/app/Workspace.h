@@ -1,5 +1,8 @@
 #pragma once
 
+#include "crawler/Crawler.h"
+#include "crawler/CrawlerDatabase.h"
+#include "crawler/CustomQueries.h"
 #include "data/CategoryFile.h"
 #include "data/ProgramDir.h"
 #include "data/SessionStore.h"
@@ -53,4 +56,8 @@ public:
     // The client of the batch step; it takes the proxy at start-up.
     THttpCli batchClient;
     RunController run;
+    // The FFA crawler: its database, the query profile in force and the crawl.
+    CrawlerDatabase crawlerDatabase;
+    CustomQueries customQueries;
+    Crawler crawler;
 };

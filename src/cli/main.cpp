@@ -2,6 +2,8 @@
 // takes the current directory as the program directory.
 
 #include "CliDialogs.h"
+#include "CliOutput.h"
+#include "CrawlVerbs.h"
 #include "app/Startup.h"
 #include "crawler/FormAnalyser.h"
 #include "data/CategoryFile.h"
@@ -67,33 +69,29 @@ const char *const Usage =
     "                    email, name, last, company, address1, ...) and the category C;\n"
     "                    print every status line, ending with \"All Done...\". Exits 1 when\n"
     "                    the walk could not start or a session could not be saved\n"
+    "  crawl --database FILE [--profile NAME] [--service URL] [--max-pages N]\n"
+    "                    open the crawler database FILE (created when missing; scrambled\n"
+    "                    when its name ends in .cvk), crawl with the query profile NAME\n"
+    "                    (\"default\" by default) and the search service of the settings or\n"
+    "                    URL until the crawl is done or N pages were crawled, save FILE and\n"
+    "                    print the status lines and the counters. Ctrl+C stops the crawl and\n"
+    "                    still saves. Exits 1 when FILE cannot be read or written or the\n"
+    "                    search service answered no query\n"
+    "  profile export NAME\n"
+    "                    print the query profile NAME as key=value lines: load, timeout,\n"
+    "                    string, then one accept=, ignore=, terms1=, terms2=, bonus1= and\n"
+    "                    bonus2= line for each line of those lists\n"
+    "  profile import NAME FILE\n"
+    "                    store the profile of such lines under NAME; a key the file lacks\n"
+    "                    keeps the value of a new profile\n"
     "  --help            show this text\n";
 
-
-void printLine(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-}
-
-// Names and values may come from databases and pages made elsewhere: nothing of theirs
-// reaches the terminal as a control character.
-void printText(const QByteArray &text)
-{
-    printLine(RemoteText::shown(text));
-}
 
 // How long `analyse` waits for the next data of a page.
 constexpr int NoDataSeconds = 61;
 
 // A record line is printed whole, unless a page made it absurdly long.
 constexpr qsizetype MaxRecordLine = 64 * 1024;
-
-int usageError(const QString &message)
-{
-    std::fprintf(stderr, "orvane-cli: %s\nTry 'orvane-cli --help'.\n", message.toLocal8Bit().constData());
-    return 2;
-}
 
 int scramble(const QStringList &args)
 {
@@ -506,6 +504,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("submit"), submit},
         {QStringLiteral("analyse"), analyse},
         {QStringLiteral("spider"), spider},
+        {QStringLiteral("crawl"), crawl},
+        {QStringLiteral("profile"), profile},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())

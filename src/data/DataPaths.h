@@ -18,4 +18,5 @@ inline constexpr QStringView BatchFile = u"data/batch.vrx";
 inline constexpr QStringView AboutPicture = u"hmplogo.bmp";
 inline constexpr QStringView Icon = u"hmpico.ico";
 inline constexpr QStringView ExcludeFile = u"data/exclude.tmp";
+inline constexpr QStringView QueryProfiles = u"setting.set";
 } // namespace DataPaths

@@ -6,6 +6,7 @@
 #include "EngineExtractor.h"
 #include "data/RemoteText.h"
 #include "widgets/Bindings.h"
+#include "widgets/FieldRowList.h"
 #include "widgets/Indicator.h"
 #include "widgets/ListBindings.h"
 
@@ -121,8 +122,9 @@ QWidget *EngineDatabasePage::buildToolBar()
     connect(button("BitBtn4", QStringLiteral("Save")), &QPushButton::clicked, this, [this] { m_commands.Save(); });
     connect(button("VSource", QStringLiteral("Source")), &QPushButton::clicked, this,
             &EngineDatabasePage::sourceRequested);
-    // The FFA crawler and the database update are not part of the program yet.
-    button("BitBtn2", QStringLiteral("Crawler"))->setEnabled(false);
+    connect(button("BitBtn2", QStringLiteral("Crawler")), &QAbstractButton::clicked, this,
+            &EngineDatabasePage::crawlerRequested);
+    // The database update is not part of the program yet.
     button("UpdateButton", QStringLiteral("DB Update"))->setEnabled(false);
     connect(button("BaseHelp", QStringLiteral("Help")), &QPushButton::clicked, this,
             [this] { Q_EMIT helpRequested(QStringLiteral("manual.htm")); });
@@ -250,15 +252,7 @@ QWidget *EngineDatabasePage::buildExtractorTab()
     row->addWidget(m_address, 1);
     row->addWidget(m_indicator);
 
-    m_extractorList = new QTreeWidget(tab);
-    m_extractorList->setObjectName(QStringLiteral("ListView1"));
-    m_extractorList->setColumnCount(2);
-    m_extractorList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
-    m_extractorList->setRootIsDecorated(false);
-    m_extractorList->setSelectionMode(QAbstractItemView::NoSelection);
-    for (int r = 0; r < ExtractorRowCount; ++r)
-        new QTreeWidgetItem(m_extractorList, {QString::fromLatin1(extractorRowCaption(r)), QString()});
-    m_extractorList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_extractorList = fieldRowList("ListView1", tab);
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(row);
     layout->addWidget(m_extractorList, 1);
@@ -311,9 +305,7 @@ void EngineDatabasePage::showCatTypes()
 
 void EngineDatabasePage::showExtractor()
 {
-    const auto &values = m_editor.extractorValues();
-    for (int row = 0; row < ExtractorRowCount; ++row)
-        m_extractorList->topLevelItem(row)->setText(1, shownText(RemoteText::shown(values[std::size_t(row)])));
+    showFieldRows(m_extractorList, m_editor.extractorValues());
 }
 
 void EngineDatabasePage::showExtractorBusy(bool busy)

@@ -34,6 +34,8 @@ Q_SIGNALS:
     void helpRequested(const QString &file);
     // "Source": the source viewer fetches the page of the engine in the fields.
     void sourceRequested();
+    // "Crawler": the FFA crawler window is wanted.
+    void crawlerRequested();
 
 private:
     QWidget *buildToolBar();

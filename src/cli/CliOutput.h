@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/RemoteText.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+
+// What the verbs of orvane-cli print.
+
+inline void printLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+// Names and values may come from databases and pages made elsewhere: nothing of theirs
+// reaches the terminal as a control character.
+inline void printText(const QByteArray &text)
+{
+    printLine(RemoteText::shown(text));
+}
+
+// A verb called wrongly: says why and exits with 2.
+inline int usageError(const QString &message)
+{
+    std::fprintf(stderr, "orvane-cli: %s\nTry 'orvane-cli --help'.\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+// A verb that could not do what it promised: says why; the verb exits with 1.
+inline int failure(const QString &message)
+{
+    std::fprintf(stderr, "orvane-cli: %s\n", RemoteText::blanked(message.toLocal8Bit()).constData());
+    return 1;
+}

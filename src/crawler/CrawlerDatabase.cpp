@@ -1,0 +1,135 @@
+#include "CrawlerDatabase.h"
+
+#include "data/DataPaths.h"
+#include "data/Dialogs.h"
+#include "data/FileIO.h"
+#include "data/ScrambledList.h"
+#include "data/TextLines.h"
+#include "engines/DatabaseChoice.h"
+#include "engines/EngineDatabase.h"
+
+CrawlerDatabase::CrawlerDatabase(const ProgramDir &dir, const EngineDatabase &mainDatabase, Dialogs &dialogs,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_dir(dir)
+    , m_mainDatabase(mainDatabase)
+    , m_dialogs(dialogs)
+{
+}
+
+bool CrawlerDatabase::isScrambledPath(const QString &path)
+{
+    return path.toUpper().endsWith(u".CVK");
+}
+
+std::array<QByteArray, ExtractorRowCount> CrawlerDatabase::formRows() const
+{
+    std::array<QByteArray, ExtractorRowCount> rows;
+    rows[0] = m_shown.Site_Name;
+    for (int f = 0; f < EngineFieldCount; ++f)
+        rows[std::size_t(engineFieldInfo(EngineField(f)).extractorRow)] = m_shown.fields[std::size_t(f)];
+    return rows;
+}
+
+void CrawlerDatabase::FileNewClick()
+{
+    FileDialogRequest request = DatabaseChoice::customDatabaseDialog(m_dir, QString());
+    request.defaultSuffix = QStringLiteral("cvk");
+    QString path = m_dialogs.saveFile(request);
+    if (path.isEmpty())
+        return;
+    if (path.toUpper().endsWith(u".VRX"))
+        path = path.chopped(4) + QStringLiteral(".cvk");
+    showingErrors(m_dialogs, [&] { createDatabase(path); });
+}
+
+void CrawlerDatabase::createDatabase(const QString &path)
+{
+    writeWholeFile(path, {});
+    m_records.clear();
+    m_loaded = path;
+    Q_EMIT loadedChanged(path);
+    m_keyList.clear();
+    setKeyListIndex(-1);
+    Q_EMIT databaseReady(false);
+}
+
+void CrawlerDatabase::OpenProClick()
+{
+    const QString path = m_dialogs.openFile(DatabaseChoice::customDatabaseDialog(m_dir, QString()));
+    if (path.isEmpty())
+        return;
+    if (path == m_mainDatabase.loaded()) {
+        m_dialogs.warn(QStringLiteral("Database in use"),
+                       QStringLiteral("The database you have selected is in use by the Hadrel."));
+        return;
+    }
+    showingErrors(m_dialogs, [&] { openDatabase(path); });
+}
+
+void CrawlerDatabase::openDatabase(const QString &path)
+{
+    m_records.assign(isScrambledPath(path) ? ReadScrambledList(path) : readTextLines(path));
+    m_loaded = path;
+    Q_EMIT loadedChanged(path);
+    QList<QByteArray> names;
+    names.reserve(m_records.size());
+    for (const QByteArray &line : m_records.lines())
+        names.append(nameOfLine(line).toByteArray());
+    m_keyList.assign(std::move(names));
+    setKeyListIndex(-1);
+    clearView();
+    if (!m_keyList.isEmpty())
+        selectName(0);
+    Q_EMIT databaseReady(true);
+}
+
+void CrawlerDatabase::FileSaveClick()
+{
+    showingErrors(m_dialogs, [&] { saveDatabase(); });
+}
+
+void CrawlerDatabase::saveDatabase() const
+{
+    if (isScrambledPath(m_loaded))
+        WriteScrambledList(m_records.lines(), m_loaded);
+    else
+        writeTextLines(m_records.lines(), m_loaded);
+}
+
+void CrawlerDatabase::KeyListClick(int row)
+{
+    if (row >= 0 && row < m_keyList.size())
+        selectName(row);
+}
+
+QByteArray CrawlerDatabase::selectName(qsizetype row)
+{
+    setKeyListIndex(int(row));
+    const QByteArray name = m_keyList.at(row);
+    const qsizetype at = m_records.indexOfName(name);
+    m_shown = at >= 0 ? ParseEngineRecord(m_records.at(at)) : TEngineRecord();
+    m_shown.Site_Name = name;
+    Q_EMIT shownChanged();
+    return m_shown[EngineField::Site_Url];
+}
+
+void CrawlerDatabase::clearView()
+{
+    const QByteArray method = m_shown[EngineField::Method];
+    m_shown = TEngineRecord();
+    m_shown[EngineField::Method] = method;
+    Q_EMIT shownChanged();
+}
+
+void CrawlerDatabase::addRecord(const QByteArray &line, const QByteArray &name)
+{
+    m_records.add(line);
+    setKeyListIndex(int(m_keyList.add(name)));
+}
+
+void CrawlerDatabase::setKeyListIndex(int row)
+{
+    m_keyListIndex = row;
+    Q_EMIT keyListIndexChanged(row);
+}

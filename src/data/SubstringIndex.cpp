@@ -1,0 +1,77 @@
+#include "SubstringIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The rest of the line from `start`, without its "\n".
+QByteArrayView lineRest(const QByteArray &text, std::uint32_t start)
+{
+    const char *begin = text.constData() + start;
+    const char *end = static_cast<const char *>(std::memchr(begin, '\n', std::size_t(text.size() - start)));
+    return QByteArrayView(begin, end - begin);
+}
+
+bool lessRest(QByteArrayView a, QByteArrayView b)
+{
+    const int c = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
+    return c != 0 ? c < 0 : a.size() < b.size();
+}
+
+} // namespace
+
+void SubstringIndex::add(QByteArrayView line)
+{
+    for (const char c : line)
+        m_text += c == '\n' || c == '\r' ? ' ' : c;
+    m_text += '\n';
+    ++m_lines;
+    if (m_text.size() - m_tailStart >= TailBytes)
+        mergeTail();
+}
+
+void SubstringIndex::clear()
+{
+    m_text.clear();
+    m_sorted.clear();
+    m_tailStart = 0;
+    m_lines = 0;
+}
+
+void SubstringIndex::mergeTail()
+{
+    const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        return lessRest(lineRest(m_text, a), lineRest(m_text, b));
+    };
+    std::vector<std::uint32_t> tail;
+    tail.reserve(std::size_t(m_text.size() - m_tailStart));
+    for (qsizetype i = m_tailStart; i < m_text.size(); ++i) {
+        if (m_text[i] != '\n')
+            tail.push_back(std::uint32_t(i));
+    }
+    std::sort(tail.begin(), tail.end(), less);
+    std::vector<std::uint32_t> merged(m_sorted.size() + tail.size());
+    std::merge(m_sorted.begin(), m_sorted.end(), tail.begin(), tail.end(), merged.begin(), less);
+    m_sorted.swap(merged);
+    m_tailStart = m_text.size();
+}
+
+bool SubstringIndex::contains(QByteArrayView text) const
+{
+    if (text.contains('\n') || text.contains('\r'))
+        return false;
+    if (text.isEmpty())
+        return false; // as a search for nothing finds nothing
+    const QByteArrayView tail = QByteArrayView(m_text).sliced(m_tailStart);
+    return tail.indexOf(text) >= 0 || sortedContains(text);
+}
+
+bool SubstringIndex::sortedContains(QByteArrayView text) const
+{
+    // The first suffix not below the text; the text is part of a line when it starts it.
+    const auto it = std::partition_point(m_sorted.begin(), m_sorted.end(), [&](std::uint32_t start) {
+        return lessRest(lineRest(m_text, start), text);
+    });
+    return it != m_sorted.end() && lineRest(m_text, *it).startsWith(text);
+}

@@ -1,0 +1,467 @@
+// The FFA crawler's parts without windows: search strings and profiles, the profile
+// store, the crawler database, the substring index of its duplicate tests, and crawls
+// of FFA and plain pages served on 127.0.0.1 with a local search service.
+
+#include "crawler/Crawler.h"
+#include "crawler/CrawlerDatabase.h"
+#include "crawler/CustomQueries.h"
+#include "crawler/QueryProfileStore.h"
+#include "data/ScrambledList.h"
+#include "data/SubstringIndex.h"
+#include "data/UserError.h"
+#include "engines/EngineDatabase.h"
+#include "support/Printers.h"
+#include "support/ProgramDirFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHttpServer.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using Answer = TestHttpServer::Answer;
+
+namespace {
+
+QueryProfile withTerms(QList<QByteArray> t1, QList<QByteArray> t2, QList<QByteArray> b1, QList<QByteArray> b2)
+{
+    QueryProfile p = QueryProfile::initial({});
+    p.terms1 = std::move(t1);
+    p.terms2 = std::move(t2);
+    p.bonus1 = std::move(b1);
+    p.bonus2 = std::move(b2);
+    return p;
+}
+
+} // namespace
+
+TEST(QueryProfile, SearchStringsRunTheListsInNestedOrder)
+{
+    const QueryProfile p = withTerms({"a1", "a2"}, {"b1"}, {"c1"}, {"d1", "d2"});
+    EXPECT_EQ(p.stringCount(), 4);
+    const QList<QByteArray> expected{"(a1)+and+(b1)+and+(c1)+and+(d1)", "(a1)+and+(b1)+and+(c1)+and+(d2)",
+                                     "(a2)+and+(b1)+and+(c1)+and+(d1)", "(a2)+and+(b1)+and+(c1)+and+(d2)"};
+    for (qint64 k = 1; k <= 4; ++k)
+        EXPECT_EQ(p.BuildSearchString(k), expected[k - 1]);
+    EXPECT_EQ(p.BuildSearchString(0), "");
+    EXPECT_EQ(p.BuildSearchString(5), "");
+
+    EXPECT_EQ(withTerms({"1", "2", "3"}, {"1", "2"}, {"1"}, {"1", "2", "3", "4"}).stringCount(), 24);
+    EXPECT_EQ(withTerms({"1", "2", "3"}, {}, {"1"}, {"1", "2", "3", "4"}).stringCount(), 0);
+}
+
+TEST(QueryProfile, FreshProfilesAndTheirText)
+{
+    const QueryProfile fresh = QueryProfile::initial({"ring.example.net"});
+    EXPECT_EQ(fresh.load, "200");
+    EXPECT_EQ(fresh.timeout, "30");
+    EXPECT_EQ(fresh.string, "1");
+    EXPECT_EQ(fresh.accept.first(), "links.shtm");
+    EXPECT_EQ(fresh.ignore.count(">"), 2);
+    EXPECT_EQ(fresh.ignore.last(), "ring.example.net");
+
+    QueryProfile p = withTerms({"a b", "x=y"}, {"b"}, {}, {""});
+    p.timeout = "abc"; // kept as typed
+    const QueryProfile back = parseProfileText(profileText(p), QueryProfile());
+    EXPECT_EQ(back, p);
+
+    // Keys the text lacks keep the base; a list named replaces the whole list.
+    const QueryProfile partial = parseProfileText("terms1=one\r\nload=50\n\nterms1=two\n", fresh);
+    EXPECT_EQ(partial.terms1, (QList<QByteArray>{"one", "two"}));
+    EXPECT_EQ(partial.load, "50");
+    EXPECT_EQ(partial.accept, fresh.accept);
+    EXPECT_THROW(parseProfileText("colour=red\n", fresh), UserError);
+    EXPECT_THROW(parseProfileText("no equals sign\n", fresh), UserError);
+}
+
+TEST(SubstringIndex, FindsPartsOfLinesOldAndNew)
+{
+    SubstringIndex index;
+    EXPECT_FALSE(index.contains("a"));
+    index.add("http://one.example/ffa/links.htm");
+    // Enough lines that the first ones are merged into the sorted part.
+    for (int i = 0; i < 3000; ++i)
+        index.add("http://host" + QByteArray::number(i) + ".example/page" + QByteArray::number(i * 7) + ".htm");
+    index.add("http://last.example/x.htm");
+    const struct
+    {
+        QByteArray text;
+        bool found;
+    } cases[] = {
+        {"http://one.example/ffa/links.htm", true},
+        {"one.example/ffa", true},   // part of a longer address
+        {"http://one.example/ffa/links.html", false},
+        {"http://host2999.example/page20993.htm", true},
+        {"host17.example/page119", true},
+        {"http://last.example/x.htm", true},
+        {"x.htm\nhttp://", false},   // never across two lines
+        {".htm\nhttp", false},
+        {"", false},
+        {"http://host3000.example", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(index.contains(c.text), c.found) << c.text.constData();
+    EXPECT_EQ(index.lineCount(), 3002);
+}
+
+TEST(QueryProfileStore, KeepsProfilesAndRefusesOtherFiles)
+{
+    ProgramDirFixture fx;
+    const QString path = fx.path(QStringLiteral("setting.set"));
+    QueryProfileStore store;
+    store.open(path); // no file yet: an empty store
+    EXPECT_TRUE(store.isEmpty());
+    const QueryProfile p = withTerms({"a", ""}, {"b"}, {"c"}, {"d"});
+    store.put("zeta", p);
+    store.put("alpha", QueryProfile::initial({}));
+    store.write();
+
+    QueryProfileStore again;
+    again.open(path);
+    EXPECT_EQ(again.keys(), (QList<QByteArray>{"alpha", "zeta"}));
+    EXPECT_EQ(again.find("zeta"), p);
+    again.remove("alpha");
+    again.write();
+    again.open(path);
+    EXPECT_EQ(again.keys(), QList<QByteArray>{"zeta"});
+
+    // A file of another kind is refused, stays as it was, and is never written to.
+    fx.write(QStringLiteral("other.set"), "[Proxy]\r\nKeyProxy=0\r\n");
+    QueryProfileStore other;
+    try {
+        other.open(fx.path(QStringLiteral("other.set")));
+        ADD_FAILURE() << "not refused";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("File doesn't match panel"));
+    }
+    other.put("x", p);
+    EXPECT_THROW(other.write(), UserError);
+    EXPECT_EQ(fx.read(QStringLiteral("other.set")), "[Proxy]\r\nKeyProxy=0\r\n");
+}
+
+// --- Crawler database -------------------------------------------------------------------
+
+class CrawlerDatabaseTest : public ::testing::Test
+{
+protected:
+    ProgramDirFixture fx;
+    ScriptedDialogs dialogs;
+    EngineDatabase mainDatabase;
+    CrawlerDatabase db{fx.dir(), mainDatabase, dialogs};
+    QStringList names() const
+    {
+        QStringList list;
+        for (const QByteArray &name : db.KeyList().entries())
+            list << QString::fromLatin1(name);
+        return list;
+    }
+};
+
+TEST_F(CrawlerDatabaseTest, NewMakesAnEmptyScrambledFile)
+{
+    fx.write(QStringLiteral("data/custom/test.cvk"), "old content");
+    dialogs.chooseFile(fx.path(QStringLiteral("data/custom/test.vrx")));
+    db.FileNewClick();
+    EXPECT_EQ(dialogs.lastFileRequest().defaultSuffix, QStringLiteral("cvk"));
+    EXPECT_EQ(dialogs.lastFileRequest().folder, fx.path(QStringLiteral("data/custom")));
+    EXPECT_EQ(db.loaded(), fx.path(QStringLiteral("data/custom/test.cvk")));
+    EXPECT_EQ(fx.read(QStringLiteral("data/custom/test.cvk")), "");
+    EXPECT_FALSE(fx.exists(QStringLiteral("data/custom/test.vrx")));
+    EXPECT_TRUE(db.FfaRecords().isEmpty());
+
+    dialogs.chooseFile(QString()); // cancelled: nothing changes
+    db.FileNewClick();
+    EXPECT_EQ(db.loaded(), fx.path(QStringLiteral("data/custom/test.cvk")));
+}
+
+TEST_F(CrawlerDatabaseTest, OpenSortsDropsRepeatsAndShowsTheFirstRecord)
+{
+    fx.write(QStringLiteral("data/custom/plain.vrx"), "b=http://b/|\r\nA=http://a/|act|\r\nB=http://b/|\r\n");
+    dialogs.chooseFile(fx.path(QStringLiteral("data/custom/plain.vrx")));
+    db.OpenProClick();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+    EXPECT_EQ(db.keyListIndex(), 0);
+    const auto rows = db.formRows();
+    EXPECT_EQ(rows[0], "A");
+    EXPECT_EQ(rows[1], "http://a/");
+    EXPECT_EQ(rows[2], "act");
+    EXPECT_EQ(rows[3], ""); // a short record leaves the later rows empty
+    EXPECT_EQ(rows[37], "");
+
+    // Save and open again: the same records, scrambled on disk.
+    const QString scrambled = fx.path(QStringLiteral("data/custom/copy.cvk"));
+    db.createDatabase(scrambled);
+    db.addRecord("z=http://z/|", "z");
+    db.addRecord("m=http://m/|", "m");
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("z"), QStringLiteral("m")})); // found names come last
+    db.FileSaveClick();
+    EXPECT_EQ(ReadScrambledList(scrambled), (QList<QByteArray>{"m=http://m/|", "z=http://z/|"}));
+    dialogs.chooseFile(scrambled);
+    db.OpenProClick();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("m"), QStringLiteral("z")}));
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+TEST_F(CrawlerDatabaseTest, TheMainWindowsDatabaseAndUnreadableFilesAreRefused)
+{
+    const QString inUse = fx.path(QStringLiteral("data/custom/used.vrx"));
+    fx.write(QStringLiteral("data/custom/used.vrx"), "x=|\r\n");
+    mainDatabase.setLoaded(inUse);
+    dialogs.chooseFile(inUse);
+    db.OpenProClick();
+    ASSERT_EQ(dialogs.shown().size(), 2); // the file dialog, then the message
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Database in use"));
+    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("The database you have selected is in use by the Hadrel."));
+    EXPECT_FALSE(db.isLoaded());
+
+    dialogs.chooseFile(fx.path(QStringLiteral("data/custom/none.vrx")));
+    db.OpenProClick();
+    EXPECT_EQ(dialogs.errors().size(), 1);
+    EXPECT_FALSE(db.isLoaded());
+}
+
+// --- Crawls -------------------------------------------------------------------------
+
+namespace {
+
+// An FFA page whose form the crawler stores: an action, a URL field and a section choice.
+const QByteArray FfaForm = "<form method=post action=add.cgi><input name=url><input name=title>"
+                           "<select name=section><option value=Business>Business<option value=Other>Other</select>"
+                           "</form>";
+
+QByteArray resultPage(const QList<QByteArray> &links, const QList<QByteArray> &nextPages = {})
+{
+    QByteArray page = "<html><body>\n";
+    for (const QByteArray &link : links)
+        page += "<B>1.</B><A HREF=\"" + link + "\">a result</A><br>\n";
+    for (const QByteArray &next : nextPages)
+        page += "<a href=\"" + next + "\">[Next]</a>\n";
+    return page + "</body></html>";
+}
+
+} // namespace
+
+class Crawl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK", {"<html>nothing here</html>"}));
+        crawler.setSearchService(service());
+        setProfile(withTerms({"a1"}, {"b1"}, {"c1"}, {"d1"}));
+        db.createDatabase(fx.path(QStringLiteral("found.cvk")));
+    }
+
+    void setProfile(const QueryProfile &p)
+    {
+        queries.setShown(p);
+        crawler.refreshCounters();
+    }
+    QByteArray service() const { return "http://altavista.localhost:" + QByteArray::number(server.port()); }
+    QByteArray page(const QByteArray &path) const { return "http://ffa.localhost:" + QByteArray::number(server.port()) + path; }
+    QByteArray query(const QByteArray &search) const { return "/cgi-bin/query?pg=aq&text=yes&q=" + search + "&r=ffa&stq=0"; }
+    void serveResults(const QByteArray &search, const QList<QByteArray> &links, const QList<QByteArray> &next = {})
+    {
+        server.setAnswer(query(search), Answer::status("HTTP/1.0 200 OK", {resultPage(links, next)}));
+    }
+    QList<QByteArray> requestedPaths() const
+    {
+        QList<QByteArray> paths;
+        for (const auto &r : server.requests())
+            paths << r.path();
+        return paths;
+    }
+    // Runs the event loop until the crawl has ended and nothing is in flight. The queue
+    // poll is fired at once whenever it is on, as the clock would after five seconds.
+    bool runToEnd(int timeoutMs = 15000)
+    {
+        QEventLoop loop;
+        QTimer step;
+        QObject::connect(&step, &QTimer::timeout, &loop, [&] {
+            if (crawler.pollTimerOn())
+                crawler.Timer2Timer();
+            if (!crawler.isRunning() && !crawler.isBusy())
+                loop.quit();
+        });
+        step.start(10);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !crawler.isRunning() && !crawler.isBusy();
+    }
+
+    ProgramDirFixture fx;
+    ScriptedDialogs dialogs;
+    EngineDatabase mainDatabase;
+    CrawlerDatabase db{fx.dir(), mainDatabase, dialogs};
+    CustomQueries queries{dialogs};
+    Crawler crawler{db, queries, dialogs};
+    TestHttpServer server;
+};
+
+TEST_F(Crawl, SendsTheSearchStringsFromTheCurrentOneAndFinishes)
+{
+    setProfile(withTerms({"a1", "a2"}, {"b1"}, {"c1"}, {"d1", "d2"}));
+    EXPECT_EQ(crawler.counters().stringCount, 4);
+    crawler.setProfileCounters("3", 4);
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(requestedPaths(),
+              (QList<QByteArray>{query("(a2)+and+(b1)+and+(c1)+and+(d1)"), query("(a2)+and+(b1)+and+(c1)+and+(d2)")}));
+    EXPECT_EQ(crawler.urlAddr(), "All Done crawling please try another custom search");
+    EXPECT_EQ(crawler.counters().engineQueries, 2);
+    EXPECT_EQ(crawler.counters().currentString, "4");
+    EXPECT_TRUE(crawler.controls().start);
+    EXPECT_TRUE(crawler.controls().save);
+    EXPECT_FALSE(crawler.controls().stop);
+
+    // No strings at all: only the queue is crawled, and there is nothing in it.
+    setProfile(withTerms({}, {"b"}, {"c"}, {"d"}));
+    EXPECT_EQ(crawler.counters().stringCount, 0);
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+TEST_F(Crawl, ResultLinksAndNextPagesAreFiltered)
+{
+    const QByteArray next = "/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=(a1)&stq=10";
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)",
+                 {page("/one/links.htm"), "http://www.altavista.com/x.htm", "ffa.localhost/rel.htm", page("/x.gif"),
+                  page("/two.htm")},
+                 {next, next});
+    server.setAnswer(next.left(next.indexOf("&stq")), Answer::status("HTTP/1.0 200 OK", {resultPage({page("/one/links.htm")})}));
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    // The first result page, its two links, the next result page (asked for once), and
+    // its link again: a result link is only compared with what was crawled.
+    const QList<QByteArray> paths = requestedPaths();
+    ASSERT_EQ(paths.size(), 4) << paths.join(' ').constData();
+    EXPECT_EQ(paths[1], "/one/links.htm");
+    EXPECT_EQ(paths[2], "/two.htm");
+    EXPECT_EQ(paths[3], next);
+    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/one/links.htm"), page("/two.htm")}));
+    EXPECT_EQ(crawler.counters().engineQueries, 2);
+    EXPECT_EQ(crawler.counters().rejected, 2);
+}
+
+TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
+{
+    const QByteArray longPath = "/ffa/links.htm?"; // filled up to the length below
+    auto ofLength = [&](qsizetype length) {
+        QByteArray link = page("/l/links.htm#");
+        link.insert(link.indexOf("/l/") + 3, QByteArray(length - link.size(), 'x'));
+        return link;
+    };
+    const QByteArray link99 = ofLength(99).replace('#', 'a');
+    const QByteArray link100 = ofLength(100).replace('#', 'b');
+    ASSERT_EQ(link99.size(), 99);
+    QByteArray start;
+    for (const QByteArray &href : {page("/ffa/Links.HTM"), page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"),
+                                   page("/other.htm"), link99, link100, page("/ffa/Links.HTM")})
+        start += "<a href=\"" + href + "\">x</a> ";
+    server.setAnswer("/start/links.htm", Answer::status("HTTP/1.0 200 OK", {start}));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/start/links.htm")});
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.crawled(),
+              (QList<QByteArray>{page("/start/links.htm"), page("/ffa/Links.HTM"), link99}));
+}
+
+TEST_F(Crawl, StoresAFormOnceAndCountsTheRest)
+{
+    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {"<html><h1>Add a link</h1>" + FfaForm}));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/ffa/links.htm"), page("/plain.htm")});
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(db.FfaRecords().size(), 1);
+    EXPECT_TRUE(db.FfaRecords().at(0).startsWith("ffa=" + page("/ffa/links.htm") + "|" + page("/ffa/add.cgi") + "|"))
+        << db.FfaRecords().at(0).constData();
+    EXPECT_EQ(db.KeyList().entries(), QList<QByteArray>{"ffa"});
+    EXPECT_EQ(crawler.counters().linksSaved, 1);
+    EXPECT_EQ(crawler.counters().rejected, 1);
+    EXPECT_EQ(crawler.counters().crawled, 2);
+    db.saveDatabase();
+
+    // Another program run with the saved database: the same page stores nothing.
+    CrawlerDatabase reopened{fx.dir(), mainDatabase, dialogs};
+    Crawler second{reopened, queries, dialogs};
+    second.setSearchService(service());
+    reopened.openDatabase(fx.path(QStringLiteral("found.cvk")));
+    second.SubStartClick();
+    QEventLoop loop;
+    QObject::connect(&second, &Crawler::controlsChanged, &loop, [&] {
+        if (!second.isRunning() && !second.isBusy())
+            loop.quit();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &second, &Crawler::Timer2Timer);
+    poll.start(10);
+    loop.exec();
+    EXPECT_EQ(second.counters().crawled, 2);
+    EXPECT_EQ(reopened.FfaRecords().size(), 1);
+    EXPECT_EQ(second.counters().rejected, 2);
+}
+
+TEST_F(Crawl, PagesAreCutAtTheLimitOrTheFirstFormEnd)
+{
+    // Without the extractor, a page is read only up to the block with its first form end.
+    crawler.setExOn_Off(false);
+    Answer slow = Answer::status("HTTP/1.0 200 OK", {"<html>" + FfaForm, "<a href=never>", QByteArray(5000, 'x')});
+    slow.chunkDelayMs = 300;
+    server.setAnswer("/ffa/links.htm", slow);
+    Answer large = Answer::status("HTTP/1.0 200 OK", {QByteArray(800, 'x'), QByteArray(800, 'y'), "<p>end</p>"});
+    large.chunkDelayMs = 100;
+    server.setAnswer("/big.htm", large);
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/ffa/links.htm"), page("/big.htm")});
+    QueryProfile p = queries.shown();
+    p.load = "1"; // 1000 bytes
+    setProfile(p);
+    QStringList statuses;
+    QObject::connect(&crawler, &Crawler::crawlerStatusChanged, [&](const QString &s) { statuses << s; });
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(db.FfaRecords().size(), 1) << statuses.join(u'|').toStdString(); // the cut page was still analysed
+    EXPECT_TRUE(statuses.contains(QStringLiteral("To long have to move on: 1600"))) << statuses.join(u'|').toStdString();
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Loading: 1610")));
+}
+
+TEST_F(Crawl, TheHangGuardEndsAPageAndStopKeepsTheQueue)
+{
+    server.setAnswer("/hang.htm", Answer::of(Answer::Kind::Hang));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/hang.htm"), page("/ffa/links.htm")});
+    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {FfaForm}));
+    crawler.SubStartClick();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_TRUE(crawler.hangTimerOn());
+    EXPECT_EQ(crawler.hangInterval(), 30000);
+    // Stop in the middle of the page: it ends and is analysed, nothing new is started.
+    crawler.SubStopClick();
+    EXPECT_TRUE(crawler.isBusy());
+    crawler.Timer1Timer();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.counters().rejected, 1);
+    EXPECT_EQ(crawler.FoundUrls().entries(), QList<QByteArray>{page("/ffa/links.htm")});
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(crawler.controls().start);
+
+    // A later start goes on with the queue.
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.crawled().last(), page("/ffa/links.htm"));
+    EXPECT_EQ(db.FfaRecords().size(), 1);
+    server.closeHeld();
+}
+
+TEST_F(Crawl, NumbersThatAreNoneStopTheStart)
+{
+    QueryProfile p = queries.shown();
+    p.timeout = "soon";
+    setProfile(p);
+    crawler.SubStartClick();
+    EXPECT_FALSE(crawler.isRunning());
+    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("'soon' is not a valid integer value")});
+    EXPECT_TRUE(server.requests().isEmpty());
+}
