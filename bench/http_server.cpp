@@ -7,6 +7,11 @@
 //   bench_http_server --site N   serves a site of N linked pages /site/p0.htm ...
 //                                (about 10 KB each, with title and META tags); any
 //                                other path is "404 Not Found"
+//   bench_http_server --ffa N    serves a search service (/cgi-bin/query...) whose one
+//                                result page lists N pages /ffa/p0.htm ... on this server,
+//                                every other one an FFA page with a submission form, the
+//                                rest plain pages (about 4 KB each, with links to each
+//                                other that an FFA crawler does not follow)
 //
 // It prints the port it listens on, then serves until killed.
 
@@ -64,6 +69,58 @@ std::string siteAnswer(const std::string &request, int pages)
     return k < 0 ? std::string(NotFound) : sitePage(k, pages);
 }
 
+std::string okAnswer(const std::string &body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string ffaAddress(int k, int port)
+{
+    return "http://127.0.0.1:" + std::to_string(port) + "/ffa/p" + std::to_string(k) + ".htm";
+}
+
+// The result page of any query: every page of the FFA world, behind the result-link marker.
+std::string resultPage(int pages, int port)
+{
+    std::string body = "<html><body><p>Results</p>\n";
+    for (int k = 0; k < pages; ++k)
+        body += "<B>" + std::to_string(k + 1) + ".</B><A HREF=\"" + ffaAddress(k, port) + "\">Free links " + std::to_string(k)
+                + "</A><br>\n";
+    return okAnswer(body + "</body></html>\n");
+}
+
+// Page k: an FFA page with its form when k is even, a plain page otherwise.
+std::string ffaPage(int k, int pages, int port)
+{
+    std::string body = "<html><head><title>Free links page " + std::to_string(k) + "</title></head><body>\r\n";
+    while (body.size() < 3000)
+        body += "<p>Add your site to our free links page. Links are shown at once and kept for a week.</p>\r\n";
+    for (const int link : {(k + 1) % pages, (k + 7) % pages, (k + 13) % pages})
+        body += "<a href=\"" + ffaAddress(link, port) + "\">More links</a> ";
+    body += "<a href=\"http://127.0.0.1:" + std::to_string(port) + "/cgi-bin/add.cgi?x=1\">add</a>\r\n";
+    if (k % 2 == 0)
+        body += "<form method=post action=\"/ffa/add.cgi\"><input type=hidden name=page value=" + std::to_string(k)
+                + "><input name=url size=40><input name=title size=40><input name=email>"
+                  "<select name=section><option value=Business>Business<option value=Other>Other</select>"
+                  "<input type=submit value=Add></form>\r\n";
+    return okAnswer(body + "</body></html>\r\n");
+}
+
+std::string ffaAnswer(const std::string &request, int pages, int port)
+{
+    const std::size_t path = request.find(' ') + 1;
+    if (request.compare(path, 15, "/cgi-bin/query?") == 0)
+        return resultPage(pages, port);
+    if (request.compare(path, 6, "/ffa/p") == 0) {
+        char *end = nullptr;
+        const long number = std::strtol(request.c_str() + path + 6, &end, 10);
+        if (end && std::strncmp(end, ".htm ", 5) == 0 && number >= 0 && number < pages)
+            return ffaPage(int(number), pages, port);
+    }
+    return NotFound;
+}
+
 // Writes the whole answer to a non-blocking socket, waiting while its buffer is full.
 void writeAll(int fd, const std::string &answer)
 {
@@ -98,6 +155,7 @@ bool complete(const std::string &request)
 int main(int argc, char **argv)
 {
     const int sitePages = argc == 3 && std::strcmp(argv[1], "--site") == 0 ? std::atoi(argv[2]) : 0;
+    const int ffaPages = argc == 3 && std::strcmp(argv[1], "--ffa") == 0 ? std::atoi(argv[2]) : 0;
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     const int on = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -110,7 +168,8 @@ int main(int argc, char **argv)
     }
     socklen_t size = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
-    std::printf("%d\n", ntohs(address.sin_port));
+    const int port = ntohs(address.sin_port);
+    std::printf("%d\n", port);
     std::fflush(stdout);
 
     const int poll = epoll_create1(0);
@@ -143,6 +202,8 @@ int main(int argc, char **argv)
             if (got == 0 || complete(request)) {
                 if (got != 0 && sitePages > 0)
                     writeAll(fd, siteAnswer(request, sitePages));
+                else if (got != 0 && ffaPages > 0)
+                    writeAll(fd, ffaAnswer(request, ffaPages, port));
                 else if (got != 0)
                     (void)!write(fd, Answer, sizeof Answer - 1);
                 epoll_ctl(poll, EPOLL_CTL_DEL, fd, nullptr);

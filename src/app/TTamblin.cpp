@@ -79,15 +79,6 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(engineDatabase, &EngineDatabasePage::sourceRequested, this, [&ws] {
         ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]);
     });
-    m_crawler = new TFFA_Crawler(ws.crawlerDatabase, ws.crawler, this);
-    m_queries = new TCustomQ(ws.customQueries, this);
-    connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
-    connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
-    connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
-    connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] {
-        m_queries->show();
-        m_queries->raise();
-    });
     m_notebook->addTab(engineDatabase, QStringLiteral("Engine Database"));
     m_notebook->addTab(m_help, QStringLiteral("Help"));
 
@@ -97,6 +88,18 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     layout->addWidget(buildTopStrip());
     layout->addWidget(m_notebook, 1);
     setCentralWidget(central);
+
+    // Created after the notebook, whose controls share some of their names (KeyList,
+    // ListView1), so that a search by name from the main window finds the notebook's.
+    m_crawler = new TFFA_Crawler(ws.crawlerDatabase, ws.crawler, this);
+    m_queries = new TCustomQ(ws.customQueries, this);
+    connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
+    connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] {
+        m_queries->show();
+        m_queries->raise();
+    });
 
     Startup(ws, *this).run();
     m_notebook->setCurrentIndex(About);
