@@ -46,8 +46,11 @@ Crawl runOrvane(const QString &cli, const QByteArray &service)
     if (profile.open(QIODevice::WriteOnly))
         profile.write("terms1=free+links\nterms2=add+url\nbonus1=ffa\nbonus2=page\n");
     profile.close();
-    QProcess::execute(cli, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
-                            QStringLiteral("profile.txt")});
+    QProcess import;
+    import.setWorkingDirectory(dir.path());
+    import.start(cli, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
+                       QStringLiteral("profile.txt")});
+    import.waitForFinished();
 
     Crawl crawl;
     QProcess process;

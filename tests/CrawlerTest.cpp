@@ -371,7 +371,8 @@ TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
 
 TEST_F(Crawl, StoresAFormOnceAndCountsTheRest)
 {
-    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {"<html><h1>Add a link</h1>" + FfaForm}));
+    // The second form of the page is the page saved already.
+    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {"<html><h1>Add a link</h1>" + FfaForm + FfaForm}));
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/ffa/links.htm"), page("/plain.htm")});
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
@@ -452,6 +453,19 @@ TEST_F(Crawl, TheHangGuardEndsAPageAndStopKeepsTheQueue)
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(crawler.crawled().last(), page("/ffa/links.htm"));
     EXPECT_EQ(db.FfaRecords().size(), 1);
+    server.closeHeld();
+}
+
+TEST_F(Crawl, AServiceThatNeverAnswersIsLeftAfterTheTimeOut)
+{
+    server.setAnswer("/cgi-bin/query", Answer::of(Answer::Kind::Hang));
+    crawler.SubStartClick();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(crawler.engineGuardOn());
+    crawler.EngineTimeout();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.urlAddr(), "All Done crawling please try another custom search");
+    EXPECT_FALSE(crawler.engineGuardOn());
     server.closeHeld();
 }
 

@@ -102,6 +102,7 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
     connect(&m_database, &CrawlerDatabase::databaseReady, this, [this](bool opened) {
         if (opened)
             m_saveEnabled = true;
+        m_pageNamesStale = true;
         refreshCounters();
         Q_EMIT controlsChanged();
     });
@@ -250,6 +251,7 @@ void Crawler::fetchResultPage(const QByteArray &address)
     ++m_counters.engineQueries;
     countersDone();
     m_engineClient.setURL(address);
+    setEngineGuard(true);
     m_engineClient.GetASync();
 }
 
@@ -328,6 +330,7 @@ void Crawler::takeNextPageLinks()
 
 void Crawler::Http2RequestDone(THttpCli::Failure failure)
 {
+    setEngineGuard(false);
     reportStartFailure(failure);
     m_resultLinks.clear();
     m_nextPages.clear();
@@ -460,13 +463,20 @@ void Crawler::Http1RequestDone(THttpCli::Failure failure)
 void Crawler::analysePage(const QByteArray &page, const QByteArray &address)
 {
     const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
-    QList<QByteArray> names = m_database.KeyList().entries();
-    std::optional<FormAnalyser::PageNames> pageNames(std::in_place, address, names);
+    const QList<QByteArray> &names = m_database.KeyList().entries();
+    const QByteArray base = hostBaseName(address);
+    if (m_pageNamesStale || !m_pageNames || base != m_pageNamesBase) {
+        m_pageNames.emplace(address, names);
+        m_pageNamesBase = base;
+        m_pageNamesStale = false;
+    }
+    QList<qsizetype> samePage = m_database.rowsWithUrl(TextCompare::upper(address));
     FormAnalyser::Input input;
     input.variant = FormAnalyser::Variant::Crawler;
     input.pageUrl = address;
     input.knownNames = &names;
-    input.pageNames = &*pageNames;
+    input.pageNames = &*m_pageNames;
+    input.samePage = &samePage;
     input.aliases = &m_aliases;
     input.showKnown = [this](qsizetype row) { return m_database.selectName(row); };
     input.beforeTag = [this](qsizetype position, qsizetype length) {
@@ -480,10 +490,10 @@ void Crawler::analysePage(const QByteArray &page, const QByteArray &address)
     for (const QByteArrayView piece : pieces) {
         const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(piece, input, m_database.formVariables());
         if (outcome.storedLine) {
-            m_database.addRecord(*outcome.storedLine, m_database.formVariables().Site_Name);
-            names = m_database.KeyList().entries();
-            pageNames.emplace(address, names);
-            input.pageNames = &*pageNames;
+            const QByteArray name = m_database.formVariables().Site_Name;
+            m_database.addRecord(*outcome.storedLine, name);
+            m_pageNames->add(name, names.size() - 1);
+            samePage = m_database.rowsWithUrl(TextCompare::upper(address));
         }
         m_database.formVariablesChanged();
         m_counters.linksSaved = m_database.KeyList().size();
@@ -506,6 +516,19 @@ void Crawler::Timer2Timer()
         setPollTimer(false);
         CrawlNextLink();
     }
+}
+
+void Crawler::EngineTimeout()
+{
+    setEngineGuard(false);
+    if (m_engineClient.isBusy())
+        m_engineClient.Abort();
+}
+
+void Crawler::setEngineGuard(bool on)
+{
+    m_engineGuardOn = on;
+    Q_EMIT timersChanged();
 }
 
 void Crawler::setHangTimer(bool on)

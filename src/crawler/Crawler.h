@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class CrawlerDatabase;
 class CustomQueries;
 class Dialogs;
@@ -39,6 +41,10 @@ public:
     // The hang guard fired / the queue poll fired.
     void Timer1Timer();
     void Timer2Timer();
+    // A result page has taken longer than the profile's time-out: it is ended as a page is
+    // by the hang guard, so that a search service that never answers does not hold the
+    // crawl for ever.
+    void EngineTimeout();
 
     // "Contact Engine Only When Needed" and "Extractor ON/OFF".
     bool EngContact() const { return m_engContact; }
@@ -97,6 +103,8 @@ public:
     bool hangTimerOn() const { return m_hangOn; }
     int hangInterval() const { return m_hangMs; }
     bool pollTimerOn() const { return m_pollOn; }
+    // The guard of the result page in flight, with the hang guard's interval.
+    bool engineGuardOn() const { return m_engineGuardOn; }
     static constexpr int PollInterval = 5000;
 
     const QString &crawlerStatus() const { return m_crawlerStatus; }
@@ -146,6 +154,7 @@ private:
     void setRunning(bool running);
     void setHangTimer(bool on);
     void setPollTimer(bool on);
+    void setEngineGuard(bool on);
     void setCrawlerStatus(const QString &text);
     void setEngineStatus(const QString &text);
     void reportStartFailure(THttpCli::Failure failure);
@@ -180,6 +189,7 @@ private:
     bool m_hangOn = false;
     int m_hangMs = 30000;
     bool m_pollOn = false;
+    bool m_engineGuardOn = false;
 
     QString m_crawlerStatus;
     QString m_engineStatus;
@@ -194,4 +204,10 @@ private:
     QByteArray m_pageText; // the block being searched for links
     qint64 m_pageBytes = 0;
     QElapsedTimer m_sinceEvents;
+
+    // The saved names prepared for the pages of one host, kept while the names only grow
+    // by the records this crawl adds.
+    std::optional<FormAnalyser::PageNames> m_pageNames;
+    QByteArray m_pageNamesBase;
+    bool m_pageNamesStale = true;
 };

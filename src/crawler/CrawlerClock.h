@@ -5,8 +5,9 @@
 
 class Crawler;
 
-// Runs the crawler's two timers as the crawler asks: the hang guard with the profile's
-// time-out, restarted for every page, and the queue poll every five seconds.
+// Runs the crawler's timers as the crawler asks: the hang guard with the profile's
+// time-out, restarted for every page, the same guard for every result page, and the
+// queue poll every five seconds.
 class CrawlerClock : public QObject
 {
     Q_OBJECT
@@ -18,5 +19,6 @@ private:
 
     Crawler &m_crawler;
     QTimer m_hang;
+    QTimer m_engineGuard;
     QTimer m_poll;
 };

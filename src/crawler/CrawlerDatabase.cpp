@@ -4,6 +4,7 @@
 #include "data/Dialogs.h"
 #include "data/FileIO.h"
 #include "data/ScrambledList.h"
+#include "data/TextCompare.h"
 #include "data/TextLines.h"
 #include "engines/DatabaseChoice.h"
 #include "engines/EngineDatabase.h"
@@ -50,6 +51,7 @@ void CrawlerDatabase::createDatabase(const QString &path)
     m_loaded = path;
     Q_EMIT loadedChanged(path);
     m_keyList.clear();
+    m_rowsByUrl.clear();
     setKeyListIndex(-1);
     Q_EMIT databaseReady(false);
 }
@@ -77,6 +79,7 @@ void CrawlerDatabase::openDatabase(const QString &path)
     for (const QByteArray &line : m_records.lines())
         names.append(nameOfLine(line).toByteArray());
     m_keyList.assign(std::move(names));
+    indexUrls();
     setKeyListIndex(-1);
     clearView();
     if (!m_keyList.isEmpty())
@@ -125,7 +128,23 @@ void CrawlerDatabase::clearView()
 void CrawlerDatabase::addRecord(const QByteArray &line, const QByteArray &name)
 {
     m_records.add(line);
-    setKeyListIndex(int(m_keyList.add(name)));
+    const qsizetype row = m_keyList.add(name);
+    indexUrlOf(row);
+    setKeyListIndex(int(row));
+}
+
+void CrawlerDatabase::indexUrls()
+{
+    m_rowsByUrl.clear();
+    for (qsizetype row = 0; row < m_keyList.size(); ++row)
+        indexUrlOf(row);
+}
+
+void CrawlerDatabase::indexUrlOf(qsizetype row)
+{
+    const qsizetype at = m_records.indexOfName(m_keyList.at(row));
+    const QByteArray url = at >= 0 ? ParseEngineRecord(m_records.at(at))[EngineField::Site_Url] : QByteArray();
+    m_rowsByUrl[TextCompare::upper(url)].append(row);
 }
 
 void CrawlerDatabase::setKeyListIndex(int row)

@@ -5,6 +5,7 @@
 #include "data/SortedTextList.h"
 #include "data/TextListModel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -65,6 +66,9 @@ public:
     // and selected.
     void addRecord(const QByteArray &line, const QByteArray &name);
 
+    // The rows of the "Saved FFA List" whose record's Site_Url, upper-cased, is `upperUrl`.
+    QList<qsizetype> rowsWithUrl(const QByteArray &upperUrl) const { return m_rowsByUrl.value(upperUrl); }
+
     // Whether `path` names a scrambled database.
     static bool isScrambledPath(const QString &path);
 
@@ -77,6 +81,8 @@ Q_SIGNALS:
 
 private:
     void setKeyListIndex(int row);
+    void indexUrls();
+    void indexUrlOf(qsizetype row);
 
     const ProgramDir m_dir;
     const EngineDatabase &m_mainDatabase;
@@ -86,4 +92,7 @@ private:
     QString m_loaded;
     int m_keyListIndex = -1;
     TEngineRecord m_shown;
+    // The rows of the saved list by the page address of their record, for the crawl to
+    // recognise a page it saved before without reading every record of the same name.
+    QHash<QByteArray, QList<qsizetype>> m_rowsByUrl;
 };

@@ -257,6 +257,7 @@ public:
 
 private:
     bool nameEngine();
+    bool savedBefore(const PageNames &names, qint64 firstFree) const;
     void scanTag(QByteArrayView tag, QByteArrayView upperTag);
     void formTag(QByteArrayView tag, QByteArrayView upperTag);
     void inputTag(QByteArrayView tag, QByteArrayView upperTag);
@@ -311,11 +312,17 @@ bool PieceAnalysis::nameEngine()
     const PageNames &names = m_input.pageNames ? *m_input.pageNames : *prepared;
     if (m_input.variant == Variant::Crawler) {
         qint64 n = 0;
-        const QByteArray pageUpper = upper(m_input.pageUrl);
-        for (; names.occurs(n); ++n) {
-            const qsizetype equal = names.listedAt(n);
-            if (equal >= 0 && m_input.showKnown && upper(m_input.showKnown(equal)) == pageUpper)
+        if (m_input.samePage) {
+            n = names.firstFree();
+            if (savedBefore(names, n))
                 return false;
+        } else {
+            const QByteArray pageUpper = upper(m_input.pageUrl);
+            for (; names.occurs(n); ++n) {
+                const qsizetype equal = names.listedAt(n);
+                if (equal >= 0 && m_input.showKnown && upper(m_input.showKnown(equal)) == pageUpper)
+                    return false;
+            }
         }
         const QByteArray method = m_fields[EngineField::Method];
         m_fields = TEngineRecord();
@@ -325,6 +332,28 @@ bool PieceAnalysis::nameEngine()
         m_fields.Site_Name = names.uniqueName();
     }
     m_fields[EngineField::Site_Url] = fieldText(m_input.pageUrl);
+    return true;
+}
+
+// Whether one of the taken candidates before `firstFree` is listed first by an entry
+// that holds this page: the first such candidate is the one the step-by-step test stops at.
+bool PieceAnalysis::savedBefore(const PageNames &names, qint64 firstFree) const
+{
+    qint64 first = -1;
+    qsizetype firstIndex = -1;
+    for (const qsizetype index : *m_input.samePage) {
+        if (!m_input.knownNames || index < 0 || index >= m_input.knownNames->size())
+            continue;
+        const qint64 n = names.numberOf(m_input.knownNames->at(index));
+        if (n >= 0 && n < firstFree && names.listedAt(n) == index && (first < 0 || n < first)) {
+            first = n;
+            firstIndex = index;
+        }
+    }
+    if (first < 0)
+        return false;
+    if (m_input.showKnown)
+        m_input.showKnown(firstIndex);
     return true;
 }
 
@@ -502,7 +531,7 @@ PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
 {
     m_numbers.addAll(names);
     const QByteArray &base = m_numbers.base();
-    if (!m_numbers.taken(0))
+    if (!base.isEmpty() && !m_numbers.taken(0))
         return; // no name holds the base, so none equals a candidate
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArrayView name = names[i];
@@ -514,6 +543,35 @@ PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
     }
     std::stable_sort(m_listed.begin(), m_listed.end(),
                      [](const Listed &a, const Listed &b) { return a.digits < b.digits; });
+}
+
+qint64 PageNames::numberOf(QByteArrayView name) const
+{
+    const QByteArray &base = m_numbers.base();
+    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
+        return -1;
+    const QByteArrayView digits = name.sliced(base.size());
+    if (digits.isEmpty())
+        return base.isEmpty() ? -1 : 0;
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    // Only the digits a candidate is written with: no sign, no leading zero.
+    return ok && n > 0 && QByteArray::number(n) == digits ? n : -1;
+}
+
+void PageNames::add(const QByteArray &name, qsizetype index)
+{
+    m_numbers.add(name);
+    const QByteArray &base = m_numbers.base();
+    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(QByteArrayView(name).first(base.size()), base))
+        return;
+    const QByteArray digits = name.sliced(base.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    // After every entry with the same digits, as the list is in index order among equals.
+    const auto at = std::upper_bound(m_listed.begin(), m_listed.end(), digits,
+                                     [](const QByteArray &d, const Listed &e) { return d < e.digits; });
+    m_listed.insert(at, {digits, index});
 }
 
 qsizetype PageNames::listedAt(qint64 n) const

@@ -60,6 +60,11 @@ struct Input
     // Crawler: a known name equal to the candidate name was found; the caller selects it,
     // shows its record and returns that record's Site_Url.
     std::function<QByteArray(qsizetype knownIndex)> showKnown;
+    // Crawler, optional: the known names whose record's Site_Url equals the page address
+    // without regard to case. With it, a page saved before is recognised from these alone
+    // and showKnown is called only for the entry that matches, instead of for every taken
+    // candidate in turn; the outcome is the same.
+    const QList<qsizetype> *samePage = nullptr;
     // Crawler: called before every tag with the position in the piece and its length.
     std::function<void(qsizetype position, qsizetype length)> beforeTag;
 };
@@ -94,7 +99,13 @@ public:
     // The position of the first name equal to the candidate, or -1.
     qsizetype listedAt(qint64 n) const;
     // The first candidate that does not occur: the name a new engine gets.
-    QByteArray uniqueName() const { return candidate(m_numbers.firstFree(0)); }
+    QByteArray uniqueName() const { return candidate(firstFree()); }
+    qint64 firstFree() const { return m_numbers.firstFree(0); }
+    // The number n for which `name` equals candidate n without regard to case, or -1.
+    qint64 numberOf(QByteArrayView name) const;
+
+    // A name added to the list at `index`, after those it was prepared with.
+    void add(const QByteArray &name, qsizetype index);
 
 private:
     struct Listed

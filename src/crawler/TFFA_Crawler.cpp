@@ -3,6 +3,7 @@
 #include "crawler/Crawler.h"
 #include "crawler/CrawlerClock.h"
 #include "crawler/CrawlerDatabase.h"
+#include "data/RemoteText.h"
 #include "data/TextCodec.h"
 #include "widgets/FieldRowList.h"
 #include "widgets/ListBindings.h"
@@ -106,7 +107,7 @@ TFFA_Crawler::TFFA_Crawler(CrawlerDatabase &database, Crawler &crawler, QWidget 
     connect(&crawler, &Crawler::crawlerStatusChanged, m_crawlerStatus, &QLabel::setText);
     connect(&crawler, &Crawler::engineStatusChanged, m_engineStatus, &QLabel::setText);
     connect(&crawler, &Crawler::urlAddrChanged, this,
-            [this](const QByteArray &address) { m_urlAddr->setText(shownText(address)); });
+            [this](const QByteArray &address) { m_urlAddr->setText(shownText(RemoteText::shown(address))); });
     connect(&crawler, &Crawler::linkQueued, this, [this](qsizetype row) { showListRow(m_foundUrls, int(row)); });
     connect(&crawler, &Crawler::extractorProgress, this,
             [this](qint64 position, qint64 maximum) { showProgress(m_extractorBar, position, maximum); });

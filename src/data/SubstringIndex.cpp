@@ -1,6 +1,7 @@
 #include "SubstringIndex.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -34,27 +35,41 @@ void SubstringIndex::add(QByteArrayView line)
 void SubstringIndex::clear()
 {
     m_text.clear();
-    m_sorted.clear();
+    m_large.clear();
+    m_medium.clear();
     m_tailStart = 0;
     m_lines = 0;
 }
 
+bool SubstringIndex::lineLess(std::uint32_t a, std::uint32_t b) const
+{
+    return lessRest(lineRest(m_text, a), lineRest(m_text, b));
+}
+
+void SubstringIndex::merge(Suffixes &into, const Suffixes &from) const
+{
+    Suffixes merged(into.size() + from.size());
+    std::merge(into.begin(), into.end(), from.begin(), from.end(), merged.begin(),
+               [this](std::uint32_t a, std::uint32_t b) { return lineLess(a, b); });
+    into.swap(merged);
+}
+
 void SubstringIndex::mergeTail()
 {
-    const auto less = [this](std::uint32_t a, std::uint32_t b) {
-        return lessRest(lineRest(m_text, a), lineRest(m_text, b));
-    };
-    std::vector<std::uint32_t> tail;
+    Suffixes tail;
     tail.reserve(std::size_t(m_text.size() - m_tailStart));
     for (qsizetype i = m_tailStart; i < m_text.size(); ++i) {
         if (m_text[i] != '\n')
             tail.push_back(std::uint32_t(i));
     }
-    std::sort(tail.begin(), tail.end(), less);
-    std::vector<std::uint32_t> merged(m_sorted.size() + tail.size());
-    std::merge(m_sorted.begin(), m_sorted.end(), tail.begin(), tail.end(), merged.begin(), less);
-    m_sorted.swap(merged);
+    std::sort(tail.begin(), tail.end(), [this](std::uint32_t a, std::uint32_t b) { return lineLess(a, b); });
+    merge(m_medium, tail);
     m_tailStart = m_text.size();
+    const double limit = std::sqrt(double(m_large.size()) * double(TailBytes));
+    if (double(m_medium.size()) > std::max(limit, double(TailBytes))) {
+        merge(m_large, m_medium);
+        m_medium.clear();
+    }
 }
 
 bool SubstringIndex::contains(QByteArrayView text) const
@@ -64,14 +79,14 @@ bool SubstringIndex::contains(QByteArrayView text) const
     if (text.isEmpty())
         return false; // as a search for nothing finds nothing
     const QByteArrayView tail = QByteArrayView(m_text).sliced(m_tailStart);
-    return tail.indexOf(text) >= 0 || sortedContains(text);
+    return tail.indexOf(text) >= 0 || sortedContains(m_medium, text) || sortedContains(m_large, text);
 }
 
-bool SubstringIndex::sortedContains(QByteArrayView text) const
+bool SubstringIndex::sortedContains(const Suffixes &sorted, QByteArrayView text) const
 {
     // The first suffix not below the text; the text is part of a line when it starts it.
-    const auto it = std::partition_point(m_sorted.begin(), m_sorted.end(), [&](std::uint32_t start) {
+    const auto it = std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t start) {
         return lessRest(lineRest(m_text, start), text);
     });
-    return it != m_sorted.end() && lineRest(m_text, *it).startsWith(text);
+    return it != sorted.end() && lineRest(m_text, *it).startsWith(text);
 }

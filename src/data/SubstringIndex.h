@@ -12,11 +12,14 @@
 // that is the question answered; a text with a line break is never part of them (the
 // lines given here never hold one).
 //
-// Lines are kept in one text. The older part is indexed by a suffix array ordered by
-// the rest of each suffix's line; the newest lines wait in a tail that is searched
-// directly until it is large enough to be sorted and merged in. Because the order of a
-// suffix depends on its own line only, merging is a single linear pass, and a test costs
-// one binary search plus a scan of the bounded tail however many lines there are.
+// Lines are kept in one text. The older part is indexed by suffix arrays ordered by the
+// rest of each suffix's line: a large one and a medium one. The newest lines wait in a
+// tail that is searched directly until it is large enough to be sorted and merged into
+// the medium array, which is merged into the large one when it has grown to the square
+// root of their product with the tail's size; so every byte is merged a few times only,
+// whatever the size. Because the order of a suffix depends on its own line only, a merge
+// is a single linear pass, and a test costs two binary searches plus a scan of the
+// bounded tail however many lines there are.
 class SubstringIndex
 {
 public:
@@ -26,14 +29,19 @@ public:
     void clear();
 
     // The tail is merged into the sorted part once it holds this many bytes.
-    static constexpr qsizetype TailBytes = 32 * 1024;
+    static constexpr qsizetype TailBytes = 8 * 1024;
 
 private:
+    using Suffixes = std::vector<std::uint32_t>;
     void mergeTail();
-    bool sortedContains(QByteArrayView text) const;
+    void merge(Suffixes &into, const Suffixes &from) const;
+    bool lineLess(std::uint32_t a, std::uint32_t b) const;
+    bool sortedContains(const Suffixes &sorted, QByteArrayView text) const;
 
-    QByteArray m_text;                // every line followed by "\n"
-    std::vector<std::uint32_t> m_sorted; // suffix starts below m_tailStart, ordered
+    QByteArray m_text; // every line followed by "\n"
+    // The starts of the suffixes below m_tailStart, ordered: the older ones in m_large.
+    Suffixes m_large;
+    Suffixes m_medium;
     qsizetype m_tailStart = 0;
     qsizetype m_lines = 0;
 };
