@@ -140,6 +140,55 @@ TEST(QueryProfileStore, KeepsProfilesAndRefusesOtherFiles)
     EXPECT_EQ(fx.read(QStringLiteral("other.set")), "[Proxy]\r\nKeyProxy=0\r\n");
 }
 
+TEST(CustomQueries, OpensOnDefaultOrTheFirstAndEditsInMemoryUntilSave)
+{
+    ProgramDirFixture fx;
+    ScriptedDialogs dialogs;
+    const QString path = fx.path(QStringLiteral("setting.set"));
+    CustomQueries queries(dialogs);
+    const QueryProfile fresh = QueryProfile::initial({});
+    queries.setInitial(fresh);
+    queries.OpenStore(path); // no file: the fresh values stay
+    EXPECT_EQ(queries.shown(), fresh);
+    EXPECT_EQ(queries.keyIndex(), -1);
+
+    QueryProfileStore store;
+    store.open(path);
+    store.put("beta", withTerms({"b"}, {"b"}, {"b"}, {"b"}));
+    store.put("alpha", withTerms({"a"}, {"a"}, {"a"}, {"a"}));
+    store.write();
+    queries.OpenStore(path); // no "default": the first
+    EXPECT_EQ(queries.nameText(), "alpha");
+    EXPECT_EQ(queries.shown().terms1, QList<QByteArray>{"a"});
+
+    // Edit and save under another name renames the profile.
+    queries.Button3Click();
+    QueryProfile changed = queries.shown();
+    changed.timeout = "9";
+    queries.setShown(changed);
+    queries.setNameText("gamma");
+    ASSERT_TRUE(queries.Button2Click());
+    store.open(path);
+    EXPECT_EQ(store.keys(), (QList<QByteArray>{"beta", "gamma"}));
+    EXPECT_EQ(store.find("gamma").timeout, "9");
+
+    // Cancel shows the saved values again; Delete reaches the file with the next Save.
+    queries.Button3Click();
+    changed.timeout = "1";
+    queries.setShown(changed);
+    queries.Button6Click();
+    EXPECT_EQ(queries.shown().timeout, "9");
+    queries.Button5Click();
+    EXPECT_EQ(queries.CkeyList().entries(), QList<QByteArray>{"beta"});
+    EXPECT_EQ(queries.nameText(), "beta");
+    store.open(path);
+    EXPECT_EQ(store.keys().size(), 2);
+    ASSERT_TRUE(queries.Button2Click());
+    store.open(path);
+    EXPECT_EQ(store.keys(), QList<QByteArray>{"beta"});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
 // --- Crawler database -------------------------------------------------------------------
 
 class CrawlerDatabaseTest : public ::testing::Test
