@@ -99,10 +99,12 @@ QWidget *TCustomQ::buildTopBar()
         m_queries.CkeyListClick();
     });
 
-    const auto button = [&](const char *name, const QString &caption, void (CustomQueries::*click)()) {
+    CustomQueries *queries = &m_queries;
+    const auto button = [this, bar, row, queries](const char *name, const QString &caption,
+                                                   void (CustomQueries::*click)()) {
         auto *b = new QPushButton(caption, bar);
         b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, [this, click] { (m_queries.*click)(); });
+        connect(b, &QPushButton::clicked, this, [queries, click] { (queries->*click)(); });
         row->addWidget(b);
     };
     button("Button1", QStringLiteral("New"), &CustomQueries::Button1Click);
