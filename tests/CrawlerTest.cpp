@@ -378,21 +378,24 @@ TEST_F(Crawl, ResultLinksAndNextPagesAreFiltered)
     const QByteArray next = "/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=(a1)&stq=10";
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)",
                  {page("/one/links.htm"), "http://www.altavista.com/x.htm", "ffa.localhost/rel.htm", page("/x.gif"),
-                  page("/two.htm")},
+                  page("/two.htm"), page("/two.htm"), page("/" + QByteArray(Crawler::MaxResultLinkLength, 'l'))},
                  {next, next});
     server.setAnswer(next.left(next.indexOf("&stq")), Answer::status("HTTP/1.0 200 OK", {resultPage({page("/one/links.htm")})}));
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
     // The first result page, its two links, the next result page (asked for once), and
     // its link again: a result link is only compared with what was crawled.
+    // A result link queued twice is crawled twice; one longer than an address can be is
+    // not queued.
     const QList<QByteArray> paths = requestedPaths();
-    ASSERT_EQ(paths.size(), 4) << paths.join(' ').constData();
+    ASSERT_EQ(paths.size(), 5) << paths.join(' ').constData();
     EXPECT_EQ(paths[1], "/one/links.htm");
     EXPECT_EQ(paths[2], "/two.htm");
-    EXPECT_EQ(paths[3], next);
-    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/one/links.htm"), page("/two.htm")}));
+    EXPECT_EQ(paths[3], "/two.htm");
+    EXPECT_EQ(paths[4], next);
+    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/one/links.htm"), page("/two.htm"), page("/two.htm")}));
     EXPECT_EQ(crawler.counters().engineQueries, 2);
-    EXPECT_EQ(crawler.counters().rejected, 2);
+    EXPECT_EQ(crawler.counters().rejected, 3);
 }
 
 TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
@@ -474,7 +477,10 @@ TEST_F(Crawl, PagesAreCutAtTheLimitOrTheFirstFormEnd)
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(db.FfaRecords().size(), 1) << statuses.join(u'|').toStdString(); // the cut page was still analysed
-    EXPECT_TRUE(statuses.contains(QStringLiteral("To long have to move on: 1600"))) << statuses.join(u'|').toStdString();
+    // However the blocks arrive, the page is given up once past 1000 bytes.
+    const QStringList cut = statuses.filter(QStringLiteral("To long have to move on: "));
+    ASSERT_EQ(cut.size(), 1) << statuses.join(u'|').toStdString();
+    EXPECT_GT(cut[0].mid(25).toInt(), 1000);
     EXPECT_FALSE(statuses.contains(QStringLiteral("Loading: 1610")));
 }
 
@@ -502,6 +508,25 @@ TEST_F(Crawl, TheHangGuardEndsAPageAndStopKeepsTheQueue)
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(crawler.crawled().last(), page("/ffa/links.htm"));
     EXPECT_EQ(db.FfaRecords().size(), 1);
+    server.closeHeld();
+}
+
+TEST_F(Crawl, NothingStartsBetweenAnAbortAndItsEnd)
+{
+    server.setAnswer("/hang.htm", Answer::of(Answer::Kind::Hang));
+    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {FfaForm}));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/hang.htm"), page("/ffa/links.htm")});
+    crawler.SubStartClick();
+    ASSERT_TRUE(server.waitForRequests(2));
+    // The hang guard ends the page; the poll comes before the end has been reported.
+    crawler.Timer1Timer();
+    crawler.Timer2Timer();
+    EXPECT_EQ(crawler.crawled().size(), 1);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/hang.htm"), page("/ffa/links.htm")}));
+    EXPECT_EQ(requestedPaths().last(), "/ffa/links.htm");
+    ASSERT_EQ(db.FfaRecords().size(), 1);
+    EXPECT_EQ(ParseEngineRecord(db.FfaRecords().at(0))[EngineField::Site_Url], page("/ffa/links.htm"));
     server.closeHeld();
 }
 

@@ -154,10 +154,11 @@ TEST_F(CrawlerWindow, ProfilesAreChosenEditedAndSaved)
     }
 
     // No name: refused, nothing stored.
+    const QByteArray before = fx.read(QStringLiteral("setting.set"));
     click(queryControl<QAbstractButton>("Button2"));
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("No Custom Name Entered"));
-    const QByteArray before = fx.read(QStringLiteral("setting.set"));
+    EXPECT_EQ(fx.read(QStringLiteral("setting.set")), before);
 
     // "default" answered No: nothing changes, the crawler's counters neither.
     typeName(QStringLiteral("default"));

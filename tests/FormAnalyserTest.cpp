@@ -322,6 +322,19 @@ TEST(FormAnalyser, TheCrawlerDropsAPageItSavedBefore)
     EXPECT_EQ(shown, (QList<qsizetype>{0, 1}));
     EXPECT_EQ(fields[EngineField::Fax_Name], "untouched");
 
+    // Told which names hold this page, the analysis finds it without showing the others.
+    const QList<qsizetype> samePage{1};
+    input.samePage = &samePage;
+    shown.clear();
+    EXPECT_TRUE(AnalyseFormPiece(SplitFormPieces(page).at(0), input, fields).dropped);
+    EXPECT_EQ(shown, QList<qsizetype>{1});
+    const QList<qsizetype> noneOfThem;
+    input.samePage = &noneOfThem;
+    TEngineRecord fresh;
+    EXPECT_FALSE(AnalyseFormPiece(SplitFormPieces(page).at(0), input, fresh).dropped);
+    EXPECT_EQ(fresh.Site_Name, "ffa2");
+    input.samePage = nullptr;
+
     // Another page of the same host gets the next free name.
     input.pageUrl = "http://www.ffa.example.com/more.htm";
     const Outcome another = AnalyseFormPiece(SplitFormPieces(page).at(0), input, fields);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -112,7 +113,7 @@ Crawler::~Crawler() = default;
 
 bool Crawler::isBusy() const
 {
-    return m_pageClient.isBusy() || m_engineClient.isBusy() || m_analysing;
+    return m_pageInFlight || m_resultInFlight || m_analysing;
 }
 
 Crawler::Controls Crawler::controls() const
@@ -216,7 +217,7 @@ void Crawler::setRunning(bool running)
 
 void Crawler::EngineStep()
 {
-    if (m_engineClient.isBusy())
+    if (m_resultInFlight)
         return; // the end of that request runs the step again
     const qint64 count = m_profile.stringCount();
     const bool stringLeft = m_nextString >= 1 && m_nextString <= count;
@@ -252,6 +253,7 @@ void Crawler::fetchResultPage(const QByteArray &address)
     countersDone();
     m_engineClient.setURL(address);
     setEngineGuard(true);
+    m_resultInFlight = true;
     m_engineClient.GetASync();
 }
 
@@ -288,7 +290,8 @@ void Crawler::takeResultLinks()
             break;
         }
         const QByteArray link = m_resultLinks.mid(start, end - start);
-        if (!link.contains("altavista") && link.contains("http://") && !m_crawledText.contains(link) && !ignored(link))
+        if (link.size() <= MaxResultLinkLength && !link.contains("altavista") && link.contains("http://")
+            && !m_crawledText.contains(link) && !ignored(link))
             enqueue(link);
         from = end;
         takeNextPageLinks();
@@ -330,6 +333,7 @@ void Crawler::takeNextPageLinks()
 
 void Crawler::Http2RequestDone(THttpCli::Failure failure)
 {
+    m_resultInFlight = false;
     setEngineGuard(false);
     reportStartFailure(failure);
     m_resultLinks.clear();
@@ -358,7 +362,7 @@ void Crawler::reportStartFailure(THttpCli::Failure failure)
 
 bool Crawler::canTakeLink() const
 {
-    return !m_queue.isEmpty() && !m_pageClient.isBusy() && !m_analysing;
+    return !m_queue.isEmpty() && !m_pageInFlight && !m_analysing;
 }
 
 void Crawler::CrawlNextLink()
@@ -381,11 +385,17 @@ void Crawler::CrawlNextLink()
     Q_EMIT urlAddrChanged(link);
     m_pageAddress = link;
     m_pageClient.setURL(link);
+    m_pageInFlight = true;
     m_pageClient.GetASync();
 }
 
 void Crawler::Http1DocData(const QByteArray &chunk)
 {
+    // The limit in force is the one on screen; a value that is no number keeps the last.
+    bool ok = false;
+    const qint64 load = m_profile.shown().load.trimmed().toLongLong(&ok);
+    if (ok && load <= std::numeric_limits<qint64>::max() / 1000)
+        m_loadLimit = load * 1000;
     m_pageBytes += chunk.size();
     bool end = false;
     if (m_pageBytes > m_loadLimit) {
@@ -432,6 +442,7 @@ void Crawler::extractLinks()
 
 void Crawler::Http1RequestDone(THttpCli::Failure failure)
 {
+    m_pageInFlight = false;
     setHangTimer(false);
     reportStartFailure(failure);
     const qsizetype savedBefore = m_database.KeyList().size();
@@ -487,10 +498,15 @@ void Crawler::analysePage(const QByteArray &page, const QByteArray &address)
         }
     };
     m_sinceEvents.start();
+    // The analysis works on a record of its own: a click in the saved list while events
+    // are let through shows another record, and must not change the page's.
+    TEngineRecord fields = m_database.formVariables();
     for (const QByteArrayView piece : pieces) {
-        const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(piece, input, m_database.formVariables());
+        const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(piece, input, fields);
+        if (!outcome.dropped)
+            m_database.formVariables() = fields;
         if (outcome.storedLine) {
-            const QByteArray name = m_database.formVariables().Site_Name;
+            const QByteArray name = fields.Site_Name;
             m_database.addRecord(*outcome.storedLine, name);
             m_pageNames->add(name, names.size() - 1);
             samePage = m_database.rowsWithUrl(TextCompare::upper(address));

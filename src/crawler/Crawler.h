@@ -118,6 +118,8 @@ public:
     // The limits of a result page and of a crawled link.
     static constexpr qint64 MaxResultBytes = 200000;
     static constexpr qsizetype MaxLinkLength = 99;
+    // A result link longer than any address a browser or server takes is not queued.
+    static constexpr qsizetype MaxResultLinkLength = 2048;
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -172,6 +174,10 @@ private:
 
     bool m_running = false;
     bool m_analysing = false;
+    // A request counts as in flight from its start to its done event; an aborted client
+    // is idle before that event arrives, and nothing new may start in between.
+    bool m_pageInFlight = false;
+    bool m_resultInFlight = false;
     bool m_saveEnabled = false;
     TextListModel m_queue{TextListModel::Order::AsAdded};
     QList<QByteArray> m_crawled;

@@ -2,6 +2,7 @@
 
 #include "data/AddressSplit.h"
 #include "data/IniFile.h"
+#include "data/RemoteText.h"
 #include "data/TextLines.h"
 #include "data/UserError.h"
 
@@ -100,12 +101,14 @@ QByteArray QueryProfile::BuildSearchString(qint64 k) const
 
 QByteArray profileText(const QueryProfile &profile)
 {
+    // A stored value may hold anything; each stays on its own line, without control
+    // characters, whatever prints or reads the text.
     QByteArray text;
     for (const ValueKey &v : ValueKeys)
-        text += QByteArray(v.key) + '=' + profile.*v.value + '\n';
+        text += QByteArray(v.key) + '=' + RemoteText::blanked(profile.*v.value) + '\n';
     for (const ListKey &l : ListKeys) {
         for (const QByteArray &line : profile.*l.list)
-            text += QByteArray(l.key) + '=' + line + '\n';
+            text += QByteArray(l.key) + '=' + RemoteText::blanked(line) + '\n';
     }
     return text;
 }

@@ -38,7 +38,8 @@ struct QueryProfile
 qint64 searchStringCount(qsizetype c1, qsizetype c2, qsizetype c3, qsizetype c4);
 
 // A profile as "key=value" lines: load, timeout and string once, then one "key=line" for
-// every line of accept, ignore, terms1, terms2, bonus1 and bonus2, in order.
+// every line of accept, ignore, terms1, terms2, bonus1 and bonus2, in order. Control
+// characters in a value become blanks.
 QByteArray profileText(const QueryProfile &profile);
 // The profile of such lines. A value the text lacks is taken from `base`; a list named
 // at least once holds exactly the lines given. Throws UserError for a line that is not

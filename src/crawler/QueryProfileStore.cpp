@@ -139,9 +139,25 @@ void QueryProfileStore::open(const QString &path)
         m_refused = true;
         throw UserError(mismatchMessage());
     };
-    const Database db = openDatabase(path, SQLITE_OPEN_READONLY);
+    // Opened for writing so that SQLite can finish a write that a crash interrupted; a
+    // file that is no database is not written by opening or reading it.
+    const Database db = openDatabase(path, SQLITE_OPEN_READWRITE);
     if (!db)
-        refuse();
+        throw UserError(QStringLiteral("Cannot open file %1").arg(path));
+    // Only a file of another kind is refused for good; a busy or unreadable one is not.
+    const auto failed = [&] {
+        const int code = sqlite3_errcode(db.get()) & 0xff;
+        const bool passing = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR
+                             || code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM
+                             || code == SQLITE_NOMEM;
+        if (!passing)
+            refuse();
+        m_records.clear();
+        throw UserError(QStringLiteral("Cannot open file %1").arg(path));
+    };
+    const Statement tables = prepare(db.get(), "SELECT count(*) FROM sqlite_master");
+    if (!tables || sqlite3_step(tables.get()) != SQLITE_ROW)
+        failed();
     if (!hasProfileTable(db.get())) {
         if (isEmptyDatabase(db.get()))
             return;
@@ -149,7 +165,7 @@ void QueryProfileStore::open(const QString &path)
     }
     const Statement select = prepare(db.get(), SelectRows);
     if (!select)
-        refuse();
+        failed();
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         QueryProfile profile;
@@ -161,7 +177,7 @@ void QueryProfileStore::open(const QString &path)
         m_records[columnBytes(select.get(), 0)] = profile;
     }
     if (rc != SQLITE_DONE)
-        refuse();
+        failed();
 }
 
 QList<QByteArray> QueryProfileStore::keys() const

@@ -23,7 +23,8 @@ public:
     // Reads every profile of the file; a file that does not exist yet is an empty store
     // (created by the first write). Throws UserError "File doesn't match panel" when the
     // file is not a profile store, or one of its records lacks a value; the store is then
-    // empty and refuses to write.
+    // empty and refuses to write. A store that cannot be read now (locked, unreadable)
+    // throws "Cannot open file <path>" and is not refused for good.
     void open(const QString &path);
     const QString &path() const { return m_path; }
 

@@ -24,8 +24,9 @@ bool lessRest(QByteArrayView a, QByteArrayView b)
 
 void SubstringIndex::add(QByteArrayView line)
 {
+    // A line break inside a line ends a line here, as it would in the joined text.
     for (const char c : line)
-        m_text += c == '\n' || c == '\r' ? ' ' : c;
+        m_text += c == '\r' ? '\n' : c;
     m_text += '\n';
     ++m_lines;
     if (m_text.size() - m_tailStart >= TailBytes)

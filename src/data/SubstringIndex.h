@@ -15,11 +15,12 @@
 // Lines are kept in one text. The older part is indexed by suffix arrays ordered by the
 // rest of each suffix's line: a large one and a medium one. The newest lines wait in a
 // tail that is searched directly until it is large enough to be sorted and merged into
-// the medium array, which is merged into the large one when it has grown to the square
-// root of their product with the tail's size; so every byte is merged a few times only,
-// whatever the size. Because the order of a suffix depends on its own line only, a merge
-// is a single linear pass, and a test costs two binary searches plus a scan of the
-// bounded tail however many lines there are.
+// the medium array, which is merged into the large one once it has grown to the square
+// root of the large one's size times the tail's; a byte is thus merged about
+// sqrt(size / tail) times, not once per tail. Because the order of a suffix depends on
+// its own line only, a merge is a single linear pass, and a test costs two binary
+// searches plus a scan of the bounded tail however many lines there are. Lines are meant
+// to be addresses; the sort of a line costs the square of its length.
 class SubstringIndex
 {
 public:
