@@ -166,8 +166,8 @@ void Crawler::SubStartClick()
     qint64 next = 0;
     const bool read = showingErrors(m_dialogs, [&] {
         hang = wholeNumber(profile.timeout, 1000);
-        // Checked here rather than at every block of every page, where it would fail the
-        // same way again and again.
+        // A limit that is no number fails here, once, rather than at every block of every
+        // page; a change on screen during the crawl takes effect with the next block.
         load = wholeNumber(profile.load, 1000);
         next = wholeNumber(m_counters.currentString);
     });
@@ -188,11 +188,6 @@ void Crawler::SubStartClick()
 
 void Crawler::SubStopClick()
 {
-    stop();
-}
-
-void Crawler::stop()
-{
     if (!m_running)
         return;
     m_saveEnabled = true;
@@ -201,7 +196,7 @@ void Crawler::stop()
 
 void Crawler::finish()
 {
-    stop();
+    SubStopClick();
     m_urlAddr = "All Done crawling please try another custom search";
     Q_EMIT urlAddrChanged(m_urlAddr);
 }

@@ -148,7 +148,6 @@ private:
     void Http1RequestDone(THttpCli::Failure failure);
     void analysePage(const QByteArray &page, const QByteArray &address);
     void finish();
-    void stop();
 
     void enqueue(const QByteArray &link);
     bool ignored(QByteArrayView link) const;

@@ -14,11 +14,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor Silver(192, 192, 192);
+// Values that cannot be typed into are shown in silver; while a profile is made or
+// edited they take the program's colours for fields.
+const char *const ReadOnlyStyle = R"(
+QLineEdit[readOnly="true"], QPlainTextEdit[readOnly="true"] {
+    background-color: silver; color: black;
+}
+)";
 
 QList<QByteArray> memoLines(const QPlainTextEdit *memo)
 {
@@ -52,6 +59,7 @@ TCustomQ::TCustomQ(CustomQueries &queries, QWidget *parent)
 {
     setObjectName(QStringLiteral("CustomQ"));
     setWindowTitle(QStringLiteral("CustomQ"));
+    setStyleSheet(QString::fromLatin1(ReadOnlyStyle));
     resize(760, 560);
 
     auto *panel = new QWidget(this);
@@ -235,9 +243,9 @@ void TCustomQ::showMode()
             edit->setReadOnly(!editing);
         else if (auto *memoEdit = qobject_cast<QPlainTextEdit *>(w))
             memoEdit->setReadOnly(!editing);
-        QPalette palette = w->palette();
-        palette.setColor(QPalette::Base, editing ? QWidget::palette().color(QPalette::Base) : Silver);
-        w->setPalette(palette);
+        // The style sheet chooses the colour by the read-only property.
+        w->style()->unpolish(w);
+        w->style()->polish(w);
     }
 }
 
