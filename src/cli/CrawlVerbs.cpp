@@ -152,16 +152,19 @@ int crawl(const QStringList &args)
     interrupts = 0;
     const auto previous = std::signal(SIGINT, countInterrupt);
     QTimer interruptWatch;
-    int handled = 0;
+    bool stopped = false;
+    bool aborted = false;
     QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
-        if (interrupts > handled && handled == 0) {
+        if (interrupts >= 1 && !stopped) {
+            stopped = true;
             printLine("Stopping the crawl; Ctrl+C again ends the pages under way.");
             crawler.SubStopClick();
-        } else if (interrupts > 1 && handled == 1) {
+        }
+        if (interrupts >= 2 && !aborted) {
+            aborted = true;
             crawler.Http1().Abort();
             crawler.Http2().Abort();
         }
-        handled = interrupts;
         quitWhenIdle();
     });
     interruptWatch.start(100);
