@@ -43,13 +43,19 @@ void QtDialogs::error(const QString &text)
 
 QString QtDialogs::qtFilter(const FileDialogRequest &request)
 {
-    QStringList patterns;
-    for (const QString &pattern : request.patterns) {
-        patterns << pattern;
-        if (pattern.toLower() != pattern)
-            patterns << pattern.toLower();
-    }
-    return QStringLiteral("%1 (%2)").arg(request.filterName.trimmed(), patterns.join(u' '));
+    const auto filter = [](const QString &name, const QStringList &given) {
+        QStringList patterns;
+        for (const QString &pattern : given) {
+            patterns << pattern;
+            if (pattern.toLower() != pattern)
+                patterns << pattern.toLower();
+        }
+        return QStringLiteral("%1 (%2)").arg(name.trimmed(), patterns.join(u' '));
+    };
+    QStringList filters{filter(request.filterName, request.patterns)};
+    for (const auto &[name, patterns] : request.moreFilters)
+        filters << filter(name, patterns);
+    return filters.join(QStringLiteral(";;"));
 }
 
 QString QtDialogs::openFile(const FileDialogRequest &request)

@@ -31,6 +31,7 @@ void Startup::loadSettings()
         ApplyProxySettings(m_ws.spider.client(), m_ws.proxy);
         ApplyProxySettings(m_ws.crawler.Http1(), m_ws.proxy);
         ApplyProxySettings(m_ws.crawler.Http2(), m_ws.proxy);
+        ApplyProxySettings(m_ws.meta.Httpget(), m_ws.proxy);
     }
     m_ws.pageSource.setProxy(m_ws.proxy);
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);

@@ -11,6 +11,7 @@
 #include "crawler/TCustomQ.h"
 #include "crawler/TFFA_Crawler.h"
 #include "engines/TSource.h"
+#include "meta/TMeta_Creator.h"
 #include "sessions/RunSelectionPage.h"
 #include "sessions/SiteInfoPage.h"
 #include "settings/HelpPage.h"
@@ -93,6 +94,8 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     // ListView1), so that a search by name from the main window finds the notebook's.
     m_crawler = new TFFA_Crawler(ws.crawlerDatabase, ws.crawler, this);
     m_queries = new TCustomQ(ws.customQueries, this);
+    m_meta = new TMeta_Creator(ws.meta, this);
+    connect(siteInfo, &SiteInfoPage::metaRequested, this, &TTamblin::openMetaCreator);
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
     connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
@@ -157,6 +160,16 @@ void TTamblin::openCrawler()
     m_crawler->raise();
 }
 
+void TTamblin::openMetaCreator()
+{
+    m_workspace->meta.Open();
+    // Without its help page the window still opens; the missing page is reported.
+    showingErrors(m_workspace->dialogs,
+                  [&] { m_meta->helpPage()->load(m_workspace->dir.path(DataPaths::MetaHelpPage)); });
+    m_meta->show();
+    m_meta->raise();
+}
+
 void TTamblin::ShowHelpPage(const QString &file)
 {
     m_notebook->setCurrentIndex(Help);
@@ -181,6 +194,6 @@ void TTamblin::loadIcon(const QString &path)
         throw UserError(PlatformMessages::cannotOpenFile(path));
     setWindowIcon(QIcon(path));
     for (QWidget *window : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_crawler),
-                            static_cast<QWidget *>(m_queries)})
+                            static_cast<QWidget *>(m_queries), static_cast<QWidget *>(m_meta)})
         window->setWindowIcon(windowIcon());
 }

@@ -12,6 +12,7 @@ class Dialogs;
 class HelpPage;
 class ResultsPage;
 class TCustomQ;
+class TMeta_Creator;
 class TFFA_Crawler;
 class TSource;
 class QLabel;
@@ -41,9 +42,12 @@ public:
     TSource *sourceWindow() const { return m_source; }
     TFFA_Crawler *crawlerWindow() const { return m_crawler; }
     TCustomQ *queryWindow() const { return m_queries; }
+    TMeta_Creator *metaWindow() const { return m_meta; }
 
     // "Crawler": shows the FFA crawler with the stored query profiles, "default" first.
     void openCrawler();
+    // "MetaTags": shows the META tag creator with the stored tag sets.
+    void openMetaCreator();
 
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
@@ -64,6 +68,7 @@ private:
     TSource *m_source = nullptr;
     TFFA_Crawler *m_crawler = nullptr;
     TCustomQ *m_queries = nullptr;
+    TMeta_Creator *m_meta = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;

@@ -20,7 +20,8 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
                                batchClient, dialogs}),
       crawlerDatabase(dir, engines, dialogs),
       customQueries(dialogs),
-      crawler(crawlerDatabase, customQueries, dialogs)
+      crawler(crawlerDatabase, customQueries, dialogs),
+      meta(dir, dialogs)
 {
     QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
 }

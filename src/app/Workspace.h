@@ -8,6 +8,7 @@
 #include "data/SessionStore.h"
 #include "data/TextListModel.h"
 #include "engines/DatabaseChoice.h"
+#include "meta/MetaCreator.h"
 #include "engines/EngineCommands.h"
 #include "engines/EngineDatabase.h"
 #include "engines/EngineEditor.h"
@@ -60,4 +61,6 @@ public:
     CrawlerDatabase crawlerDatabase;
     CustomQueries customQueries;
     Crawler crawler;
+    // The META tag creator.
+    MetaCreator meta;
 };

@@ -4,6 +4,7 @@
 #include "CliDialogs.h"
 #include "CliOutput.h"
 #include "CrawlVerbs.h"
+#include "MetaVerb.h"
 #include "app/Startup.h"
 #include "crawler/FormAnalyser.h"
 #include "data/CategoryFile.h"
@@ -84,6 +85,13 @@ const char *const Usage =
     "  profile import NAME FILE\n"
     "                    store the profile of such lines under NAME; a key the file lacks\n"
     "                    keeps the value of a new profile\n"
+    "  meta TAGSET [--inject FILE] [--flags LIST]\n"
+    "                    print the META block of the stored tag set TAGSET with the tags of\n"
+    "                    LIST (comma-separated: description, keywords, author, creator,\n"
+    "                    robots, copyright, publisher, distribution, rating, charset, owner,\n"
+    "                    language, expires, revisit; title and comments always), or the\n"
+    "                    document FILE with its head replaced by the block. Exits 1 when\n"
+    "                    the tag set is not stored or FILE has no <HTML ... </HEAD> span\n"
     "  --help            show this text\n";
 
 
@@ -506,6 +514,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("spider"), spider},
         {QStringLiteral("crawl"), crawl},
         {QStringLiteral("profile"), profile},
+        {QStringLiteral("meta"), meta},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())

@@ -3,7 +3,10 @@
 #include "UserError.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include <utility>
 
 // What a file dialog is opened with.
 struct FileDialogRequest
@@ -13,6 +16,8 @@ struct FileDialogRequest
     QString folder;           // initial folder
     QString fileName;         // proposed file name
     QString defaultSuffix;    // added when the user types none (save only)
+    // Further choices of the dialog's filter list, each a name with its patterns.
+    QList<std::pair<QString, QStringList>> moreFilters;
 };
 
 // Every question and message a controller puts to the user goes through this interface:

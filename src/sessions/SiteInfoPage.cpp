@@ -105,9 +105,9 @@ QWidget *SiteInfoPage::buildToolBar()
     QToolButton *add = toolButton("SiteAdd", QStringLiteral("Add/Edit"), QStringLiteral("Add/Modifiy Session database"), bar);
     QToolButton *clear = toolButton("SiteClear", QStringLiteral("Clear"), QStringLiteral("Clear all input boxes."), bar);
     QToolButton *remove = toolButton("SiteDel", QStringLiteral("Delete"), QStringLiteral("Delete selected session."), bar);
-    // The META tag creator and the proxy settings come with their own windows and panel.
     QToolButton *meta = toolButton("Meta", QStringLiteral("MetaTags"), QString(), bar);
-    meta->setEnabled(false);
+    connect(meta, &QToolButton::clicked, this, &SiteInfoPage::metaRequested);
+    // The proxy settings come with a panel of their own.
     QToolButton *proxy = toolButton("ProxySet", QStringLiteral("Proxy Setup"), QString(), bar);
     proxy->setEnabled(false);
     QToolButton *help = toolButton("SiteHelp", QStringLiteral("Help"), QStringLiteral("Jump to help."), bar);

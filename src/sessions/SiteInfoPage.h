@@ -29,6 +29,8 @@ public:
 Q_SIGNALS:
     // The help page that belongs to this step.
     void helpRequested(const QString &file);
+    // "MetaTags": the META tag creator is wanted.
+    void metaRequested();
 
 private:
     QWidget *buildToolBar();
