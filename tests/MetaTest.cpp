@@ -103,6 +103,10 @@ TEST(MetaBlock, TheHeadSpanIsReplaced)
          {"<!doctype html><html>", "</head>"},
          true,
          QList<QByteArray>{"<!doctype html><HEAD>", "<TITLE>Shop</TITLE>", "</HEAD>", ""}},
+        {"text before the start keeps the start tag put in",
+         {"<!doctype html><html>", "</head>"},
+         false,
+         QList<QByteArray>{"<!doctype html><HTML>", "<HEAD>", "<TITLE>Shop</TITLE>", "</HEAD>", ""}},
         {"a second <HTML after the span is left alone",
          {"<html><head></head>", "<p><html>"},
          true,
@@ -166,6 +170,10 @@ TEST_F(MetaCommands, SetsAndTheirListAreStoredLikeSessions)
     EXPECT_EQ(creator.store().ReadTagSet("D").comments, QList<QByteArray>{"alone"});
     fx.write(QStringLiteral("data/meta/E.tag"), "[E]\r\ncomcount=x\r\ncomment0=none\r\n");
     EXPECT_TRUE(creator.store().ReadTagSet("E").comments.isEmpty());
+    fx.write(QStringLiteral("data/meta/F.tag"), "[F]\r\ntitle=t\r\n");
+    EXPECT_EQ(creator.store().ReadTagSet("F").comments, QList<QByteArray>{QByteArray()});
+    fx.write(QStringLiteral("data/meta/G.tag"), "[G]\r\ncomcount=2\r\ncomment0=a\r\ncomment2=c\r\n");
+    EXPECT_EQ(creator.store().ReadTagSet("G").comments, (QList<QByteArray>{"a", "", "c"}));
 }
 
 TEST_F(MetaCommands, NamesThatCannotBeStoredAreRefused)
@@ -256,7 +264,7 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
 {
     TestHttpServer server;
     Answer slow = Answer::status("HTTP/1.0 200 OK", {"<html><head><title>x</title>", "</head><body>late</body>"});
-    slow.chunkDelayMs = 400;
+    slow.chunkDelayMs = 1500; // the rest comes long after the abort
     server.setAnswer("/page.htm", slow);
     TMetaTagSet set = shopSet();
     set[MetaField::Url] = server.url("/page.htm");
@@ -268,10 +276,16 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
     creator.BuildMetaBlock();
     EXPECT_TRUE(creator.isDownloading());
     EXPECT_EQ(creator.status(), QStringLiteral("Connecting...."));
-    // A second download is refused; the first goes on.
-    creator.FetchOnlineDocument();
-    EXPECT_EQ(dialogs.shown().size(), 1);
+    // A second download is refused; the first goes on with its block.
+    const QList<QByteArray> block = creator.block();
+    creator.choice().keywords = true;
+    creator.BuildMetaBlock();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("A document is being downloaded.")));
     EXPECT_TRUE(creator.isDownloading());
+    EXPECT_EQ(creator.status(), QStringLiteral("Connecting...."));
+    EXPECT_EQ(creator.block(), block);
+    creator.choice().keywords = false;
 
     QEventLoop loop;
     QObject::connect(&creator, &MetaCreator::statusChanged, &loop, [&](const QString &s) {
@@ -299,6 +313,7 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
             loop.quit();
     });
     creator.BuildMetaBlock();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(creator.document(), (QList<QByteArray>{"<HTML>", "<HEAD>", "<TITLE>Shop</TITLE>", "</HEAD>",
                                                      "<!--made by hand-->", "<!--second-->", "", "<body>b</body></html>"}));
@@ -362,6 +377,16 @@ TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)
 
     dialogs.chooseFile(fx.path(QStringLiteral("data/html/new.htm")));
     click("SaveAs");
+    // What was shown and not edited is stored as it was: an empty comment line stays.
+    fx.write(QStringLiteral("data/meta/old.tag"), "[old]\r\ntitle=caf\xe9\r\ncomment0=\r\ncomcount=0\r\n");
+    QListView *saved = control<QListView>("SesList");
+    QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, saved->visualRect(saved->model()->index(0, 0)).center());
+    EXPECT_EQ(ws().meta.set()[MetaField::Title], "caf\xe9");
+    EXPECT_EQ(ws().meta.set().comments, QList<QByteArray>{QByteArray()});
+    dialogs.answer(true);
+    click("SiteAdd");
+    EXPECT_TRUE(fx.read(QStringLiteral("data/meta/old.tag")).contains("title=caf\xe9\r\n"));
+    EXPECT_TRUE(fx.read(QStringLiteral("data/meta/old.tag")).contains("comcount=0\r\n"));
     EXPECT_EQ(fx.read(QStringLiteral("data/html/new.htm")),
               "<HTML>\r\n<HEAD>\r\n<TITLE>My home</TITLE>\r\n<META NAME=\"Robots\" CONTENT=\"All\">\r\n</HEAD>\r\n\r\n"
               "<body>Hi</body>\r\n</html>\r\n");

@@ -166,6 +166,8 @@ void TTamblin::openMetaCreator()
     // Without its help page the window still opens; the missing page is reported.
     showingErrors(m_workspace->dialogs,
                   [&] { m_meta->helpPage()->load(m_workspace->dir.path(DataPaths::MetaHelpPage)); });
+    if (!m_meta->isVisible())
+        m_meta->move(frameGeometry().topRight()); // beside the main window
     m_meta->show();
     m_meta->raise();
 }

@@ -97,30 +97,33 @@ QList<QByteArray> BuildMetaBlock(const TMetaTagSet &set, const TMetaTagChoice &c
 std::optional<QList<QByteArray>> InjectMetaBlock(const QList<QByteArray> &document, const QList<QByteArray> &block,
                                                  bool languageInBlock)
 {
-    // The span: the first line holding the start token that a line from it on closes
-    // with the end token. On the start line the end token counts only after the start.
-    for (qsizetype first = 0; first < document.size(); ++first) {
-        const qsizetype start = TextCompare::upper(document[first]).indexOf(StartToken);
-        if (start < 0)
+    // The span starts at the first line holding the start token and ends at the first end
+    // token after it, on that line after the start or on a later line. When none follows
+    // the first start, none follows a later one either: the document has no head.
+    qsizetype first = 0;
+    qsizetype start = -1;
+    for (; first < document.size() && start < 0; ++first)
+        start = TextCompare::upper(document[first]).indexOf(StartToken);
+    if (start < 0)
+        return std::nullopt;
+    --first;
+    for (qsizetype last = first; last < document.size(); ++last) {
+        const qsizetype from = last == first ? start + StartToken.size() : 0;
+        const qsizetype end = TextCompare::upper(document[last]).indexOf(EndToken, from);
+        if (end < 0)
             continue;
-        for (qsizetype last = first; last < document.size(); ++last) {
-            const qsizetype from = last == first ? start + StartToken.size() : 0;
-            const qsizetype end = TextCompare::upper(document[last]).indexOf(EndToken, from);
-            if (end < 0)
-                continue;
-            QList<QByteArray> result = document.mid(0, first);
-            QList<QByteArray> replacement;
-            if (!languageInBlock)
-                replacement << "<HTML>";
-            replacement += block;
-            if (replacement.isEmpty())
-                replacement << QByteArray();
-            replacement[0].prepend(document[first].first(start));
-            result += replacement;
-            result << document[last].sliced(end + EndToken.size());
-            result += document.mid(last + 1);
-            return result;
-        }
+        QList<QByteArray> result = document.mid(0, first);
+        QList<QByteArray> replacement;
+        if (!languageInBlock)
+            replacement << "<HTML>";
+        replacement += block;
+        if (replacement.isEmpty())
+            replacement << QByteArray();
+        replacement[0].prepend(document[first].first(start));
+        result += replacement;
+        result << document[last].sliced(end + EndToken.size());
+        result += document.mid(last + 1);
+        return result;
     }
     return std::nullopt;
 }

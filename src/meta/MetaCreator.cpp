@@ -13,7 +13,7 @@ namespace {
 const QString WindowTitle = QStringLiteral("Meta_Creator");
 
 // A document larger than any page is ended there; what arrived is the document.
-constexpr qint64 MaxDocumentBytes = 16 * 1024 * 1024;
+constexpr qint64 MaxDocumentBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -111,7 +111,8 @@ void MetaCreator::SiteDelClick()
     m_list.removeAt(removed);
     const int next = m_list.isEmpty() ? -1 : std::min(removed, int(m_list.size()) - 1);
     setSelected(next);
-    showingErrors(m_dialogs, [&] { m_store.SaveTagList(m_list.entries()); });
+    if (!showingErrors(m_dialogs, [&] { m_store.SaveTagList(m_list.entries()); }))
+        return;
     ClearTagSet();
     if (next >= 0)
         showStored(next);
@@ -186,6 +187,9 @@ void MetaCreator::FileDocClick()
 
 void MetaCreator::BuildMetaBlock()
 {
+    // The running download goes into the document with the block it was started for.
+    if (m_source == Source::Online && refusedWhileDownloading())
+        return;
     m_block = ::BuildMetaBlock(m_set, m_choice);
     Q_EMIT blockChanged();
     Q_EMIT viewerWanted();
@@ -195,14 +199,20 @@ void MetaCreator::BuildMetaBlock()
         InjectMetaBlock();
 }
 
+bool MetaCreator::refusedWhileDownloading()
+{
+    if (!m_downloading)
+        return false;
+    // One download at a time: the running one goes on and ends as it would.
+    m_dialogs.information(WindowTitle, QStringLiteral("A document is being downloaded. "
+                                                      "Press Abort to end it before you start another."));
+    return true;
+}
+
 void MetaCreator::FetchOnlineDocument()
 {
-    if (m_downloading) {
-        // One download at a time: the running one goes on and ends as it would.
-        m_dialogs.information(WindowTitle, QStringLiteral("A document is being downloaded. "
-                                                          "Press Abort to end it before you start another."));
+    if (refusedWhileDownloading())
         return;
-    }
     setStatus(QStringLiteral("Connecting...."));
     setDownloading(true);
     setInfo(QStringLiteral("Status: Recevied 0 bytes"));

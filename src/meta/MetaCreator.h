@@ -85,6 +85,7 @@ private:
     void setInfo(const QString &info);
     void setDownloading(bool downloading);
     void downloadDone();
+    bool refusedWhileDownloading();
 
     Dialogs &m_dialogs;
     const ProgramDir m_dir;

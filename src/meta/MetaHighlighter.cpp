@@ -22,9 +22,14 @@ MetaHighlighter::MetaHighlighter(QTextDocument *document)
 
 void MetaHighlighter::colourTags(const QString &text, QStringView start, const QTextCharFormat &format)
 {
-    for (qsizetype at = text.indexOf(start); at >= 0; at = text.indexOf(start, at + 1)) {
+    for (qsizetype at = text.indexOf(start); at >= 0;) {
         const qsizetype end = text.indexOf(u'>', at);
-        setFormat(int(at), int((end < 0 ? text.size() : end + 1) - at), format);
+        if (end < 0) {
+            setFormat(int(at), int(text.size() - at), format);
+            return; // to the end of the line, whatever else starts there
+        }
+        setFormat(int(at), int(end + 1 - at), format);
+        at = text.indexOf(start, end + 1);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -38,15 +39,18 @@ QList<QByteArray> memoLines(const QPlainTextEdit *memo)
     return splitLines(typedBytes(memo->toPlainText()), NulByte::IsText);
 }
 
-// Leaves a memo alone while it holds the lines already, so that typing is not undone.
+// Shows lines in a memo. What the program shows is never sent back as typing: only the
+// user's edits reach the creator, so shown bytes that no one touched stay as they were.
 void showLines(QPlainTextEdit *memo, const QList<QByteArray> &lines)
 {
-    if (memoLines(memo) == lines && !(lines.isEmpty() && !memo->toPlainText().isEmpty()))
-        return;
     QStringList texts;
     for (const QByteArray &line : lines)
         texts << shownText(line);
-    memo->setPlainText(texts.join(u'\n'));
+    const QString text = texts.join(u'\n');
+    if (memo->toPlainText() == text)
+        return;
+    const QSignalBlocker block(memo);
+    memo->setPlainText(text);
 }
 
 QPlainTextEdit *memo(const char *name, QWidget *parent)
@@ -195,11 +199,8 @@ QWidget *TMeta_Creator::buildCommonTags()
     m_comments = memo("Comment", common);
     form->addRow(QStringLiteral("Comments"), m_comments);
     connect(m_comments, &QPlainTextEdit::textChanged, this, [this] {
-        const QList<QByteArray> lines = memoLines(m_comments);
-        if (lines == m_creator.set().comments)
-            return;
         TMetaTagSet set = m_creator.set();
-        set.comments = lines;
+        set.comments = memoLines(m_comments);
         m_creator.setSet(set);
     });
     m_info = new QLabel(page);
@@ -333,7 +334,6 @@ QWidget *TMeta_Creator::buildViewerTab()
     auto *docGroup = new QGroupBox(QStringLiteral("Meta tag Injected document Viewer"), tab);
     m_saveAs = new QPushButton(QStringLiteral("SaveAs"), docGroup);
     m_saveAs->setObjectName(QStringLiteral("SaveAs"));
-    m_saveAs->setDefault(true);
     m_abort = new QPushButton(QStringLiteral("Abort"), docGroup);
     m_abort->setObjectName(QStringLiteral("Abort"));
     m_status = new QLabel(docGroup);
