@@ -24,7 +24,7 @@ void Startup::run()
 void Startup::loadSettings()
 {
     const QString settings = m_ws.dir.path(DataPaths::Settings);
-    m_ws.proxy = LoadProxySettings(settings);
+    m_ws.proxyPanel.LoadProxySettings();
     if (m_ws.proxy.behindProxy) {
         ApplyProxySettings(m_ws.batchClient, m_ws.proxy);
         ApplyProxySettings(m_ws.extractor.client(), m_ws.proxy);

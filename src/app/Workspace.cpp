@@ -5,6 +5,7 @@
 Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
     : dir(programDir),
       dialogs(dialogsToUse),
+      proxyPanel(dir.path(DataPaths::Settings), proxy, dialogs),
       editor(engines, categories),
       batch(dir.path(DataPaths::BatchFile), engines),
       databaseChoice(dir, engines, editor, batch, dialogs),

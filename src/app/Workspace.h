@@ -17,6 +17,7 @@
 #include "sessions/RunSelection.h"
 #include "sessions/SessionEditor.h"
 #include "sessions/Spider.h"
+#include "settings/ProxyPanel.h"
 #include "settings/ProxySettings.h"
 #include "settings/ReportList.h"
 #include "net/THttpCli.h"
@@ -38,7 +39,9 @@ public:
     const ProgramDir dir;
     Dialogs &dialogs;
 
+    // The proxy values the clients took at start-up, and the proxy panel.
     TProxySettings proxy;
+    ProxyPanel proxyPanel;
     EngineDatabase engines;
     CategoryFile categories;
     EngineEditor editor;

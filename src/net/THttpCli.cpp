@@ -120,6 +120,27 @@ void THttpCli::setProxy(const QByteArray &host, const QByteArray &port, const QB
     m_proxyPassword = password;
 }
 
+bool THttpCli::proxyHostNamesPort() const
+{
+    QByteArrayView host = m_proxyHost;
+    if (const qsizetype scheme = host.indexOf("://"); scheme >= 0)
+        host = host.sliced(scheme + 3);
+    if (const qsizetype slash = host.indexOf('/'); slash >= 0)
+        host = host.first(slash);
+    if (host.startsWith('['))
+        return host.indexOf("]:") >= 0; // an IPv6 address with a port
+    return host.contains(':');
+}
+
+bool THttpCli::proxyPortKnown() const
+{
+    if (proxyHostNamesPort())
+        return true;
+    bool ok = false;
+    const long port = m_proxyPort.trimmed().toLong(&ok);
+    return ok && port > 0 && port < 65536;
+}
+
 void THttpCli::GetASync()
 {
     start(false, {});
@@ -177,6 +198,11 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_failure = Failure::None;
     m_errorText.clear();
 
+    if (!m_proxyHost.isEmpty() && !proxyPortKnown()) {
+        finishLater(Failure::Connect,
+                    QStringLiteral("The proxy port \"%1\" is not a port number").arg(QString::fromLatin1(m_proxyPort)));
+        return;
+    }
     if (m_transfer) {
         prepare(post, body);
         if (CurlLoop::instance().start(m_transfer))
@@ -242,10 +268,9 @@ void THttpCli::prepare(bool post, const QByteArray &body)
 
     if (!m_proxyHost.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_PROXY, m_proxyHost.constData());
-        bool ok = false;
-        const long port = m_proxyPort.trimmed().toLong(&ok);
         // curl takes a port written in the host before this one.
-        curl_easy_setopt(easy, CURLOPT_PROXYPORT, ok ? port : 80L);
+        if (!proxyHostNamesPort())
+            curl_easy_setopt(easy, CURLOPT_PROXYPORT, m_proxyPort.trimmed().toLong());
         if (!m_proxyUser.isEmpty()) {
             curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
             curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());

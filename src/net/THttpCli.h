@@ -55,8 +55,9 @@ public:
     // The referring page; none is sent when empty.
     void setReference(const QByteArray &reference) { m_reference = reference; }
     // The proxy; an empty host connects directly. A port written in the host
-    // ("host:port") wins over `port`; an empty port means 80. With a user name the
-    // request carries basic proxy authorisation.
+    // ("host:port") wins over `port`; without one, a port that is empty or no port number
+    // fails every request through the proxy (as a connection that cannot be made). With a
+    // user name the request carries basic proxy authorisation.
     void setProxy(const QByteArray &host, const QByteArray &port, const QByteArray &userName,
                   const QByteArray &password);
     const QByteArray &proxyHost() const { return m_proxyHost; }
@@ -100,6 +101,8 @@ private:
     enum class State { Idle, Running, Finishing };
 
     void start(bool post, const QByteArray &body);
+    bool proxyHostNamesPort() const;
+    bool proxyPortKnown() const;
     void prepare(bool post, const QByteArray &body);
     void finishLater(Failure failure, const QString &errorText);
     Failure waitForDone();

@@ -3,6 +3,7 @@
 #include "SessionEditor.h"
 #include "Spider.h"
 #include "SpiderTab.h"
+#include "settings/ProxySetupPanel.h"
 #include "data/TextListModel.h"
 #include "widgets/Bindings.h"
 #include "widgets/ListBindings.h"
@@ -61,7 +62,8 @@ const QStringList &SiteInfoPage::categoryChoices()
     return choices;
 }
 
-SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, QWidget *parent)
+SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxyPanel &proxy,
+                           QWidget *parent)
     : QWidget(parent), m_editor(editor)
 {
     auto *listGroup = new QGroupBox(QStringLiteral("Saved Sessions"), this);
@@ -82,9 +84,18 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     m_tabs->addTab(new SpiderTab(spider), QStringLiteral("(Option) Deep Promote Spider"));
     connect(&spider, &Spider::contactInfoWanted, this, [this] { m_tabs->setCurrentIndex(0); });
 
+    // The proxy panel lies over the tabbed area while it is shown.
+    m_proxyPanel = new ProxySetupPanel(proxy, this);
+    m_proxyPanel->hide();
+    connect(m_proxyPanel, &ProxySetupPanel::closeRequested, this, [this] {
+        m_proxyPanel->hide();
+        m_tabs->show();
+    });
+
     auto *body = new QHBoxLayout;
     body->addWidget(listGroup, 1);
     body->addWidget(m_tabs, 3);
+    body->addWidget(m_proxyPanel, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolBar());
     layout->addLayout(body, 1);
@@ -107,9 +118,11 @@ QWidget *SiteInfoPage::buildToolBar()
     QToolButton *remove = toolButton("SiteDel", QStringLiteral("Delete"), QStringLiteral("Delete selected session."), bar);
     QToolButton *meta = toolButton("Meta", QStringLiteral("MetaTags"), QString(), bar);
     connect(meta, &QToolButton::clicked, this, &SiteInfoPage::metaRequested);
-    // The proxy settings come with a panel of their own.
     QToolButton *proxy = toolButton("ProxySet", QStringLiteral("Proxy Setup"), QString(), bar);
-    proxy->setEnabled(false);
+    connect(proxy, &QToolButton::clicked, this, [this] {
+        m_tabs->hide();
+        m_proxyPanel->show();
+    });
     QToolButton *help = toolButton("SiteHelp", QStringLiteral("Help"), QStringLiteral("Jump to help."), bar);
     for (QToolButton *button : {add, clear, remove, meta, proxy, help})
         row->addWidget(button);

@@ -10,6 +10,8 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QTabWidget;
+class ProxyPanel;
+class ProxySetupPanel;
 class SessionEditor;
 class Spider;
 class TextListModel;
@@ -21,7 +23,8 @@ class SiteInfoPage : public QWidget
 {
     Q_OBJECT
 public:
-    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, QWidget *parent = nullptr);
+    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxyPanel &proxy,
+                 QWidget *parent = nullptr);
 
     // The 31 entries of the category drop-down, in their order.
     static const QStringList &categoryChoices();
@@ -42,6 +45,7 @@ private:
     SessionEditor &m_editor;
     QListView *m_sesList = nullptr;
     QTabWidget *m_tabs = nullptr;
+    ProxySetupPanel *m_proxyPanel = nullptr;
     QLineEdit *m_sessionName = nullptr;
     QComboBox *m_category = nullptr;
     std::array<QLineEdit *, SessionFieldCount> m_fields{};

@@ -2,19 +2,36 @@
 
 #include "data/IniFile.h"
 #include "net/THttpCli.h"
+#include "settings/ProxyPassword.h"
 
-TProxySettings LoadProxySettings(const QString &settingsFile)
+TProxySettings LoadProxySettings(const QString &settingsFile, bool *passwordLost)
 {
     const IniDocument doc = TIniFile(settingsFile).snapshot();
     TProxySettings settings;
     settings.host = doc.value("Proxy", "ProxyHost").value_or(QByteArray());
     settings.port = doc.value("Proxy", "ProxyPort").value_or(QByteArray());
-    settings.password = doc.value("Proxy", "ProxyPassword").value_or(QByteArray());
+    const std::optional<QByteArray> password =
+        ProxyPassword::open(doc.value("Proxy", "ProxyPassword").value_or(QByteArray()));
+    settings.password = password.value_or(QByteArray());
+    if (passwordLost)
+        *passwordLost = !password;
     settings.userName = doc.value("Proxy", "ProxyUserName").value_or(QByteArray());
     bool ok = false;
     const int keyProxy = doc.value("Proxy", "KeyProxy").value_or(QByteArray()).toInt(&ok);
     settings.behindProxy = ok && keyProxy != 0;
     return settings;
+}
+
+void SaveProxySettings(const QString &settingsFile, const TProxySettings &settings)
+{
+    const TIniFile file(settingsFile);
+    TIniFile::Batch batch(file);
+    batch.WriteString("Proxy", "ProxyHost", settings.host);
+    batch.WriteString("Proxy", "ProxyPassword", ProxyPassword::protect(settings.password));
+    batch.WriteString("Proxy", "ProxyPort", settings.port);
+    batch.WriteString("Proxy", "ProxyUserName", settings.userName);
+    batch.WriteString("Proxy", "KeyProxy", settings.behindProxy ? "1" : "0");
+    batch.commit();
 }
 
 void ApplyProxySettings(THttpCli &client, const TProxySettings &settings)

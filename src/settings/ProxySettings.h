@@ -17,8 +17,15 @@ struct TProxySettings
 };
 
 // Reads the settings file. A missing file or section means no proxy and empty values;
-// "KeyProxy" is a whole number, any value but 0 meaning behind a proxy.
-TProxySettings LoadProxySettings(const QString &settingsFile);
+// "KeyProxy" is a whole number, any value but 0 meaning behind a proxy. The password is
+// read from its protected form (or as it stands, when it was written in plain text); one
+// that cannot be opened reads as empty and sets `passwordLost`.
+TProxySettings LoadProxySettings(const QString &settingsFile, bool *passwordLost = nullptr);
+
+// Writes the section "Proxy": "ProxyHost", "ProxyPassword" (protected), "ProxyPort",
+// "ProxyUserName" and "KeyProxy" ("1" or "0"), in this order; other sections stay.
+// Throws UserError "Unable to write to <path>".
+void SaveProxySettings(const QString &settingsFile, const TProxySettings &settings);
 
 class THttpCli;
 

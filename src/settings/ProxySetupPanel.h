@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class ProxyPanel;
+class QLineEdit;
+class QRadioButton;
+
+// The proxy panel over the right-hand part of the site information page: whether the
+// computer is behind a firewall or proxy, the proxy's host, password, port and user name,
+// and "Apply" and "Close".
+class ProxySetupPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProxySetupPanel(ProxyPanel &panel, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void closeRequested();
+
+private:
+    void showValues();
+
+    ProxyPanel &m_panel;
+    QRadioButton *m_behind = nullptr;
+    QRadioButton *m_direct = nullptr;
+    QLineEdit *m_host = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_port = nullptr;
+    QLineEdit *m_user = nullptr;
+};
