@@ -55,7 +55,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_notebook = new QTabWidget(this);
     m_notebook->setObjectName(QStringLiteral("TabbedNotebook1"));
     m_about = new AboutPage;
-    m_help = new HelpPage;
+    m_help = new HelpPage(dir.root(), dialogs);
     m_notebook->addTab(m_about, QStringLiteral("About"));
     auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider, ws.proxyPanel);
     auto *runSelection = new RunSelectionPage(ws.databaseChoice, ws.runSelection, ws.SesList2, ws.engines, ws.batch);
@@ -94,7 +94,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     // ListView1), so that a search by name from the main window finds the notebook's.
     m_crawler = new TFFA_Crawler(ws.crawlerDatabase, ws.crawler, this);
     m_queries = new TCustomQ(ws.customQueries, this);
-    m_meta = new TMeta_Creator(ws.meta, this);
+    m_meta = new TMeta_Creator(ws.meta, dir.root(), dialogs, this);
     connect(siteInfo, &SiteInfoPage::metaRequested, this, &TTamblin::openMetaCreator);
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
     connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
@@ -174,6 +174,11 @@ void TTamblin::openMetaCreator()
 
 void TTamblin::ShowHelpPage(const QString &file)
 {
+    // Called from another window too: the main window comes to the front first.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
     m_notebook->setCurrentIndex(Help);
     showingErrors(m_workspace->dialogs,
                   [&] { m_help->load(m_workspace->dir.path(DataPaths::HelpFolder) + u'/' + file); });

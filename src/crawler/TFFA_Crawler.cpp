@@ -147,6 +147,7 @@ QWidget *TFFA_Crawler::buildToolBar()
     m_urlAddr->setMinimumWidth(260);
     bar->addWidget(m_urlAddr);
     QPushButton *help = button("SiteHelp", QStringLiteral("Help"));
+    help->setToolTip(QStringLiteral("Jump to help."));
 
     connect(m_new, &QPushButton::clicked, &m_database, &CrawlerDatabase::FileNewClick);
     connect(m_open, &QPushButton::clicked, &m_database, &CrawlerDatabase::OpenProClick);

@@ -70,7 +70,7 @@ QGroupBox *group(const QString &title, QWidget *content, QWidget *parent)
 
 } // namespace
 
-TMeta_Creator::TMeta_Creator(MetaCreator &creator, QWidget *parent)
+TMeta_Creator::TMeta_Creator(MetaCreator &creator, const QString &root, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_creator(creator)
 {
     setObjectName(QStringLiteral("Meta_Creator"));
@@ -79,7 +79,7 @@ TMeta_Creator::TMeta_Creator(MetaCreator &creator, QWidget *parent)
 
     m_notebook = new QTabWidget(this);
     m_notebook->setObjectName(QStringLiteral("MetaNotebook"));
-    m_help = new HelpPage(this);
+    m_help = new HelpPage(root, dialogs, this);
     m_notebook->addTab(buildCreationTab(), QStringLiteral("Meta tag creation"));
     m_notebook->addTab(buildViewerTab(), QStringLiteral("Meta tag Viewer"));
     m_notebook->addTab(m_help, QStringLiteral("Help"));

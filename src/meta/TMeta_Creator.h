@@ -6,6 +6,7 @@
 
 #include <array>
 
+class Dialogs;
 class HelpPage;
 class MetaCreator;
 class QAbstractButton;
@@ -26,7 +27,8 @@ class TMeta_Creator : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TMeta_Creator(MetaCreator &creator, QWidget *parent = nullptr);
+    // `root` and `dialogs` serve the help tab's links.
+    TMeta_Creator(MetaCreator &creator, const QString &root, Dialogs &dialogs, QWidget *parent = nullptr);
 
     HelpPage *helpPage() const { return m_help; }
     QTabWidget *notebook() const { return m_notebook; }
