@@ -32,12 +32,14 @@ void Startup::loadSettings()
         ApplyProxySettings(m_ws.crawler.Http1(), m_ws.proxy);
         ApplyProxySettings(m_ws.crawler.Http2(), m_ws.proxy);
         ApplyProxySettings(m_ws.meta.Httpget(), m_ws.proxy);
+        ApplyProxySettings(m_ws.update.client(), m_ws.proxy);
     }
     m_ws.pageSource.setProxy(m_ws.proxy);
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
     m_ws.extractor.setHostAliases(aliases);
     m_ws.crawler.setHostAliases(aliases);
     m_ws.crawler.setSearchService(CrawlerSettings::searchService(settings));
+    m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
     m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
 }
 

@@ -11,6 +11,7 @@
 #include "crawler/TCustomQ.h"
 #include "crawler/TFFA_Crawler.h"
 #include "engines/TSource.h"
+#include "engines/TUpdateBox.h"
 #include "meta/TMeta_Creator.h"
 #include "sessions/RunSelectionPage.h"
 #include "sessions/SiteInfoPage.h"
@@ -75,7 +76,10 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_notebook->addTab(submit, QStringLiteral("Step3 Submit"));
     m_notebook->addTab(m_results, QStringLiteral("Submit Results"));
     auto *engineDatabase = new EngineDatabasePage(ws.engines, ws.editor, ws.engineCommands, ws.extractor);
+    m_updateBox = new TUpdateBox(ws.update, this);
     m_source = new TSource(ws.pageSource, ws.editor, this);
+    connect(engineDatabase, &EngineDatabasePage::updateRequested, this, &TTamblin::runUpdate);
+    connect(&ws.update, &DatabaseUpdate::runningChanged, engineDatabase, &EngineDatabasePage::setUpdating);
     connect(engineDatabase, &EngineDatabasePage::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(engineDatabase, &EngineDatabasePage::sourceRequested, this, [&ws] {
         ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]);
@@ -160,6 +164,16 @@ void TTamblin::openCrawler()
     m_crawler->raise();
 }
 
+void TTamblin::runUpdate()
+{
+    if (m_workspace->update.isRunning())
+        return;
+    m_updateBox->show();
+    m_updateBox->raise();
+    m_workspace->update.UpdateButtonClick(m_workspace->update.updateAddress());
+    m_updateBox->hide();
+}
+
 void TTamblin::openMetaCreator()
 {
     m_workspace->meta.Open();
@@ -200,7 +214,8 @@ void TTamblin::loadIcon(const QString &path)
     if (!reader.canRead())
         throw UserError(PlatformMessages::cannotOpenFile(path));
     setWindowIcon(QIcon(path));
-    for (QWidget *window : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_crawler),
+    for (QWidget *window : {static_cast<QWidget *>(m_updateBox), static_cast<QWidget *>(m_source),
+                            static_cast<QWidget *>(m_crawler),
                             static_cast<QWidget *>(m_queries), static_cast<QWidget *>(m_meta)})
         window->setWindowIcon(windowIcon());
 }

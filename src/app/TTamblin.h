@@ -15,6 +15,7 @@ class TCustomQ;
 class TMeta_Creator;
 class TFFA_Crawler;
 class TSource;
+class TUpdateBox;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -48,6 +49,8 @@ public:
     void openCrawler();
     // "MetaTags": shows the META tag creator with the stored tag sets.
     void openMetaCreator();
+    // "DB Update": runs a database update in the update window.
+    void runUpdate();
 
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
@@ -69,6 +72,7 @@ private:
     TFFA_Crawler *m_crawler = nullptr;
     TCustomQ *m_queries = nullptr;
     TMeta_Creator *m_meta = nullptr;
+    TUpdateBox *m_updateBox = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;

@@ -12,6 +12,7 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       engineCommands(dir, engines, editor, batch, databaseChoice, dialogs),
       extractor(engines, editor, engineCommands, batch, dialogs),
       pageSource(dialogs),
+      update(dir, databaseChoice, dialogs),
       sessions(dir),
       sessionEditor(sessions, SesList, SesList2, dialogs),
       spider(sessionEditor, SesList, dialogs),

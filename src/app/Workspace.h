@@ -8,6 +8,7 @@
 #include "data/SessionStore.h"
 #include "data/TextListModel.h"
 #include "engines/DatabaseChoice.h"
+#include "engines/DatabaseUpdate.h"
 #include "meta/MetaCreator.h"
 #include "engines/EngineCommands.h"
 #include "engines/EngineDatabase.h"
@@ -50,6 +51,7 @@ public:
     EngineCommands engineCommands;
     EngineExtractor extractor;
     PageSource pageSource;
+    DatabaseUpdate update;
     TSessionStore sessions;
     TextListModel SesList{TextListModel::Order::AsAdded};
     TextListModel SesList2{TextListModel::Order::AsAdded};

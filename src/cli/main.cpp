@@ -5,6 +5,7 @@
 #include "CliOutput.h"
 #include "CrawlVerbs.h"
 #include "MetaVerb.h"
+#include "UpdateVerb.h"
 #include "app/Startup.h"
 #include "crawler/FormAnalyser.h"
 #include "data/CategoryFile.h"
@@ -92,6 +93,10 @@ const char *const Usage =
     "                    language, expires, revisit; title and comments always), or the\n"
     "                    document FILE with its head replaced by the block. Exits 1 when\n"
     "                    the tag set is not stored or FILE has no <HTML ... </HEAD> span\n"
+    "  update [--url URL]\n"
+    "                    download the database update from the update host of the\n"
+    "                    settings (or URL), install it into data/ and load it; print the\n"
+    "                    status lines. Exits 0 only when the update was installed\n"
     "  --help            show this text\n";
 
 
@@ -515,6 +520,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("crawl"), crawl},
         {QStringLiteral("profile"), profile},
         {QStringLiteral("meta"), meta},
+        {QStringLiteral("update"), update},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end())

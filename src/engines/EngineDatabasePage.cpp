@@ -124,8 +124,8 @@ QWidget *EngineDatabasePage::buildToolBar()
             &EngineDatabasePage::sourceRequested);
     connect(button("BitBtn2", QStringLiteral("Crawler")), &QAbstractButton::clicked, this,
             &EngineDatabasePage::crawlerRequested);
-    // The database update is not part of the program yet.
-    button("UpdateButton", QStringLiteral("DB Update"))->setEnabled(false);
+    m_update = button("UpdateButton", QStringLiteral("DB Update"));
+    connect(m_update, &QPushButton::clicked, this, &EngineDatabasePage::updateRequested);
     connect(button("BaseHelp", QStringLiteral("Help")), &QPushButton::clicked, this,
             [this] { Q_EMIT helpRequested(QStringLiteral("manual.htm")); });
     return bar;
@@ -317,4 +317,9 @@ void EngineDatabasePage::showExtractorBusy(bool busy)
 void EngineDatabasePage::showFetching(bool fetching)
 {
     showIndicator(m_indicator, fetching);
+}
+
+void EngineDatabasePage::setUpdating(bool updating)
+{
+    m_update->setEnabled(!updating);
 }

@@ -36,8 +36,15 @@ Q_SIGNALS:
     void sourceRequested();
     // "Crawler": the FFA crawler window is wanted.
     void crawlerRequested();
+    // "DB Update": the database update is wanted.
+    void updateRequested();
+
+public:
+    // "DB Update" is disabled while an update runs.
+    void setUpdating(bool updating);
 
 private:
+    QPushButton *m_update = nullptr;
     QWidget *buildToolBar();
     QWidget *buildDescriptionTab();
     QWidget *buildContactTab();

@@ -1,0 +1,28 @@
+#include "UpdateVerb.h"
+
+#include "CliDialogs.h"
+#include "CliOutput.h"
+#include "app/Startup.h"
+#include "app/Workspace.h"
+#include "data/AddressSplit.h"
+
+int update(const QStringList &args)
+{
+    QByteArray url;
+    if (args.size() == 2 && args[0] == u"--url") {
+        url = args[1].toLocal8Bit();
+        const QByteArray scheme = SplitAddress(url).scheme.toLower();
+        if (scheme != "http" && scheme != "https")
+            return usageError(QStringLiteral("--url needs an http or https address"));
+    } else if (!args.isEmpty()) {
+        return usageError(QStringLiteral("update takes only --url URL"));
+    }
+    CliDialogs dialogs;
+    dialogs.answerYes(QStringLiteral("Update Complete"));
+    Workspace ws(ProgramDir::current(), dialogs);
+    NoStartupView noWindow;
+    Startup(ws, noWindow).loadSettings();
+    QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
+    const bool installed = ws.update.UpdateButtonClick(url.isEmpty() ? ws.update.updateAddress() : url);
+    return installed ? 0 : 1;
+}

@@ -1,0 +1,256 @@
+#include "DatabaseUpdate.h"
+
+#include "data/AddressSplit.h"
+#include "data/DataPaths.h"
+#include "data/IniFile.h"
+#include "data/Dialogs.h"
+#include "data/RemoteText.h"
+#include "data/ScrambledList.h"
+#include "data/TextCodec.h"
+#include "data/TextLines.h"
+#include "data/UserError.h"
+#include "engines/DatabaseChoice.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+constexpr QStringView DownloadFile = u"data/tamblin.vrk";
+constexpr QStringView ListFile = u"un.pac";
+
+struct FreeArchive
+{
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+using Archive = std::unique_ptr<archive, FreeArchive>;
+
+Archive openArchive(const QString &path)
+{
+    Archive a(archive_read_new());
+    archive_read_support_format_rar(a.get());
+    archive_read_support_format_rar5(a.get());
+    if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return a;
+}
+
+// A path inside the folder it is taken relative to: not absolute, no "..", no drive.
+bool staysInside(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(u'/') || path.startsWith(u'\\') || path.contains(u':'))
+        return false;
+    const QStringList parts = QString(path).replace(u'\\', u'/').split(u'/');
+    return !parts.contains(QStringLiteral(".."));
+}
+
+QString entryPath(archive_entry *entry)
+{
+    const char *name = archive_entry_pathname(entry);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+} // namespace
+
+QByteArray DatabaseUpdate::hostOf(const QString &settingsFile)
+{
+    QByteArray host = TIniFile(settingsFile).ReadString(Section, HostKey).trimmed();
+    while (host.endsWith('/'))
+        host.chop(1);
+    const TAddress parts = SplitAddress(host);
+    const QByteArray scheme = parts.scheme.toLower();
+    return (scheme == "http" || scheme == "https") && !parts.host.isEmpty() ? host : QByteArray(DefaultHost);
+}
+
+DatabaseUpdate::DatabaseUpdate(const ProgramDir &dir, DatabaseChoice &choice, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_dir(dir), m_choice(choice), m_dialogs(dialogs)
+{
+}
+
+void DatabaseUpdate::setRunning(bool running)
+{
+    m_running = running;
+    Q_EMIT runningChanged(running);
+}
+
+void DatabaseUpdate::setStatus(const QString &status)
+{
+    Q_EMIT statusChanged(status);
+}
+
+void DatabaseUpdate::UpdateAbortClick()
+{
+    if (m_running)
+        m_client.Abort();
+}
+
+bool DatabaseUpdate::UpdateButtonClick(const QByteArray &address)
+{
+    if (m_running)
+        return false;
+    const QString downloadPath = m_dir.path(DownloadFile);
+    QFile download(downloadPath);
+    if (!download.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_dialogs.error(PlatformMessages::cannotCreateFile(downloadPath));
+        return false;
+    }
+    setRunning(true);
+    setStatus(QStringLiteral("Status: Loading"));
+    bool writeFailed = false;
+    const QMetaObject::Connection data = connect(&m_client, &THttpCli::documentData, this, [&](const QByteArray &chunk) {
+        if (download.write(chunk) != chunk.size() && !writeFailed) {
+            writeFailed = true;
+            m_client.Abort();
+        }
+        setStatus(QStringLiteral("Status: ") + QString::number(m_client.RcvdCount()));
+    });
+    m_client.setURL(address);
+    const THttpCli::Failure failure = m_client.Get();
+    disconnect(data);
+    download.close();
+    if (failure == THttpCli::Failure::None)
+        setStatus(QStringLiteral("Status: Received %1 bytes").arg(QFileInfo(downloadPath).size()));
+    else
+        setStatus(QStringLiteral("Status: Failed : %1 %2")
+                      .arg(m_client.StatusCode())
+                      .arg(m_client.ReasonPhrase().isEmpty() ? m_client.errorText()
+                                                             : shownText(RemoteText::shown(m_client.ReasonPhrase()))));
+    setRunning(false);
+
+    bool installed = false;
+    if (failure == THttpCli::Failure::None && m_client.StatusCode() == 200 && !writeFailed) {
+        setStatus(QStringLiteral("Status: Extracting"));
+        Q_EMIT progressShown(true);
+        installed = install(downloadPath);
+        Q_EMIT progressShown(false);
+    } else {
+        m_dialogs.warn(QStringLiteral("No Update"), QStringLiteral("No Update Available at this time... Please try again later."));
+    }
+    QFile::remove(downloadPath);
+    if (installed && m_dialogs.question(QStringLiteral("Update Complete"),
+                                        QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?")))
+        m_choice.chooseAllEngines();
+    return installed;
+}
+
+bool DatabaseUpdate::install(const QString &archivePath)
+{
+    if (!testArchive(archivePath)) {
+        m_dialogs.information(QStringLiteral("UpdateBox"), QStringLiteral("Archive is corrupted"));
+        return false;
+    }
+    const QString dataFolder = m_dir.path(u"data");
+    QTemporaryDir staging(dataFolder + QStringLiteral("/update-XXXXXX"));
+    if (!staging.isValid()) {
+        m_dialogs.error(PlatformMessages::cannotCreateFile(staging.path()));
+        return false;
+    }
+    if (!extract(archivePath, staging.path())) {
+        m_dialogs.information(QStringLiteral("UpdateBox"), QStringLiteral("Archive is corrupted"));
+        return false;
+    }
+    // Every file has come out: they replace those of the data folder.
+    const QDir from(staging.path());
+    QDirIterator files(staging.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString relative = from.relativeFilePath(source);
+        if (relative == ListFile)
+            continue;
+        const QString target = dataFolder + u'/' + relative;
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        if (!QFile::rename(source, target)) {
+            m_dialogs.error(PlatformMessages::cannotCreateFile(target));
+            return false;
+        }
+    }
+    // The files that un.pac names are scrambled in place; a line that would leave the
+    // data folder is passed over.
+    const QString list = staging.path() + u'/' + ListFile.toString();
+    if (QFileInfo::exists(list)) {
+        const bool scrambled = showingErrors(m_dialogs, [&] {
+            for (const QByteArray &line : readTextLines(list)) {
+                const QString name = QString::fromUtf8(line).trimmed();
+                if (name.isEmpty() || !staysInside(name))
+                    continue;
+                const QString file = dataFolder + u'/' + QString(name).replace(u'\\', u'/');
+                ScrambleFile(file, file);
+            }
+        });
+        if (!scrambled)
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseUpdate::testArchive(const QString &archivePath)
+{
+    const Archive a = openArchive(archivePath);
+    if (!a)
+        return false;
+    archive_entry *entry = nullptr;
+    int entries = 0;
+    int rc;
+    char buffer[64 * 1024];
+    while ((rc = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
+        const mode_t type = archive_entry_filetype(entry);
+        if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) || archive_entry_symlink(entry)
+            || !staysInside(entryPath(entry)))
+            return false;
+        // Reading every byte checks it against the archive's checksum.
+        la_ssize_t got;
+        while ((got = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
+        }
+        if (got < 0)
+            return false;
+        ++entries;
+    }
+    return rc == ARCHIVE_EOF && entries > 0;
+}
+
+bool DatabaseUpdate::extract(const QString &archivePath, const QString &folder)
+{
+    const Archive a = openArchive(archivePath);
+    if (!a)
+        return false;
+    archive_entry *entry = nullptr;
+    char buffer[64 * 1024];
+    while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
+        const QString relative = entryPath(entry).replace(u'\\', u'/');
+        if (!staysInside(relative))
+            return false;
+        const QString target = folder + u'/' + relative;
+        if (archive_entry_filetype(entry) == AE_IFDIR) {
+            QDir().mkpath(target);
+            continue;
+        }
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            return false;
+        QDir().mkpath(QFileInfo(target).path());
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const qint64 size = archive_entry_size(entry);
+        Q_EMIT progress(0, size);
+        qint64 done = 0;
+        la_ssize_t got;
+        while ((got = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
+            if (file.write(buffer, got) != got)
+                return false;
+            done += got;
+            Q_EMIT progress(done, size);
+        }
+        if (got < 0)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/ProgramDir.h"
+#include "net/THttpCli.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class DatabaseChoice;
+class Dialogs;
+
+// "DB Update": downloads the packed update (a RAR archive) into "data/tamblin.vrk",
+// tests it, extracts it into the data folder, scrambles the files that its "un.pac"
+// names, removes the temporary files and offers to load the updated databases.
+//
+// The archive comes from the network: an entry with an absolute path, a "..", a link or
+// anything but a file or folder fails the test, and nothing is extracted. The archive is
+// extracted into a folder of its own inside "data" first; its files replace those of
+// "data" only once every one of them has come out, so a broken or cancelled update
+// leaves the databases as they were.
+class DatabaseUpdate : public QObject
+{
+    Q_OBJECT
+public:
+    DatabaseUpdate(const ProgramDir &dir, DatabaseChoice &choice, Dialogs &dialogs, QObject *parent = nullptr);
+
+    // The settings' section and key of the update host (scheme, host and port).
+    static constexpr const char *Section = "Update";
+    static constexpr const char *HostKey = "Host";
+    static constexpr const char *DefaultHost = "http://update.orvane.example";
+    // The host of the settings file, when it is an http or https address; else the default.
+    static QByteArray hostOf(const QString &settingsFile);
+
+    // The update address: the update host of the settings and the fixed path.
+    void setUpdateHost(const QByteArray &host) { m_host = host; }
+    QByteArray updateAddress() const { return m_host + Path; }
+    static constexpr const char *Path = "/orvane/en-tamblin.vrk";
+
+    // Runs a whole update from `address`; returns when it has ended. True when the
+    // update was installed.
+    bool UpdateButtonClick(const QByteArray &address);
+    // "Cancel": ends the download.
+    void UpdateAbortClick();
+
+    bool isRunning() const { return m_running; }
+    THttpCli &client() { return m_client; }
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+    void statusChanged(const QString &status);
+    void progressShown(bool shown);
+    void progress(qint64 position, qint64 maximum);
+
+private:
+    bool install(const QString &archive);
+    bool testArchive(const QString &archive);
+    bool extract(const QString &archive, const QString &folder);
+    void setRunning(bool running);
+    void setStatus(const QString &status);
+
+    const ProgramDir m_dir;
+    DatabaseChoice &m_choice;
+    Dialogs &m_dialogs;
+    THttpCli m_client;
+    QByteArray m_host;
+    bool m_running = false;
+};

@@ -1,0 +1,42 @@
+#include "TUpdateBox.h"
+
+#include "engines/DatabaseUpdate.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("UpdateBox"));
+    setWindowTitle(QStringLiteral("UpdateBox"));
+    m_info = new QLabel(QStringLiteral("Status:"), this);
+    m_info->setObjectName(QStringLiteral("InfoLabel"));
+    m_info->setTextFormat(Qt::PlainText);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("UpdateBar1"));
+    m_bar->setRange(0, 100);
+    m_bar->hide();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("UpdateAbort"));
+    m_cancel->setEnabled(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_info);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
+    resize(360, 120);
+
+    connect(m_cancel, &QPushButton::clicked, &update, &DatabaseUpdate::UpdateAbortClick);
+    connect(&update, &DatabaseUpdate::statusChanged, m_info, &QLabel::setText);
+    connect(&update, &DatabaseUpdate::runningChanged, m_cancel, &QPushButton::setEnabled);
+    connect(&update, &DatabaseUpdate::progressShown, m_bar, &QProgressBar::setVisible);
+    connect(&update, &DatabaseUpdate::progress, this, [this](qint64 position, qint64 maximum) {
+        m_bar->setRange(0, int(std::clamp<qint64>(maximum, 0, INT_MAX)));
+        m_bar->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
+    });
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class DatabaseUpdate;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The window "UpdateBox": the status of a database update, the progress of unpacking it
+// and "Cancel", which ends the download.
+class TUpdateBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TUpdateBox(DatabaseUpdate &update, QWidget *parent = nullptr);
+
+private:
+    QLabel *m_info = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,152 @@
+// The database update: a RAR archive served on 127.0.0.1 is downloaded, tested,
+// extracted into the data folder and scrambled; broken, hostile and cancelled updates
+// leave the databases as they were.
+
+#include "app/Workspace.h"
+#include "data/ScrambledList.h"
+#include "engines/DatabaseUpdate.h"
+#include "support/Printers.h"
+#include "support/ProgramDirFixture.h"
+#include "support/RarWriter.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using Answer = TestHttpServer::Answer;
+using RarWriter::Entry;
+
+class Update : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fx.copyTemplate();
+        before = fx.read(QStringLiteral("data/engines.vrk"));
+        QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [this](const QString &s) { statuses << s; });
+    }
+    void serve(const QByteArray &body, int delayMs = 0)
+    {
+        Answer answer = Answer::status("HTTP/1.0 200 OK", {body.left(body.size() / 2), body.mid(body.size() / 2)});
+        answer.chunkDelayMs = delayMs;
+        server.setAnswer(DatabaseUpdate::Path, answer);
+    }
+    bool run() { return ws.update.UpdateButtonClick(server.url(DatabaseUpdate::Path)); }
+    // Nothing of the update is left behind, and the databases are as they were.
+    void expectUnchanged() const
+    {
+        EXPECT_EQ(fx.read(QStringLiteral("data/engines.vrk")), before);
+        EXPECT_FALSE(fx.exists(QStringLiteral("data/tamblin.vrk")));
+        EXPECT_FALSE(fx.exists(QStringLiteral("data/un.pac")));
+        EXPECT_TRUE(QDir(fx.path(QStringLiteral("data"))).entryList({QStringLiteral("update-*")}).isEmpty());
+    }
+
+    ProgramDirFixture fx;
+    ScriptedDialogs dialogs;
+    Workspace ws{fx.dir(), dialogs};
+    TestHttpServer server;
+    QByteArray before;
+    QStringList statuses;
+};
+
+TEST_F(Update, AServedArchiveIsInstalledAndScrambled)
+{
+    serve(RarWriter::archive({{"engines.vrk", "one=http://one.example/|\r\ntwo=http://two.example/|\r\n"},
+                              {"extra", {}, Entry::Kind::Folder},
+                              {"extra/notes.txt", "kept as it is"},
+                              {"un.pac", "engines.vrk\r\n../../outside.txt\r\n"}}));
+    dialogs.answer(false);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/engines.vrk"))),
+              (QList<QByteArray>{"one=http://one.example/|", "two=http://two.example/|"}));
+    EXPECT_EQ(fx.read(QStringLiteral("data/extra/notes.txt")), "kept as it is");
+    EXPECT_FALSE(fx.exists(QStringLiteral("data/un.pac")));
+    EXPECT_FALSE(fx.exists(QStringLiteral("data/tamblin.vrk")));
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Update Complete"));
+    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"));
+    EXPECT_EQ(statuses.first(), QStringLiteral("Status: Loading"));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Extracting")));
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
+                            [](const QString &s) { return s.startsWith(u"Status: Received ") && s.endsWith(u" bytes"); }));
+}
+
+TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+    } cases[] = {
+        {"not an archive", "<html>No updates here</html>"},
+        {"a parent folder", RarWriter::archive({{"engines.vrk", "x=|"}, {"../escape.txt", "out"}})},
+        {"an absolute path", RarWriter::archive({{"engines.vrk", "x=|"}, {"/tmp/orvane-abs.txt", "out"}})},
+        {"a link", RarWriter::archive({{"engines.vrk", "x=|"}, {"link", "/etc/passwd", Entry::Kind::Link}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        serve(c.body);
+        EXPECT_FALSE(run());
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Archive is corrupted"));
+        expectUnchanged();
+        EXPECT_FALSE(fx.exists(QStringLiteral("escape.txt")));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/orvane-abs.txt")));
+    }
+}
+
+TEST_F(Update, AFailedOrCancelledDownloadIsNoUpdate)
+{
+    server.setAnswer(DatabaseUpdate::Path, Answer::status("HTTP/1.0 404 Not Found"));
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Not Found"))) << statuses.join(u'|').toStdString();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("No Update"));
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("No Update Available at this time... Please try again later."));
+    expectUnchanged();
+
+    // Cancel once the first half has arrived.
+    serve(RarWriter::archive({{"engines.vrk", QByteArray(20000, 'x')}}), 1000);
+    QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [this](const QString &s) {
+        if (s.startsWith(u"Status: ") && s.mid(8, 1).front().isDigit())
+            ws.update.UpdateAbortClick();
+    });
+    statuses.clear();
+    dialogs.clear();
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString &s) { return s.startsWith(u"Status: Failed : "); }))
+        << statuses.join(u'|').toStdString();
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("No Update"));
+    expectUnchanged();
+    server.closeHeld();
+}
+
+TEST(CliUpdate, ExitsZeroOnlyWhenInstalled)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    TestHttpServer server;
+    server.setAnswer(DatabaseUpdate::Path,
+                     Answer::status("HTTP/1.0 200 OK", {RarWriter::archive({{"data.vrk", "a=|\r\n"}, {"un.pac", "data.vrk\r\n"}})}));
+    fx.write(QStringLiteral("rkd.ini"), "[Update]\r\nHost=http://127.0.0.1:" + QByteArray::number(server.port()) + "\r\n");
+    const auto run = [&](const QStringList &args) {
+        QProcess process;
+        process.setWorkingDirectory(fx.path(QString()));
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        process.start(QStringLiteral(ORVANE_CLI), QStringList{QStringLiteral("update")} + args);
+        loop.exec();
+        return std::pair{process.exitCode(), process.readAllStandardOutput()};
+    };
+    const auto installed = run({});
+    EXPECT_EQ(installed.first, 0);
+    EXPECT_TRUE(installed.second.contains("Status: Extracting"));
+    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/data.vrk"))), QList<QByteArray>{"a=|"});
+    EXPECT_EQ(run({QStringLiteral("--url"), QString::fromLatin1(server.url("/nothing"))}).first, 1);
+    EXPECT_EQ(run({QStringLiteral("--url"), QStringLiteral("ftp://x")}).first, 2);
+}

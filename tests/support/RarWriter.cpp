@@ -1,0 +1,98 @@
+#include "RarWriter.h"
+
+#include <array>
+#include <cstdint>
+
+namespace RarWriter {
+
+namespace {
+
+std::uint32_t crc32(QByteArrayView bytes)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        crc = table[(crc ^ static_cast<unsigned char>(b)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray &out, std::uint32_t v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void put32(QByteArray &out, std::uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A block: its CRC (the low half of the CRC-32 of everything after it) and the rest.
+QByteArray block(const QByteArray &afterCrc)
+{
+    QByteArray out;
+    put16(out, crc32(afterCrc) & 0xFFFF);
+    return out + afterCrc;
+}
+
+constexpr std::uint8_t MainHeader = 0x73;
+constexpr std::uint8_t FileHeader = 0x74;
+constexpr std::uint8_t EndOfArchive = 0x7B;
+constexpr std::uint16_t LongBlock = 0x8000;   // data follows the header
+constexpr std::uint16_t FolderEntry = 0x00E0; // the dictionary bits all set
+constexpr std::uint8_t UnixHost = 3;
+constexpr std::uint8_t Stored = 0x30;
+
+} // namespace
+
+QByteArray archive(const QList<Entry> &entries)
+{
+    QByteArray out("Rar!\x1A\x07\x00", 7);
+
+    QByteArray main;
+    main += char(MainHeader);
+    put16(main, 0);
+    put16(main, 13);
+    put16(main, 0);
+    put32(main, 0);
+    out += block(main);
+
+    for (const Entry &e : entries) {
+        const QByteArray data = e.kind == Entry::Kind::Folder ? QByteArray() : e.data;
+        const std::uint32_t mode = e.kind == Entry::Kind::Folder ? 040755 : e.kind == Entry::Kind::Link ? 0120777 : 0100644;
+        QByteArray head;
+        head += char(FileHeader);
+        put16(head, LongBlock | (e.kind == Entry::Kind::Folder ? FolderEntry : 0));
+        put16(head, std::uint32_t(32 + e.name.size()));
+        put32(head, std::uint32_t(data.size())); // packed size
+        put32(head, std::uint32_t(data.size())); // unpacked size
+        head += char(UnixHost);
+        put32(head, crc32(data));
+        put32(head, 0x5A210000); // a DOS date in 2025
+        head += char(20);        // version needed to extract
+        head += char(Stored);
+        put16(head, std::uint32_t(e.name.size()));
+        put32(head, mode);
+        head += e.name;
+        out += block(head) + data;
+    }
+
+    QByteArray end;
+    end += char(EndOfArchive);
+    put16(end, 0x4000);
+    put16(end, 7);
+    out += block(end);
+    return out;
+}
+
+} // namespace RarWriter
