@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -58,9 +60,15 @@ TEST_F(Update, AServedArchiveIsInstalledAndScrambled)
     serve(RarWriter::archive({{"engines.vrk", "one=http://one.example/|\r\ntwo=http://two.example/|\r\n"},
                               {"extra", {}, Entry::Kind::Folder},
                               {"extra/notes.txt", "kept as it is"},
-                              {"un.pac", "engines.vrk\r\n../../outside.txt\r\n"}}));
-    dialogs.answer(false);
+                              {"un.pac", "engines.vrk\r\nengines.vrk\r\n../../outside.txt\r\ncatagory.vrx\r\n"}}));
+    const QByteArray categories = fx.read(QStringLiteral("data/catagory.vrx"));
+    dialogs.answer(true);
     EXPECT_TRUE(run());
+    // Scrambled once; a file the archive did not bring is left alone.
+    EXPECT_EQ(fx.read(QStringLiteral("data/catagory.vrx")), categories);
+    // Yes loads "All Engines", the new file among them.
+    EXPECT_EQ(ws.databaseChoice.current(), DatabaseChoice::Choice::AllEngines);
+    EXPECT_TRUE(ws.engines.KeyList().entries().contains("one"));
     EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/engines.vrk"))),
               (QList<QByteArray>{"one=http://one.example/|", "two=http://two.example/|"}));
     EXPECT_EQ(fx.read(QStringLiteral("data/extra/notes.txt")), "kept as it is");
@@ -77,6 +85,8 @@ TEST_F(Update, AServedArchiveIsInstalledAndScrambled)
 
 TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
 {
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path();
     const struct
     {
         const char *what;
@@ -84,8 +94,12 @@ TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
     } cases[] = {
         {"not an archive", "<html>No updates here</html>"},
         {"a parent folder", RarWriter::archive({{"engines.vrk", "x=|"}, {"../escape.txt", "out"}})},
-        {"an absolute path", RarWriter::archive({{"engines.vrk", "x=|"}, {"/tmp/orvane-abs.txt", "out"}})},
+        {"an absolute path", RarWriter::archive({{"engines.vrk", "x=|"}, {QFile::encodeName(outside) + "/abs.txt", "out"}})},
         {"a link", RarWriter::archive({{"engines.vrk", "x=|"}, {"link", "/etc/passwd", Entry::Kind::Link}})},
+        {"a parent folder behind backslashes", RarWriter::archive({{"engines.vrk", "x=|"}, {"a\\..\\..\\escape.txt", "out"}})},
+        {"a parent folder behind a dot", RarWriter::archive({{"engines.vrk", "x=|"}, {"./../escape.txt", "out"}})},
+        {"a drive", RarWriter::archive({{"engines.vrk", "x=|"}, {"C:/escape.txt", "out"}})},
+        {"a file where data has a folder", RarWriter::archive({{"engines.vrk", "x=|"}, {"session", "not a folder"}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +110,7 @@ TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
         EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Archive is corrupted"));
         expectUnchanged();
         EXPECT_FALSE(fx.exists(QStringLiteral("escape.txt")));
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/orvane-abs.txt")));
+        EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/abs.txt")));
     }
 }
 
@@ -139,6 +153,7 @@ TEST(CliUpdate, ExitsZeroOnlyWhenInstalled)
         process.setWorkingDirectory(fx.path(QString()));
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         process.start(QStringLiteral(ORVANE_CLI), QStringList{QStringLiteral("update")} + args);
         loop.exec();
         return std::pair{process.exitCode(), process.readAllStandardOutput()};

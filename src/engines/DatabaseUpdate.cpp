@@ -15,12 +15,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <memory>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,7 +57,7 @@ bool staysInside(const QString &path)
 
 QString entryPath(archive_entry *entry)
 {
-    const char *name = archive_entry_pathname(entry);
+    const char *name = archive_entry_pathname_utf8(entry);
     return name ? QString::fromUtf8(name) : QString();
 }
 
@@ -115,7 +118,11 @@ bool DatabaseUpdate::UpdateButtonClick(const QByteArray &address)
     m_client.setURL(address);
     const THttpCli::Failure failure = m_client.Get();
     disconnect(data);
+    if (!download.flush())
+        writeFailed = true;
     download.close();
+    if (writeFailed)
+        m_dialogs.error(PlatformMessages::cannotCreateFile(downloadPath));
     if (failure == THttpCli::Failure::None)
         setStatus(QStringLiteral("Status: Received %1 bytes").arg(QFileInfo(downloadPath).size()));
     else
@@ -130,14 +137,15 @@ bool DatabaseUpdate::UpdateButtonClick(const QByteArray &address)
         setStatus(QStringLiteral("Status: Extracting"));
         Q_EMIT progressShown(true);
         installed = install(downloadPath);
+        if (installed && m_dialogs.question(QStringLiteral("Update Complete"),
+                                            QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"))
+            && m_choice.current() != DatabaseChoice::Choice::AllEngines)
+            m_choice.chooseAllEngines(); // a choice that does not change loads nothing again
         Q_EMIT progressShown(false);
-    } else {
+    } else if (!writeFailed) {
         m_dialogs.warn(QStringLiteral("No Update"), QStringLiteral("No Update Available at this time... Please try again later."));
     }
     QFile::remove(downloadPath);
-    if (installed && m_dialogs.question(QStringLiteral("Update Complete"),
-                                        QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?")))
-        m_choice.chooseAllEngines();
     return installed;
 }
 
@@ -150,44 +158,71 @@ bool DatabaseUpdate::install(const QString &archivePath)
     const QString dataFolder = m_dir.path(u"data");
     QTemporaryDir staging(dataFolder + QStringLiteral("/update-XXXXXX"));
     if (!staging.isValid()) {
-        m_dialogs.error(PlatformMessages::cannotCreateFile(staging.path()));
+        m_dialogs.error(PlatformMessages::cannotCreateFile(dataFolder + QStringLiteral("/update-XXXXXX")));
         return false;
     }
-    if (!extract(archivePath, staging.path())) {
+    bool corrupted = false;
+    const bool done = showingErrors(m_dialogs, [&] {
+        if (!extract(archivePath, staging.path())) {
+            corrupted = true;
+            return;
+        }
+        scrambleListed(staging.path());
+        corrupted = !moveInto(staging.path(), dataFolder);
+    });
+    if (corrupted)
         m_dialogs.information(QStringLiteral("UpdateBox"), QStringLiteral("Archive is corrupted"));
-        return false;
-    }
-    // Every file has come out: they replace those of the data folder.
-    const QDir from(staging.path());
-    QDirIterator files(staging.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString source = files.next();
-        const QString relative = from.relativeFilePath(source);
-        if (relative == ListFile)
+    return done && !corrupted;
+}
+
+void DatabaseUpdate::scrambleListed(const QString &staging)
+{
+    // Only files that came with the archive, each once: a line naming another file of the
+    // data folder, or one that leaves it, is passed over.
+    const QString list = staging + u'/' + ListFile.toString();
+    if (!QFileInfo::exists(list))
+        return;
+    QSet<QString> done;
+    for (const QByteArray &line : readTextLines(list)) {
+        const QString name = QString::fromUtf8(line).trimmed().replace(u'\\', u'/');
+        if (name.isEmpty() || !staysInside(name) || done.contains(name))
             continue;
-        const QString target = dataFolder + u'/' + relative;
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        if (!QFile::rename(source, target)) {
-            m_dialogs.error(PlatformMessages::cannotCreateFile(target));
-            return false;
+        const QString file = staging + u'/' + name;
+        const QFileInfo info(file);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        done.insert(name);
+        ScrambleFile(file, file);
+    }
+    QFile::remove(list);
+}
+
+bool DatabaseUpdate::moveInto(const QString &staging, const QString &dataFolder)
+{
+    // Every file must be able to take its place before any does: a file where the data
+    // folder has a folder, or the other way round, refuses the whole archive.
+    const QDir from(staging);
+    QStringList relatives;
+    QDirIterator files(staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        relatives << from.relativeFilePath(files.next());
+    for (const QString &relative : relatives) {
+        QString path = dataFolder;
+        const QStringList parts = relative.split(u'/');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            path += u'/' + parts[i];
+            const QFileInfo target(path);
+            const bool last = i == parts.size() - 1;
+            if (target.isSymLink() || (target.exists() && (last ? target.isDir() : !target.isDir())))
+                return false;
         }
     }
-    // The files that un.pac names are scrambled in place; a line that would leave the
-    // data folder is passed over.
-    const QString list = staging.path() + u'/' + ListFile.toString();
-    if (QFileInfo::exists(list)) {
-        const bool scrambled = showingErrors(m_dialogs, [&] {
-            for (const QByteArray &line : readTextLines(list)) {
-                const QString name = QString::fromUtf8(line).trimmed();
-                if (name.isEmpty() || !staysInside(name))
-                    continue;
-                const QString file = dataFolder + u'/' + QString(name).replace(u'\\', u'/');
-                ScrambleFile(file, file);
-            }
-        });
-        if (!scrambled)
-            return false;
+    // Each file replaces its namesake in one step.
+    for (const QString &relative : relatives) {
+        const QString target = dataFolder + u'/' + relative;
+        QDir().mkpath(QFileInfo(target).path());
+        if (::rename(QFile::encodeName(staging + u'/' + relative).constData(), QFile::encodeName(target).constData()) != 0)
+            throw UserError(PlatformMessages::cannotCreateFile(target));
     }
     return true;
 }
@@ -224,7 +259,8 @@ bool DatabaseUpdate::extract(const QString &archivePath, const QString &folder)
         return false;
     archive_entry *entry = nullptr;
     char buffer[64 * 1024];
-    while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
+    int rc;
+    while ((rc = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
         const QString relative = entryPath(entry).replace(u'\\', u'/');
         if (!staysInside(relative))
             return false;
@@ -238,19 +274,22 @@ bool DatabaseUpdate::extract(const QString &archivePath, const QString &folder)
         QDir().mkpath(QFileInfo(target).path());
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
+            throw UserError(PlatformMessages::cannotCreateFile(target));
         const qint64 size = archive_entry_size(entry);
         Q_EMIT progress(0, size);
         qint64 done = 0;
         la_ssize_t got;
         while ((got = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
             if (file.write(buffer, got) != got)
-                return false;
+                throw UserError(PlatformMessages::cannotCreateFile(target));
             done += got;
             Q_EMIT progress(done, size);
         }
         if (got < 0)
             return false;
+        // A full disk shows only when the last buffered bytes go out.
+        if (!file.flush())
+            throw UserError(PlatformMessages::cannotCreateFile(target));
     }
-    return true;
+    return rc == ARCHIVE_EOF;
 }

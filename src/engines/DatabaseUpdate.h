@@ -55,7 +55,12 @@ Q_SIGNALS:
 private:
     bool install(const QString &archive);
     bool testArchive(const QString &archive);
+    // Extracts every entry below `folder`; false for an archive that cannot be read to its
+    // end. Throws UserError when a file cannot be written.
     bool extract(const QString &archive, const QString &folder);
+    void scrambleListed(const QString &staging);
+    // Moves the extracted files into the data folder; false when one cannot take its place.
+    bool moveInto(const QString &staging, const QString &dataFolder);
     void setRunning(bool running);
     void setStatus(const QString &status);
 

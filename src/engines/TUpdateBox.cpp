@@ -11,7 +11,7 @@
 #include <climits>
 
 TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Window), m_update(update)
 {
     setObjectName(QStringLiteral("UpdateBox"));
     setWindowTitle(QStringLiteral("UpdateBox"));
@@ -39,4 +39,10 @@ TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent)
         m_bar->setRange(0, int(std::clamp<qint64>(maximum, 0, INT_MAX)));
         m_bar->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
     });
+}
+
+void TUpdateBox::closeEvent(QCloseEvent *event)
+{
+    m_update.UpdateAbortClick();
+    QWidget::closeEvent(event);
 }

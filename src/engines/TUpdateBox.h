@@ -15,7 +15,12 @@ class TUpdateBox : public QWidget
 public:
     explicit TUpdateBox(DatabaseUpdate &update, QWidget *parent = nullptr);
 
+protected:
+    // Closing the window while the download runs cancels it, as "Cancel" does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    DatabaseUpdate &m_update;
     QLabel *m_info = nullptr;
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;

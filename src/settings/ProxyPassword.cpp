@@ -49,8 +49,11 @@ QByteArray keyForWriting()
     if (fd >= 0)
         written = ::close(fd) == 0 && written;
     if (!written) {
-        // Another program may have made it in the meantime; otherwise it cannot be made.
-        if (const std::optional<QByteArray> made = readKey())
+        // Another program may have made it in the meantime; a key of ours that did not
+        // come out whole must not stay to block every later try.
+        if (fd >= 0)
+            ::unlink(QFile::encodeName(path).constData());
+        else if (const std::optional<QByteArray> made = readKey())
             return *made;
         throw UserError(PlatformMessages::unableToWriteTo(path));
     }
@@ -71,6 +74,8 @@ bool isProtected(const QByteArray &stored)
 
 QByteArray protect(const QByteArray &password)
 {
+    if (password.isEmpty())
+        return {}; // nothing to keep, and no key needed
     if (!sodiumReady())
         throw UserError(QStringLiteral("The proxy password cannot be protected: libsodium did not start"));
     const QByteArray key = keyForWriting();

@@ -16,7 +16,8 @@ inline constexpr const char *Prefix = "sodium:";
 
 bool isProtected(const QByteArray &stored);
 
-// The protected form. Throws UserError when the key cannot be made or kept.
+// The protected form; an empty password stays empty. Throws UserError when the key
+// cannot be made or kept.
 QByteArray protect(const QByteArray &password);
 
 // The password of a stored value; nothing when a protected value cannot be opened (its
