@@ -69,7 +69,7 @@ TEST_F(ProxyWindow, ApplyStoresThePanelAndTheNextStartUsesIt)
     EXPECT_EQ(ws().proxy.password, "secret");
     EXPECT_EQ(text("HttpPass"), QStringLiteral("secret"));
     for (THttpCli *client : {&ws().batchClient, &ws().spider.client(), &ws().extractor.client(), &ws().crawler.Http1(),
-                             &ws().crawler.Http2(), &ws().meta.Httpget()})
+                             &ws().crawler.Http2(), &ws().meta.Httpget(), &ws().update.client()})
         EXPECT_EQ(client->proxyHost(), "proxy1");
 
     // Not behind a proxy: the submission requests go direct at once, the clients of the
