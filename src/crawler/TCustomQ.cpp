@@ -2,8 +2,8 @@
 
 #include "crawler/CustomQueries.h"
 #include "data/TextCodec.h"
-#include "data/TextLines.h"
 #include "widgets/Bindings.h"
+#include "widgets/Memos.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,31 +26,6 @@ QLineEdit[readOnly="true"], QPlainTextEdit[readOnly="true"] {
     background-color: silver; color: black;
 }
 )";
-
-QList<QByteArray> memoLines(const QPlainTextEdit *memo)
-{
-    return splitLines(typedBytes(memo->toPlainText()), NulByte::IsText);
-}
-
-// Leaves a memo alone while it already holds the lines, so that typing a line break at
-// its end (no new line yet) is not undone.
-void showLines(QPlainTextEdit *memo, const QList<QByteArray> &lines)
-{
-    if (memoLines(memo) == lines)
-        return;
-    QStringList texts;
-    for (const QByteArray &line : lines)
-        texts << shownText(line);
-    memo->setPlainText(texts.join(u'\n'));
-}
-
-QGroupBox *groupOf(const QString &title, QWidget *content)
-{
-    auto *group = new QGroupBox(title);
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(content);
-    return group;
-}
 
 } // namespace
 
@@ -130,14 +105,6 @@ QWidget *TCustomQ::buildTopBar()
     return bar;
 }
 
-QPlainTextEdit *TCustomQ::memo(const char *name)
-{
-    auto *edit = new QPlainTextEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return edit;
-}
-
 QWidget *TCustomQ::buildCrawlerOptions()
 {
     auto *group = new QGroupBox(QStringLiteral("Crawler Options"), this);
@@ -149,12 +116,12 @@ QWidget *TCustomQ::buildCrawlerOptions()
     grid->addWidget(m_kb, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Time out: sec"), timeOut), 1, 0);
     grid->addWidget(m_sec, 1, 1);
-    m_accept = memo("Memo3");
-    m_ignore = memo("Memo1");
+    m_accept = namedMemo("Memo3", this);
+    m_ignore = namedMemo("Memo1", this);
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(timeOut);
-    layout->addWidget(groupOf(QStringLiteral("Extract Urls Containing"), m_accept), 1);
-    layout->addWidget(groupOf(QStringLiteral("Ignore Urls Containing"), m_ignore), 1);
+    layout->addWidget(memoGroup(QStringLiteral("Extract Urls Containing"), m_accept, this), 1);
+    layout->addWidget(memoGroup(QStringLiteral("Ignore Urls Containing"), m_ignore, this), 1);
 
     bindTyping(m_kb, [this](const QByteArray &text) {
         QueryProfile p = m_queries.shown();
@@ -180,16 +147,16 @@ QWidget *TCustomQ::buildSearchOptions()
     row->addWidget(m_stringCount);
     row->addWidget(new QLabel(QStringLiteral("String #:"), starting));
     row->addWidget(m_string, 1);
-    m_terms1 = memo("Terms1");
-    m_terms2 = memo("Terms2");
-    m_bonus1 = memo("Bonus1");
-    m_bonus2 = memo("Bonus2");
+    m_terms1 = namedMemo("Terms1", this);
+    m_terms2 = namedMemo("Terms2", this);
+    m_bonus1 = namedMemo("Bonus1", this);
+    m_bonus2 = namedMemo("Bonus2", this);
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(starting);
-    layout->addWidget(groupOf(QStringLiteral("Boolean Keywords Main"), m_terms1), 1);
-    layout->addWidget(groupOf(QStringLiteral("And 1 Keywords"), m_terms2), 1);
-    layout->addWidget(groupOf(QStringLiteral("And 2 Keywords"), m_bonus1), 1);
-    layout->addWidget(groupOf(QStringLiteral("And 3 Keywords"), m_bonus2), 1);
+    layout->addWidget(memoGroup(QStringLiteral("Boolean Keywords Main"), m_terms1, this), 1);
+    layout->addWidget(memoGroup(QStringLiteral("And 1 Keywords"), m_terms2, this), 1);
+    layout->addWidget(memoGroup(QStringLiteral("And 2 Keywords"), m_bonus1, this), 1);
+    layout->addWidget(memoGroup(QStringLiteral("And 3 Keywords"), m_bonus2, this), 1);
 
     bindTyping(m_string, [this](const QByteArray &text) {
         QueryProfile p = m_queries.shown();
@@ -208,8 +175,6 @@ QWidget *TCustomQ::buildSearchOptions()
     }};
     for (const auto &[edit, list] : lists) {
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit = edit, list = list] {
-            if (m_showing)
-                return;
             QueryProfile p = m_queries.shown();
             p.*list = memoLines(edit);
             m_queries.setShown(p);
@@ -221,7 +186,6 @@ QWidget *TCustomQ::buildSearchOptions()
 void TCustomQ::showValues()
 {
     const QueryProfile &p = m_queries.shown();
-    m_showing = true;
     showBytes(m_kb, p.load);
     showBytes(m_sec, p.timeout);
     showBytes(m_string, p.string);
@@ -231,7 +195,6 @@ void TCustomQ::showValues()
     showLines(m_terms2, p.terms2);
     showLines(m_bonus1, p.bonus1);
     showLines(m_bonus2, p.bonus2);
-    m_showing = false;
 }
 
 void TCustomQ::showMode()

@@ -23,7 +23,6 @@ private:
     QWidget *buildTopBar();
     QWidget *buildCrawlerOptions();
     QWidget *buildSearchOptions();
-    QPlainTextEdit *memo(const char *name);
     void showValues();
     void showMode();
     void showKeyIndex(int row);
@@ -42,5 +41,4 @@ private:
     QPlainTextEdit *m_terms2 = nullptr;
     QPlainTextEdit *m_bonus1 = nullptr;
     QPlainTextEdit *m_bonus2 = nullptr;
-    bool m_showing = false;
 };

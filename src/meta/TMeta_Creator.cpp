@@ -1,12 +1,12 @@
 #include "TMeta_Creator.h"
 
 #include "data/TextCodec.h"
-#include "data/TextLines.h"
 #include "meta/MetaCreator.h"
 #include "meta/MetaHighlighter.h"
 #include "settings/HelpPage.h"
 #include "widgets/Bindings.h"
 #include "widgets/ListBindings.h"
+#include "widgets/Memos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,40 +32,6 @@ const char *const TypingLimit = "typingLimit";
 
 // The viewers colour their text on white, whatever the program's fields look like.
 const char *const ViewerStyle = "QPlainTextEdit { background-color: white; color: black; }";
-
-QList<QByteArray> memoLines(const QPlainTextEdit *memo)
-{
-    return splitLines(typedBytes(memo->toPlainText()), NulByte::IsText);
-}
-
-// Shows lines in a memo. What the program shows is never sent back as typing: only the
-// user's edits reach the creator, so shown bytes that no one touched stay as they were.
-void showLines(QPlainTextEdit *memo, const QList<QByteArray> &lines)
-{
-    QStringList texts;
-    for (const QByteArray &line : lines)
-        texts << shownText(line);
-    const QString text = texts.join(u'\n');
-    if (memo->toPlainText() == text)
-        return;
-    const QSignalBlocker block(memo);
-    memo->setPlainText(text);
-}
-
-QPlainTextEdit *memo(const char *name, QWidget *parent)
-{
-    auto *edit = new QPlainTextEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return edit;
-}
-
-QGroupBox *group(const QString &title, QWidget *content, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    (new QVBoxLayout(box))->addWidget(content);
-    return box;
-}
 
 } // namespace
 
@@ -196,7 +161,7 @@ QWidget *TMeta_Creator::buildCommonTags()
     form->addRow(QStringLiteral("Title"), valueEdit("title", MetaField::Title, 60, common));
     form->addRow(QStringLiteral("Description"), valueEdit("Description", MetaField::Description, 150, common));
     form->addRow(QStringLiteral("Keywords:"), valueEdit("Key1", MetaField::Key1, 150, common));
-    m_comments = memo("Comment", common);
+    m_comments = namedMemo("Comment", common);
     form->addRow(QStringLiteral("Comments"), m_comments);
     connect(m_comments, &QPlainTextEdit::textChanged, this, [this] {
         TMetaTagSet set = m_creator.set();
@@ -322,8 +287,8 @@ QWidget *TMeta_Creator::buildCreationStep()
 QWidget *TMeta_Creator::buildViewerTab()
 {
     auto *tab = new QWidget(this);
-    m_block = memo("Memo2", tab);
-    m_document = memo("SourceBox", tab);
+    m_block = namedMemo("Memo2", tab);
+    m_document = namedMemo("SourceBox", tab);
     for (QPlainTextEdit *viewer : {m_block, m_document}) {
         viewer->setStyleSheet(QString::fromLatin1(ViewerStyle));
         new MetaHighlighter(viewer->document());
@@ -351,7 +316,7 @@ QWidget *TMeta_Creator::buildViewerTab()
     connect(m_abort, &QPushButton::clicked, this, [this] { m_creator.AbortClick(); });
 
     auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(group(QStringLiteral("Meta Tag Viewer"), m_block, tab), 1);
+    layout->addWidget(memoGroup(QStringLiteral("Meta Tag Viewer"), m_block, tab), 1);
     layout->addWidget(docGroup, 2);
     return tab;
 }
