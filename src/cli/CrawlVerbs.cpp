@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Workspace.h"
 #include "crawler/CrawlerClock.h"
+#include "data/AddressSplit.h"
 #include "data/DataPaths.h"
 #include "data/FileIO.h"
 #include "data/TextCodec.h"
@@ -50,10 +51,8 @@ std::variant<CrawlOptions, QString> parseCrawlOptions(const QStringList &args)
         } else if (arg == u"--profile") {
             options.profile = value.toLocal8Bit();
         } else if (arg == u"--service") {
-            options.service = value.toLocal8Bit();
-            while (options.service.endsWith('/'))
-                options.service.chop(1);
-            if (!CrawlerSettings::isServiceAddress(options.service))
+            options.service = baseAddress(value.toLocal8Bit());
+            if (!isHttpAddress(options.service))
                 return QStringLiteral("--service needs an http or https address with a host");
         } else {
             bool ok = false;

@@ -11,8 +11,7 @@ int update(const QStringList &args)
     QByteArray url;
     if (args.size() == 2 && args[0] == u"--url") {
         url = args[1].toLocal8Bit();
-        const QByteArray scheme = SplitAddress(url).scheme.toLower();
-        if (scheme != "http" && scheme != "https")
+        if (!isHttpAddress(url))
             return usageError(QStringLiteral("--url needs an http or https address"));
     } else if (!args.isEmpty()) {
         return usageError(QStringLiteral("update takes only --url URL"));

@@ -154,9 +154,7 @@ namespace CrawlerSettings {
 
 QByteArray searchService(const QString &settingsFile)
 {
-    QByteArray service = TIniFile(settingsFile).ReadString(Section, ServiceKey).trimmed();
-    while (service.endsWith('/'))
-        service.chop(1);
+    const QByteArray service = baseAddress(TIniFile(settingsFile).ReadString(Section, ServiceKey).trimmed());
     return service.isEmpty() ? DefaultService.toByteArray() : service;
 }
 
@@ -168,13 +166,6 @@ QList<QByteArray> ignoredHosts(const QString &settingsFile)
             hosts.append(value);
     }
     return hosts;
-}
-
-bool isServiceAddress(QByteArrayView address)
-{
-    const TAddress parts = SplitAddress(address);
-    const QByteArray scheme = parts.scheme.toLower();
-    return (scheme == "http" || scheme == "https") && !parts.host.isEmpty();
 }
 
 } // namespace CrawlerSettings

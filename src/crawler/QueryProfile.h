@@ -58,6 +58,4 @@ inline constexpr QByteArrayView DefaultService = "http://www.altavista.com";
 // Without a trailing "/"; the default service when the settings name none.
 QByteArray searchService(const QString &settingsFile);
 QList<QByteArray> ignoredHosts(const QString &settingsFile);
-// An address fit to be the search service: http or https with a host.
-bool isServiceAddress(QByteArrayView address);
 } // namespace CrawlerSettings

@@ -50,3 +50,17 @@ QByteArray hostBaseName(QByteArrayView address)
     const qsizetype dot = name.indexOf('.');
     return dot < 0 ? QByteArray() : name.first(dot);
 }
+
+bool isHttpAddress(QByteArrayView address)
+{
+    const TAddress parts = SplitAddress(address);
+    const QByteArray scheme = parts.scheme.toLower();
+    return (scheme == "http" || scheme == "https") && !parts.host.isEmpty();
+}
+
+QByteArray baseAddress(QByteArrayView address)
+{
+    while (address.endsWith('/'))
+        address.chop(1);
+    return address.toByteArray();
+}

@@ -30,3 +30,10 @@ QByteArray originOf(const TAddress &address);
 // four characters go when "www." stands anywhere in it), cut before its first "."; empty
 // when the host has no ".".
 QByteArray hostBaseName(QByteArrayView address);
+
+// Whether the address can be requested: http or https, with a host.
+bool isHttpAddress(QByteArrayView address);
+
+// A service's base address (scheme, host, port) as written in the settings or on a
+// command line, without the trailing "/" that the paths added to it begin with.
+QByteArray baseAddress(QByteArrayView address);

@@ -65,12 +65,8 @@ QString entryPath(archive_entry *entry)
 
 QByteArray DatabaseUpdate::hostOf(const QString &settingsFile)
 {
-    QByteArray host = TIniFile(settingsFile).ReadString(Section, HostKey).trimmed();
-    while (host.endsWith('/'))
-        host.chop(1);
-    const TAddress parts = SplitAddress(host);
-    const QByteArray scheme = parts.scheme.toLower();
-    return (scheme == "http" || scheme == "https") && !parts.host.isEmpty() ? host : QByteArray(DefaultHost);
+    const QByteArray host = baseAddress(TIniFile(settingsFile).ReadString(Section, HostKey).trimmed());
+    return isHttpAddress(host) ? host : QByteArray(DefaultHost);
 }
 
 DatabaseUpdate::DatabaseUpdate(const ProgramDir &dir, DatabaseChoice &choice, Dialogs &dialogs, QObject *parent)
