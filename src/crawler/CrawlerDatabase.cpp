@@ -23,14 +23,6 @@ bool CrawlerDatabase::isScrambledPath(const QString &path)
     return path.toUpper().endsWith(u".CVK");
 }
 
-std::array<QByteArray, ExtractorRowCount> CrawlerDatabase::formRows() const
-{
-    std::array<QByteArray, ExtractorRowCount> rows;
-    rows[0] = m_shown.Site_Name;
-    for (int f = 0; f < EngineFieldCount; ++f)
-        rows[std::size_t(engineFieldInfo(EngineField(f)).extractorRow)] = m_shown.fields[std::size_t(f)];
-    return rows;
-}
 
 void CrawlerDatabase::FileNewClick()
 {

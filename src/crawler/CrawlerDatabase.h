@@ -41,7 +41,7 @@ public:
     TEngineRecord &formVariables() { return m_shown; }
     const TEngineRecord &formVariables() const { return m_shown; }
     // Its rows in list order ("Site_Name", "Site_Url", ...), values as stored.
-    std::array<QByteArray, ExtractorRowCount> formRows() const;
+    std::array<QByteArray, ExtractorRowCount> formRows() const { return extractorRows(m_shown); }
     // Tells the list that formVariables() changed.
     void formVariablesChanged() { Q_EMIT shownChanged(); }
 

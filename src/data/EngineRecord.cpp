@@ -98,3 +98,12 @@ const char *extractorRowCaption(int row)
     }
     return "";
 }
+
+std::array<QByteArray, ExtractorRowCount> extractorRows(const TEngineRecord &record)
+{
+    std::array<QByteArray, ExtractorRowCount> rows;
+    rows[0] = record.Site_Name;
+    for (int f = 0; f < EngineFieldCount; ++f)
+        rows[std::size_t(engineFieldInfo(EngineField(f)).extractorRow)] = record.fields[std::size_t(f)];
+    return rows;
+}

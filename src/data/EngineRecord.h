@@ -80,4 +80,8 @@ inline constexpr int ExtractorRowCount = 38;
 inline constexpr int ExtractorMethodRow = 20;
 
 const EngineFieldInfo &engineFieldInfo(EngineField field);
+
+// The record's name and fields as the rows of the Auto Extractor and "Form Variables"
+// lists show them, values as stored.
+std::array<QByteArray, ExtractorRowCount> extractorRows(const TEngineRecord &record);
 const char *extractorRowCaption(int row);

@@ -96,14 +96,10 @@ void EngineEditor::setRecord(const TEngineRecord &record)
 
 void EngineEditor::refreshExtractorRows(MethodRow methodRow)
 {
-    m_extractor[0] = m_record.Site_Name;
-    for (int f = 0; f < EngineFieldCount; ++f) {
-        const auto field = EngineField(f);
-        if (field != EngineField::Method)
-            m_extractor[std::size_t(engineFieldInfo(field).extractorRow)] = m_record[field];
-    }
-    if (methodRow == MethodRow::Always || !m_record[EngineField::cgi_url].isEmpty())
-        m_extractor[ExtractorMethodRow] = isPost() ? Post : Get;
+    const QByteArray shownMethod = m_extractor[ExtractorMethodRow];
+    m_extractor = extractorRows(m_record);
+    m_extractor[ExtractorMethodRow] =
+        methodRow == MethodRow::Always || !m_record[EngineField::cgi_url].isEmpty() ? (isPost() ? Post : Get) : shownMethod;
     Q_EMIT extractorChanged();
 }
 
