@@ -1,36 +1,15 @@
 #include "data/ScrambledList.h"
 #include "data/SessionStore.h"
+#include "support/CliRun.h"
 #include "support/ProgramDirFixture.h"
 #include "support/RunFixture.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QProcess>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Result
-{
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs orvane-cli with the fixture's program directory as its current directory.
-Result runCli(const ProgramDirFixture &fx, const QStringList &args)
-{
-    QProcess process;
-    process.setWorkingDirectory(fx.path(QString()));
-    process.start(QStringLiteral(ORVANE_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-} // namespace
+using Result = CliResult;
 
 TEST(Cli, HelpListsTheVerbsAndBadUseFails)
 {
@@ -118,19 +97,6 @@ TEST(Cli, SessionsAndOneSessionThroughTheStore)
 
 namespace {
 
-// Runs orvane-cli while this process's event loop keeps serving the test server.
-Result runCliServing(const ProgramDirFixture &fx, const QStringList &args)
-{
-    QProcess process;
-    process.setWorkingDirectory(fx.path(QString()));
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral(ORVANE_CLI), args);
-    loop.exec();
-    EXPECT_EQ(process.state(), QProcess::NotRunning);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 class CliSubmit : public ::testing::Test
 {
@@ -155,7 +121,7 @@ protected:
 
 TEST_F(CliSubmit, RunsTheQueuedSessionsAndPrintsTheWholeLog)
 {
-    const Result r = runCliServing(fx, {QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("mine.vrx"),
+    const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("mine.vrx"),
                                         QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QList<QByteArray> lines = r.out.split('\n');
@@ -173,7 +139,7 @@ TEST_F(CliSubmit, WithoutReportsOrBatchNothingElseIsWrittenOrContacted)
 {
     fx.write(QStringLiteral("data/batch.vrx"), "[batchsites]\r\nnet=\r\n[net]\r\nsite=http://net.example/\r\ncgiur="
                                                    + server.url("/batch") + "\r\n");
-    const Result r = runCliServing(fx, {QStringLiteral("submit"), QStringLiteral("--no-reports"),
+    const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--no-reports"),
                                         QStringLiteral("--no-batch"), QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(fx.exists(QStringLiteral("reports/S1.htm")));
@@ -184,7 +150,7 @@ TEST_F(CliSubmit, WithoutReportsOrBatchNothingElseIsWrittenOrContacted)
 TEST_F(CliSubmit, AReportThatCannotBeWrittenEndsTheRunWithExitCode4)
 {
     QDir().mkpath(fx.path(QStringLiteral("reports/S1.htm"))); // a folder where the file should go
-    const Result r = runCliServing(fx, {QStringLiteral("submit"), QStringLiteral("S1")});
+    const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 4);
     EXPECT_TRUE(r.out.contains("All Submissions Finished"));
     EXPECT_TRUE(r.err.contains("Cannot create file " + fx.path(QStringLiteral("reports/S1.htm")).toUtf8())) << r.err.toStdString();
@@ -206,7 +172,7 @@ TEST_F(CliSubmit, ARunThatCannotStartSaysWhy)
         {{QStringLiteral("submit"), QStringLiteral("--speed"), QStringLiteral("7"), QStringLiteral("S1")}, "--speed must be", 2},
     };
     for (const auto &c : cases) {
-        const Result r = runCliServing(fx, c.args);
+        const Result r = runCli(fx, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.message.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
@@ -238,7 +204,7 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
 
     const QString url = QString::fromLatin1(server.url("/links/page.htm"));
     const QString known = QStringLiteral("--known");
-    Result r = runCliServing(fx, {QStringLiteral("analyse"), url, known, QStringLiteral("known.txt")});
+    Result r = runCli(fx, {QStringLiteral("analyse"), url, known, QStringLiteral("known.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, printed);
 
@@ -247,7 +213,7 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, printed);
 
-    r = runCliServing(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url("/nourl.htm"))});
+    r = runCli(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url("/nourl.htm"))});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.out.endsWith("\nrequirements not met\n")) << r.out.toStdString();
 
@@ -267,7 +233,7 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
         {{QStringLiteral("analyse")}, "analyse needs a URL", 2},
     };
     for (const auto &c : failures) {
-        r = runCliServing(fx, c.args);
+        r = runCli(fx, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.message.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
@@ -285,7 +251,7 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
     fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\nname=Ann\r\n");
     const QString url = QString::fromLatin1(server.url("/site/index.htm"));
 
-    const Result r = runCliServing(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"),
+    const Result r = runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"),
                                         QStringLiteral("Business"), QStringLiteral("--contact"),
                                         QStringLiteral("contact.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -306,7 +272,7 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
     EXPECT_EQ(store.ReadSession("1272")[SessionField::Title], "A");
 
     fx.write(QStringLiteral("bad.txt"), "mail=me@example.com\r\n");
-    const Result bad = runCliServing(fx, {QStringLiteral("spider"), url, QStringLiteral("--contact"), QStringLiteral("bad.txt")});
+    const Result bad = runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--contact"), QStringLiteral("bad.txt")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("'mail' is not a session key=value line")) << bad.err.toStdString();
     EXPECT_EQ(server.requests().size(), 2);

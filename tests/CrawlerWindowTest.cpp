@@ -7,6 +7,7 @@
 #include "crawler/TCustomQ.h"
 #include "crawler/TFFA_Crawler.h"
 #include "data/ScrambledList.h"
+#include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/TestHttpServer.h"
 #include "support/WindowFixture.h"
@@ -14,9 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -235,32 +234,6 @@ TEST_F(CrawlerWindow, CrawlsIntoANewDatabaseThatTheMainWindowCanLoad)
 
 // --- orvane-cli ---------------------------------------------------------------------
 
-namespace {
-
-struct CliResult
-{
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs orvane-cli while this process's event loop keeps serving the test server.
-CliResult runCli(const ProgramDirFixture &fx, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(fx.path(QString()));
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral(ORVANE_CLI), args);
-    process.write(input);
-    process.closeWriteChannel();
-    loop.exec();
-    EXPECT_EQ(process.state(), QProcess::NotRunning);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-} // namespace
 
 TEST(CliCrawl, CrawlsSavesAndTheDatabaseTakesASubmission)
 {

@@ -6,6 +6,7 @@
 #include "meta/MetaBlock.h"
 #include "meta/MetaCreator.h"
 #include "meta/TMeta_Creator.h"
+#include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -400,11 +400,8 @@ TEST(CliMeta, PrintsBlocksAndInjectedDocuments)
     fx.write(QStringLiteral("data/meta/shop.tag"), "[shop]\r\ntitle=Shop\r\nlanguage=fr\r\ncomcount=-1\r\n");
     fx.write(QStringLiteral("page.htm"), "<html><head></head><body>x</body></html>\r\n");
     const auto run = [&](const QStringList &args) {
-        QProcess process;
-        process.setWorkingDirectory(fx.path(QString()));
-        process.start(QStringLiteral(ORVANE_CLI), QStringList{QStringLiteral("meta")} + args);
-        process.waitForFinished(30000);
-        return std::pair{process.exitCode(), process.readAllStandardOutput()};
+        const CliResult r = runCli(fx, QStringList{QStringLiteral("meta")} + args);
+        return std::pair{r.exitCode, r.out};
     };
     EXPECT_EQ(run({QStringLiteral("shop")}), (std::pair{0, QByteArray("<HEAD>\n<TITLE>Shop</TITLE>\n</HEAD>\n")}));
     EXPECT_EQ(run({QStringLiteral("shop"), QStringLiteral("--flags"), QStringLiteral("language"), QStringLiteral("--inject"),

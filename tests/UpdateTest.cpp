@@ -5,6 +5,7 @@
 #include "app/Workspace.h"
 #include "data/ScrambledList.h"
 #include "engines/DatabaseUpdate.h"
+#include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/RarWriter.h"
@@ -12,10 +13,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -149,14 +147,8 @@ TEST(CliUpdate, ExitsZeroOnlyWhenInstalled)
                      Answer::status("HTTP/1.0 200 OK", {RarWriter::archive({{"data.vrk", "a=|\r\n"}, {"un.pac", "data.vrk\r\n"}})}));
     fx.write(QStringLiteral("rkd.ini"), "[Update]\r\nHost=http://127.0.0.1:" + QByteArray::number(server.port()) + "\r\n");
     const auto run = [&](const QStringList &args) {
-        QProcess process;
-        process.setWorkingDirectory(fx.path(QString()));
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        process.start(QStringLiteral(ORVANE_CLI), QStringList{QStringLiteral("update")} + args);
-        loop.exec();
-        return std::pair{process.exitCode(), process.readAllStandardOutput()};
+        const CliResult r = runCli(fx, QStringList{QStringLiteral("update")} + args);
+        return std::pair{r.exitCode, r.out};
     };
     const auto installed = run({});
     EXPECT_EQ(installed.first, 0);
