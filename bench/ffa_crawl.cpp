@@ -10,14 +10,14 @@
 // Prints pages per second of both, their ratio, the engines stored and the peak memory of
 // orvane-cli.
 
+#include "AgainstWget.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <limits>
@@ -91,13 +91,6 @@ Crawl runWget(const QString &list)
     return crawl;
 }
 
-long childPeakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,12 +100,11 @@ int main(int argc, char **argv)
     const QString dir = QCoreApplication::applicationDirPath();
 
     QProcess server;
-    server.start(dir + QStringLiteral("/bench_http_server"), {QStringLiteral("--ffa"), QString::number(pages)});
-    if (!server.waitForStarted() || !server.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "bench_http_server did not start\n");
+    const std::optional<QByteArray> started =
+        startBenchServer(server, dir, {QStringLiteral("--ffa"), QString::number(pages)});
+    if (!started)
         return 1;
-    }
-    const QByteArray port = server.readLine().trimmed();
+    const QByteArray port = *started;
     // curl finds every host below .localhost on this machine; the crawler takes result
     // links only from a service whose address names it.
     const QByteArray service = "http://altavista.localhost:" + port;
@@ -144,12 +136,7 @@ int main(int argc, char **argv)
     server.kill();
     server.waitForFinished();
 
-    const double orvaneRate = bestOrvane.pages / bestOrvane.seconds;
-    const double wgetRate = bestWget.pages / bestWget.seconds;
-    std::printf("\n%-12s %8s %10s %12s\n", "", "pages", "seconds", "pages/s");
-    std::printf("%-12s %8d %10.2f %12.1f\n", "orvane-cli", bestOrvane.pages, bestOrvane.seconds, orvaneRate);
-    std::printf("%-12s %8d %10.2f %12.1f\n", "wget", bestWget.pages, bestWget.seconds, wgetRate);
-    std::printf("ratio (orvane-cli pages/s over wget's): %.2f\n", orvaneRate / wgetRate);
+    printPagesPerSecond(bestOrvane.pages, bestOrvane.seconds, bestWget.pages, bestWget.seconds);
     std::printf("engines stored: %d\n", bestOrvane.stored);
     std::printf("orvane-cli peak memory: %.1f MB\n", double(orvanePeak) / 1024);
     return 0;

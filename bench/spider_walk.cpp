@@ -10,6 +10,8 @@
 // and near the end of the walk (pages 11 to 30 against the last 20), and the peak memory
 // of orvane-cli.
 
+#include "AgainstWget.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,8 +19,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,13 +98,6 @@ double meanInterval(const Walk &walk, int first, int last)
     return double(walk.savedAt[last - 1] - walk.savedAt[first - 1]) / 1e6 / (last - first);
 }
 
-long childPeakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,12 +107,10 @@ int main(int argc, char **argv)
     const QString dir = QCoreApplication::applicationDirPath();
 
     QProcess server;
-    server.start(dir + QStringLiteral("/bench_http_server"), {QStringLiteral("--site"), QString::number(pages)});
-    if (!server.waitForStarted() || !server.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "bench_http_server did not start\n");
+    const std::optional<QByteArray> port = startBenchServer(server, dir, {QStringLiteral("--site"), QString::number(pages)});
+    if (!port)
         return 1;
-    }
-    const QByteArray start = "http://127.0.0.1:" + server.readLine().trimmed() + "/site/p0.htm";
+    const QByteArray start = "http://127.0.0.1:" + *port + "/site/p0.htm";
 
     Walk bestOrvane, bestWget;
     bestOrvane.seconds = bestWget.seconds = std::numeric_limits<double>::max();
@@ -140,14 +131,9 @@ int main(int argc, char **argv)
     server.kill();
     server.waitForFinished();
 
-    const double orvaneRate = bestOrvane.pages / bestOrvane.seconds;
-    const double wgetRate = bestWget.pages / bestWget.seconds;
     const double early = meanInterval(bestOrvane, 11, 30);
     const double late = meanInterval(bestOrvane, bestOrvane.pages - 19, bestOrvane.pages);
-    std::printf("\n%-12s %8s %10s %12s\n", "", "pages", "seconds", "pages/s");
-    std::printf("%-12s %8d %10.2f %12.1f\n", "orvane-cli", bestOrvane.pages, bestOrvane.seconds, orvaneRate);
-    std::printf("%-12s %8d %10.2f %12.1f\n", "wget", bestWget.pages, bestWget.seconds, wgetRate);
-    std::printf("ratio (orvane-cli pages/s over wget's): %.2f\n", orvaneRate / wgetRate);
+    printPagesPerSecond(bestOrvane.pages, bestOrvane.seconds, bestWget.pages, bestWget.seconds);
     std::printf("time per page, pages 11-30: %.2f ms; last 20 pages: %.2f ms; ratio %.2f\n", early, late,
                 early > 0 ? late / early : 0);
     std::printf("orvane-cli peak memory: %.1f MB\n", double(orvanePeak) / 1024);
