@@ -113,7 +113,7 @@ Crawler::~Crawler() = default;
 
 bool Crawler::isBusy() const
 {
-    return m_pageInFlight || m_resultInFlight || m_analysing;
+    return m_pageClient.isBusy() || m_engineClient.isBusy() || m_analysing;
 }
 
 Crawler::Controls Crawler::controls() const
@@ -212,7 +212,7 @@ void Crawler::setRunning(bool running)
 
 void Crawler::EngineStep()
 {
-    if (m_resultInFlight)
+    if (m_engineClient.isBusy())
         return; // the end of that request runs the step again
     const qint64 count = m_profile.stringCount();
     const bool stringLeft = m_nextString >= 1 && m_nextString <= count;
@@ -248,7 +248,6 @@ void Crawler::fetchResultPage(const QByteArray &address)
     countersDone();
     m_engineClient.setURL(address);
     setEngineGuard(true);
-    m_resultInFlight = true;
     m_engineClient.GetASync();
 }
 
@@ -328,7 +327,6 @@ void Crawler::takeNextPageLinks()
 
 void Crawler::Http2RequestDone(THttpCli::Failure failure)
 {
-    m_resultInFlight = false;
     setEngineGuard(false);
     reportStartFailure(failure);
     m_resultLinks.clear();
@@ -357,7 +355,7 @@ void Crawler::reportStartFailure(THttpCli::Failure failure)
 
 bool Crawler::canTakeLink() const
 {
-    return !m_queue.isEmpty() && !m_pageInFlight && !m_analysing;
+    return !m_queue.isEmpty() && !m_pageClient.isBusy() && !m_analysing;
 }
 
 void Crawler::CrawlNextLink()
@@ -380,7 +378,6 @@ void Crawler::CrawlNextLink()
     Q_EMIT urlAddrChanged(link);
     m_pageAddress = link;
     m_pageClient.setURL(link);
-    m_pageInFlight = true;
     m_pageClient.GetASync();
 }
 
@@ -437,7 +434,6 @@ void Crawler::extractLinks()
 
 void Crawler::Http1RequestDone(THttpCli::Failure failure)
 {
-    m_pageInFlight = false;
     setHangTimer(false);
     reportStartFailure(failure);
     const qsizetype savedBefore = m_database.KeyList().size();

@@ -173,10 +173,6 @@ private:
 
     bool m_running = false;
     bool m_analysing = false;
-    // A request counts as in flight from its start to its done event; an aborted client
-    // is idle before that event arrives, and nothing new may start in between.
-    bool m_pageInFlight = false;
-    bool m_resultInFlight = false;
     bool m_saveEnabled = false;
     TextListModel m_queue{TextListModel::Order::AsAdded};
     QList<QByteArray> m_crawled;

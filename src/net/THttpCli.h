@@ -79,7 +79,9 @@ public:
     // the event loop, never inside Abort().
     void Abort();
 
-    bool isBusy() const { return m_state == State::Running; }
+    // From the start of a request until its requestDone has been reported: an aborted
+    // request is still busy until then, and no new request can start before.
+    bool isBusy() const { return m_state != State::Idle; }
     int StatusCode() const { return m_status; }
     const QByteArray &ReasonPhrase() const { return m_reason; }
     qint64 RcvdCount() const { return m_received; }
