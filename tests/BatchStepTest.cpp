@@ -9,7 +9,7 @@
 
 namespace {
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 
 class BatchStepTest : public RunFixture
 {
@@ -54,7 +54,7 @@ TEST_F(BatchStepTest, SitesThatTakeThePostCountTheirPagesAsSubmittedTheOthersAsF
                    "s404=\r\ns500=\r\ndown=\r\n"
                    + site("s302", server.url("/b302"), true) + site("s200", server.url("/b200"))
                    + site("s403", server.url("/b403")) + site("s404", server.url("/b404"))
-                   + site("s500", server.url("/b500")) + site("down", TestHttpServer::closedPortUrl("/join")));
+                   + site("s500", server.url("/b500")) + site("down", LocalHttpServer::closedPortUrl("/join")));
     writePages("s302", 2);
     writePages("s200", 3);
     writePages("s403", 1);

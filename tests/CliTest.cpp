@@ -3,7 +3,7 @@
 #include "support/CliRun.h"
 #include "support/ProgramDirFixture.h"
 #include "support/RunFixture.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 
 #include <QDir>
 
@@ -104,8 +104,8 @@ protected:
     void SetUp() override
     {
         fx.copyTemplate();
-        server.setDefaultAnswer(TestHttpServer::Answer::status("HTTP/1.0 302 Found"));
-        server.setAnswer("/missing", TestHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
+        server.setDefaultAnswer(LocalHttpServer::Answer::status("HTTP/1.0 302 Found"));
+        server.setAnswer("/missing", LocalHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
         const QByteArray engines = serverEngine(server, "a", "/form") + "\r\n" + serverEngine(server, "b", "/missing")
                                    + "\r\n" + serverEngine(server, "c", "/form") + "\r\n";
         fx.write(QStringLiteral("mine.vrx"), engines);
@@ -114,7 +114,7 @@ protected:
         fx.write(QStringLiteral("data/session/S1.vrx"), "[S1]\r\nurl=http://my.site.example/\r\ntitle=Mine\r\n");
     }
     ProgramDirFixture fx;
-    TestHttpServer server;
+    LocalHttpServer server;
 };
 
 } // namespace
@@ -183,12 +183,12 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
 {
     ProgramDirFixture fx;
     fx.copyTemplate();
-    TestHttpServer server;
+    LocalHttpServer server;
     const QByteArray page = "<form method=post action=\"add.cgi\"><input type=hidden name=id value=7>"
                             "<input name=url><input name=title></form><p>after</p>";
-    server.setAnswer("/links/page.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {page}));
-    server.setAnswer("/nourl.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form><input name=email></form>"}));
-    server.setAnswer("/missing.htm", TestHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
+    server.setAnswer("/links/page.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {page}));
+    server.setAnswer("/nourl.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form><input name=email></form>"}));
+    server.setAnswer("/missing.htm", LocalHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
     fx.write(QStringLiteral("known.txt"), "127\r\nother\r\n");
     fx.write(QStringLiteral("page.htm"), page);
 
@@ -244,10 +244,10 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
 {
     ProgramDirFixture fx;
     fx.copyTemplate();
-    TestHttpServer server;
-    server.setAnswer("/site/index.htm", TestHttpServer::Answer::status(
+    LocalHttpServer server;
+    server.setAnswer("/site/index.htm", LocalHttpServer::Answer::status(
                                             "HTTP/1.0 200 OK", {"<title>Home</title><a href=\"a.htm\">a</a>"}));
-    server.setAnswer("/site/a.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {"<title>A</title>"}));
+    server.setAnswer("/site/a.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<title>A</title>"}));
     fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\nname=Ann\r\n");
     const QString url = QString::fromLatin1(server.url("/site/index.htm"));
 

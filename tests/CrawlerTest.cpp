@@ -13,14 +13,14 @@
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 
 namespace {
 
@@ -345,7 +345,7 @@ protected:
     CrawlerDatabase db{fx.dir(), mainDatabase, dialogs};
     CustomQueries queries{dialogs};
     Crawler crawler{db, queries, dialogs};
-    TestHttpServer server;
+    LocalHttpServer server;
 };
 
 TEST_F(Crawl, SendsTheSearchStringsFromTheCurrentOneAndFinishes)

@@ -9,7 +9,7 @@
 #include "data/ScrambledList.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 
 namespace {
 
@@ -39,7 +39,7 @@ QueryProfile profileWith(QList<QByteArray> terms1)
 }
 
 // A search service and one FFA page on the test server; the settings name the service.
-void serveFfaWorld(TestHttpServer &server, const ProgramDirFixture &fx)
+void serveFfaWorld(LocalHttpServer &server, const ProgramDirFixture &fx)
 {
     const QByteArray port = QByteArray::number(server.port());
     server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK", {"<html>nothing</html>"}));
@@ -191,7 +191,7 @@ TEST_F(CrawlerWindow, ProfilesAreChosenEditedAndSaved)
 TEST_F(CrawlerWindow, CrawlsIntoANewDatabaseThatTheMainWindowCanLoad)
 {
     fx.copyTemplate();
-    TestHttpServer server;
+    LocalHttpServer server;
     serveFfaWorld(server, fx);
     openCrawler();
     EXPECT_FALSE(crawlerControl<QAbstractButton>("SubStart")->isEnabled());
@@ -239,7 +239,7 @@ TEST(CliCrawl, CrawlsSavesAndTheDatabaseTakesASubmission)
 {
     ProgramDirFixture fx;
     fx.copyTemplate();
-    TestHttpServer server;
+    LocalHttpServer server;
     serveFfaWorld(server, fx);
     fx.write(QStringLiteral("profile.txt"), "terms1=free+links\nterms2=b\nbonus1=c\nbonus2=d\n");
     const CliResult imported = runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
@@ -273,7 +273,7 @@ TEST(CliCrawl, StopsAtThePageLimitAndFailsWithoutAService)
 {
     ProgramDirFixture fx;
     fx.copyTemplate();
-    TestHttpServer server;
+    LocalHttpServer server;
     serveFfaWorld(server, fx);
     const QByteArray port = QByteArray::number(server.port());
     server.setAnswer("/cgi-bin/query", Answer::status("HTTP/1.0 200 OK",
@@ -293,7 +293,7 @@ TEST(CliCrawl, StopsAtThePageLimitAndFailsWithoutAService)
 
     const CliResult noService = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("y.vrx"),
                                             QStringLiteral("--profile"), QStringLiteral("two"), QStringLiteral("--service"),
-                                            QString::fromLatin1(TestHttpServer::closedPortUrl(""))});
+                                            QString::fromLatin1(LocalHttpServer::closedPortUrl(""))});
     EXPECT_EQ(noService.exitCode, 1);
     EXPECT_TRUE(noService.err.contains("answered none")) << noService.err.constData();
 

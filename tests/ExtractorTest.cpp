@@ -5,7 +5,7 @@
 #include "app/TTamblin.h"
 #include "app/Workspace.h"
 #include "data/DataPaths.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QFrame>
@@ -19,7 +19,7 @@
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 
 QByteArray typeOneSelect()
 {
@@ -67,7 +67,7 @@ protected:
             && indicator() == QColor(Qt::red);
     }
 
-    TestHttpServer server;
+    LocalHttpServer server;
 };
 
 ScriptedDialogs::Shown warning(const char *title, const char *text)

@@ -4,7 +4,7 @@
 #include "net/THttpCli.h"
 #include "support/Printers.h"
 #include "support/Settle.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 using Failure = THttpCli::Failure;
 
 // Names each event as it arrives, to check their order and that the end comes once.
@@ -40,7 +40,7 @@ struct EventLog
     Failure failure = Failure::None;
 };
 
-QList<QByteArray> headerNames(const TestHttpServer::Request &request)
+QList<QByteArray> headerNames(const LocalHttpServer::Request &request)
 {
     QList<QByteArray> names;
     for (const QByteArray &line : request.headerLines)
@@ -53,7 +53,7 @@ QList<QByteArray> headerNames(const TestHttpServer::Request &request)
 
 TEST(HttpClient, PostSendsHttp10WithExactlyTheBrowserHeaders)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     THttpCli client;
     client.setURL(server.url("/cgi-bin/add.cgi"));
     client.setReference("http://engine.example/add.html");
@@ -75,7 +75,7 @@ TEST(HttpClient, PostSendsHttp10WithExactlyTheBrowserHeaders)
 
 TEST(HttpClient, GetWithoutReferenceSendsNoRefererAndExtraHeadersWhenAsked)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     THttpCli client;
     client.setURL(server.url("/search?&q=x"));
     client.setExtraHeaders({"Pragma: no-cache"});
@@ -90,7 +90,7 @@ TEST(HttpClient, GetWithoutReferenceSendsNoRefererAndExtraHeadersWhenAsked)
 
 TEST(HttpClient, EventsComeInOrderAndTheDocumentArrivesInChunks)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     Answer answer = Answer::status("HTTP/1.1 200 OK", {"<html>", "</html>"});
     answer.chunkDelayMs = 30;
     server.setDefaultAnswer(answer);
@@ -108,7 +108,7 @@ TEST(HttpClient, EventsComeInOrderAndTheDocumentArrivesInChunks)
 
 TEST(HttpClient, RedirectsAreFollowedAndEachHeaderIsReported)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     Answer moved = Answer::status("HTTP/1.0 302 Found");
     moved.headers = {"Location: " + server.url("/there")};
     server.setAnswer("/here", moved);
@@ -126,7 +126,7 @@ TEST(HttpClient, RedirectsAreFollowedAndEachHeaderIsReported)
 
 TEST(HttpClient, AStatusOf400OrMoreEndsTheTransferAfterTheHeader)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     Answer answer = Answer::status("HTTP/1.0 404 Not Found", {"body that is never read"});
     answer.chunkDelayMs = 200;
     server.setDefaultAnswer(answer);
@@ -141,7 +141,7 @@ TEST(HttpClient, AStatusOf400OrMoreEndsTheTransferAfterTheHeader)
 
 TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     server.setAnswer("/reset", Answer::of(Answer::Kind::Reset));
     server.setAnswer("/close", Answer::of(Answer::Kind::Close));
     server.setAnswer("/garbage", Answer::rawBytes("GARBAGE LINE\r\n\r\n"));
@@ -152,9 +152,9 @@ TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
         QByteArray url;
         Failure failure;
     } cases[] = {
-        {TestHttpServer::unresolvableUrl(), Failure::Lookup},
-        {TestHttpServer::closedPortUrl(), Failure::Connect},
-        {"https" + TestHttpServer::closedPortUrl().mid(4), Failure::Connect}, // https is spoken, so only the connection fails
+        {LocalHttpServer::unresolvableUrl(), Failure::Lookup},
+        {LocalHttpServer::closedPortUrl(), Failure::Connect},
+        {"https" + LocalHttpServer::closedPortUrl().mid(4), Failure::Connect}, // https is spoken, so only the connection fails
         {"", Failure::BadUrl},
         {"http://bad host/", Failure::BadUrl},
         {server.url("/reset"), Failure::Transfer},
@@ -178,7 +178,7 @@ TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
 
 TEST(HttpClient, AbortEndsARequestOnceAndNeverInsideTheCall)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
     THttpCli client;
     EventLog log(client);
@@ -199,7 +199,7 @@ TEST(HttpClient, AbortEndsARequestOnceAndNeverInsideTheCall)
 
 TEST(HttpClient, AbortFromTheHeaderHandlerDropsTheBody)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     Answer answer = Answer::status("HTTP/1.0 302 Found", {"never", "read"});
     answer.chunkDelayMs = 100;
     server.setDefaultAnswer(answer);
@@ -213,7 +213,7 @@ TEST(HttpClient, AbortFromTheHeaderHandlerDropsTheBody)
 
 TEST(HttpClient, ProxyGetsTheAbsoluteAddressAndBasicAuthorisation)
 {
-    TestHttpServer proxy;
+    LocalHttpServer proxy;
     proxy.setProxyMode(true);
     THttpCli client;
     // The port written in the host wins over the port setting.
@@ -236,7 +236,7 @@ TEST(HttpClient, ProxyGetsTheAbsoluteAddressAndBasicAuthorisation)
 
 TEST(HttpClient, OnlyHttpAndHttpsAreRequestedAlsoAfterARedirect)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     const QByteArray hostPort = server.hostPort();
     // A stored or crawled address must never make the client speak another protocol to
     // a local service or read a local file.
@@ -281,7 +281,7 @@ TEST(HttpClient, OnlyHttpAndHttpsAreRequestedAlsoAfterARedirect)
 
 TEST(HttpClient, BytesThatCannotStandInARequestLineArePercentEncodedAndTheRestSentAsStored)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     THttpCli client;
     client.setURL(server.url("/a b/./x.cgi?&v=Add URL#top&c=\x01\x7f\xe9&p=%41+|{}\"<>"));
     client.setReference(server.url("/form page.htm"));
@@ -298,10 +298,10 @@ TEST(HttpClient, ThroughAProxyOnlyTheTargetsOwnStatusLineCounts)
     // Proxies that answer the CONNECT of an https tunnel with "200 OK" (and then have
     // nothing behind it), or refuse the tunnel.
     for (const QByteArray &proxyAnswer : {"HTTP/1.0 200 OK", "HTTP/1.0 403 Forbidden", "HTTP/1.1 502 Bad Gateway"}) {
-        TestHttpServer proxy;
+        LocalHttpServer proxy;
         proxy.setProxyMode(true);
         proxy.setDefaultAnswer(Answer::status(proxyAnswer));
-        for (const QByteArray &address : {"https" + TestHttpServer::closedPortUrl().mid(4),
+        for (const QByteArray &address : {"https" + LocalHttpServer::closedPortUrl().mid(4),
                                           QByteArray("https://") + QByteArray(70, 'a') + ".test/form"}) {
             SCOPED_TRACE((proxyAnswer + " / " + address).toStdString());
             THttpCli client;
@@ -319,7 +319,7 @@ TEST(HttpClient, ThroughAProxyOnlyTheTargetsOwnStatusLineCounts)
 
 TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     server.setAnswer("/hang", Answer::of(Answer::Kind::Hang));
     Answer slow = Answer::status("HTTP/1.0 200 OK", {"one", "two"});
     slow.chunkDelayMs = 30;

@@ -10,7 +10,7 @@
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 
 namespace {
 
@@ -262,7 +262,7 @@ TEST_F(MetaCommands, ImportTakesTheSessionNamedByTheFile)
 
 TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
 {
-    TestHttpServer server;
+    LocalHttpServer server;
     Answer slow = Answer::status("HTTP/1.0 200 OK", {"<html><head><title>x</title>", "</head><body>late</body>"});
     slow.chunkDelayMs = 1500; // the rest comes long after the abort
     server.setAnswer("/page.htm", slow);

@@ -6,7 +6,7 @@
 #include "net/THttpCli.h"
 #include "settings/ProxyPassword.h"
 #include "support/Printers.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QFile>
@@ -104,7 +104,7 @@ TEST_F(ProxyWindow, APlainPasswordIsReadAndProtectedAtTheNextApply)
 
 TEST(ProxyPort, APortThatIsNoNumberFailsTheRequest)
 {
-    TestHttpServer proxy;
+    LocalHttpServer proxy;
     proxy.setProxyMode(true);
     THttpCli client;
     client.setURL("http://site.example/page.htm");

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 using Indicator = RunController::Indicator;
 
 QByteArray finished(int posting, const QByteArray &result)
@@ -80,8 +80,8 @@ TEST_F(RunTest, EachKindOfAnswerGivesItsResultAndEveryRequestEndsOnce)
         {"e06", "/bare", Answer::status("HTTP/1.0 200"), "OK"},
         {"e07", "/error", Answer::status("HTTP/1.0 500 Internal Server Error"), "Internal Server Error"},
         {"e08", "/hostile", Answer::status("HTTP/1.0 403 Bad <b>&</b>"), "Bad <b>&</b>"},
-        {"e09", TestHttpServer::unresolvableUrl(), {}, ""},
-        {"e10", TestHttpServer::closedPortUrl(), {}, ""},
+        {"e09", LocalHttpServer::unresolvableUrl(), {}, ""},
+        {"e10", LocalHttpServer::closedPortUrl(), {}, ""},
         {"e11", "/reset", Answer::of(Answer::Kind::Reset), ""},
         {"e12", "/garbage", Answer::rawBytes("GARBAGE\r\n\r\n"), ""},
         {"e13", "/huge", Answer::rawBytes("HTTP/1.0 200 OK\r\nX: " + QByteArray(300 * 1024, 'x') + "\r\n\r\n"), ""},
@@ -183,7 +183,7 @@ TEST_F(RunTest, PostSendsTheQueryAsBodyAndGetAppendsItToTheActionUrl)
         for (const auto &r : server.requests())
             if (r.method == method)
                 return r;
-        return TestHttpServer::Request{};
+        return LocalHttpServer::Request{};
     };
     const auto get = byMethod("GET");
     EXPECT_EQ(get.target, "/search.cgi?&title=Fish+%26+Chips&url=http%3A%2F%2Fmy.site.example%2Fa+b&lang=en+us");
@@ -197,7 +197,7 @@ TEST_F(RunTest, PostSendsTheQueryAsBodyAndGetAppendsItToTheActionUrl)
 
 TEST_F(RunTest, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
 {
-    TestHttpServer proxy;
+    LocalHttpServer proxy;
     proxy.setProxyMode(true);
     proxy.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
     server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
@@ -601,11 +601,11 @@ TEST_F(RunTest, ThroughAProxyHttpsEnginesAndBatchSitesCountOnlyByTheirOwnAnswer)
 {
     // The proxy answers "200 OK" to everything, the CONNECT of every https tunnel included;
     // behind it nothing listens.
-    TestHttpServer proxy;
+    LocalHttpServer proxy;
     proxy.setProxyMode(true);
     fx.write(QStringLiteral("rkd.ini"),
              "[Proxy]\r\nProxyHost=127.0.0.1\r\nProxyPort=" + QByteArray::number(proxy.port()) + "\r\nKeyProxy=1\r\n");
-    const QByteArray closed = "https" + TestHttpServer::closedPortUrl("/add.cgi").mid(4);
+    const QByteArray closed = "https" + LocalHttpServer::closedPortUrl("/add.cgi").mid(4);
     writeEngines({serverEngine(server, "e1", closed)});
     writeBatchFile("[batchsites]\r\nnet=\r\n[net]\r\nsite=https://net.example/\r\ncgiur=" + closed + "\r\n");
     fx.writeScrambled(QStringLiteral("data/net.vrk"), {"net-page"});

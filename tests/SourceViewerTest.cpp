@@ -8,7 +8,7 @@
 #include "engines/TSource.h"
 #include "support/Printers.h"
 #include "support/Settle.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QLabel>
@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
     }
 
-    TestHttpServer server;
+    LocalHttpServer server;
     TSource *source = nullptr;
 };
 
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(SourceViewerTest, ShowsTheFetchedSourceWithItsProgress)
 {
-    server.setAnswer("/form.htm", TestHttpServer::Answer::status("HTTP/1.0 200 Fine", {"<html>\r\n<form>\r\n", "</form>\n"}));
+    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 Fine", {"<html>\r\n<form>\r\n", "</form>\n"}));
     QSignalSpy statuses(&ws().pageSource, &PageSource::statusChanged);
     fetch();
     EXPECT_TRUE(source->isVisible());
@@ -157,7 +157,7 @@ TEST_F(SourceViewerTest, AFailureIsShownAfterWhatArrived)
     // Aborting a slow page shows the part received, then the abort.
     dialogs.clear();
     clickRow("KeyList", 0);
-    TestHttpServer::Answer slow = TestHttpServer::Answer::status("HTTP/1.0 200 OK", {"part one\r\n", "part two\r\n"});
+    LocalHttpServer::Answer slow = LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"part one\r\n", "part two\r\n"});
     slow.chunkDelayMs = 400;
     server.setAnswer("/form.htm", slow);
     QSignalSpy finished(&ws().pageSource, &PageSource::finished);
@@ -175,7 +175,7 @@ TEST_F(SourceViewerTest, AFailureIsShownAfterWhatArrived)
 
 TEST_F(SourceViewerTest, TheMenuCopiesTheSelectionIntoTheEditor)
 {
-    server.setAnswer("/form.htm", TestHttpServer::Answer::status("HTTP/1.0 200 OK", {"<input name=contact_email>"}));
+    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<input name=contact_email>"}));
     fetch();
     QPlainTextEdit *box = source->sourceBox();
     QTextCursor cursor(box->document());
@@ -206,7 +206,7 @@ TEST_F(SourceViewerTest, TheMenuCopiesTheSelectionIntoTheEditor)
 
 TEST_F(SourceViewerTest, AReasonPhraseIsShownAsTextNotMarkup)
 {
-    server.setAnswer("/form.htm", TestHttpServer::Answer::status("HTTP/1.0 200 <img src=x.png>\x1b[2J", {"x"}));
+    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 <img src=x.png>\x1b[2J", {"x"}));
     fetch();
     auto *label = source->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);

@@ -7,7 +7,7 @@
 #include "data/NameNumbers.h"
 #include "sessions/Spider.h"
 #include "support/Printers.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QFrame>
@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 
 TEST(SpiderRules, BaseNamesAndSiteRoots)
 {
@@ -140,7 +140,7 @@ protected:
     TSessionRecord session(const char *name) { return ws().sessions.ReadSession(name); }
     QString status() const { return find<QPlainTextEdit>("MapStat")->toPlainText(); }
 
-    TestHttpServer server;
+    LocalHttpServer server;
 };
 
 // Sent in two chunks that part right after the description's "content=".
@@ -262,7 +262,7 @@ TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
     server.setAnswer("/site/next.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Next</title>"}));
     // The clock is the test's: once the hanging page is asked for, the user shows the
     // first saved session, and then a minute passes.
-    QObject::connect(&server, &TestHttpServer::requestArrived, window.get(), [this](const TestHttpServer::Request &request) {
+    QObject::connect(&server, &LocalHttpServer::requestArrived, window.get(), [this](const LocalHttpServer::Request &request) {
         if (request.path() == "/site/hang.htm") {
             QTimer::singleShot(50, window.get(), [this] {
                 ws().sessionEditor.SesListClick(0);

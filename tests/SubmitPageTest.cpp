@@ -21,7 +21,7 @@
 
 namespace {
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 using Kind = ScriptedDialogs::Kind;
 
 class SubmitPageTest : public WindowFixture
@@ -52,7 +52,7 @@ protected:
     QString label(const char *name) const { return find<QLabel>(name)->text(); }
     bool enabled(const char *name) const { return find<QWidget>(name)->isEnabled(); }
 
-    TestHttpServer server;
+    LocalHttpServer server;
 };
 
 } // namespace

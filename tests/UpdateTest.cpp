@@ -8,16 +8,16 @@
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
-#include "support/RarWriter.h"
+#include "localweb/RarWriter.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using Answer = TestHttpServer::Answer;
+using Answer = LocalHttpServer::Answer;
 using RarWriter::Entry;
 
 class Update : public ::testing::Test
@@ -48,7 +48,7 @@ protected:
     ProgramDirFixture fx;
     ScriptedDialogs dialogs;
     Workspace ws{fx.dir(), dialogs};
-    TestHttpServer server;
+    LocalHttpServer server;
     QByteArray before;
     QStringList statuses;
 };
@@ -142,7 +142,7 @@ TEST(CliUpdate, ExitsZeroOnlyWhenInstalled)
 {
     ProgramDirFixture fx;
     fx.copyTemplate();
-    TestHttpServer server;
+    LocalHttpServer server;
     server.setAnswer(DatabaseUpdate::Path,
                      Answer::status("HTTP/1.0 200 OK", {RarWriter::archive({{"data.vrk", "a=|\r\n"}, {"un.pac", "data.vrk\r\n"}})}));
     fx.write(QStringLiteral("rkd.ini"), "[Update]\r\nHost=http://127.0.0.1:" + QByteArray::number(server.port()) + "\r\n");

@@ -593,4 +593,18 @@ int categoryTypeOf(QByteArrayView joinedOptions)
     return 0;
 }
 
+std::span<const std::string_view> categoryTypeNames(int type)
+{
+    switch (type) {
+    case 1:
+        return Type1;
+    case 2:
+        return Type2;
+    case 3:
+        return Type3;
+    default:
+        return {};
+    }
+}
+
 } // namespace FormAnalyser

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,5 +122,7 @@ private:
 // Whether the joined option texts hold every name of category type 3, 2 or 1 (tested in
 // that order); 0 when none fits.
 int categoryTypeOf(QByteArrayView joinedOptions);
+// The names that an option list of category type 1, 2 or 3 offers; none for another type.
+std::span<const std::string_view> categoryTypeNames(int type);
 
 } // namespace FormAnalyser

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <iterator>
 
-QByteArray serverEngine(const TestHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
+QByteArray serverEngine(const LocalHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
                         const QByteArray &method, const QByteArray &hidden)
 {
     TEngineRecord record;

@@ -5,7 +5,7 @@
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Settle.h"
-#include "support/TestHttpServer.h"
+#include "localweb/LocalHttpServer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +17,7 @@
 // A record line for an engine whose form lives on the test server: the site page
 // "/site/<name>", the action URL given (a path on the server, or a whole address), the
 // variable names "title" and "url".
-QByteArray serverEngine(const TestHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
+QByteArray serverEngine(const LocalHttpServer &server, const QByteArray &name, const QByteArray &actionPath,
                         const QByteArray &method = "POST", const QByteArray &hidden = {});
 
 // A test of submission runs: a program directory from the template, a local server
@@ -51,7 +51,7 @@ protected:
 
     ProgramDirFixture fx;
     ScriptedDialogs dialogs;
-    TestHttpServer server;
+    LocalHttpServer server;
     std::unique_ptr<Workspace> ws;
     QList<QByteArray> log;
 };

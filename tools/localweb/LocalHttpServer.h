@@ -6,13 +6,16 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
+
 class QTcpSocket;
 
-// A scripted HTTP server on 127.0.0.1 for tests. Each request is answered by the answer
-// set for its path (the longest matching prefix), else by the default answer. Every
-// request is recorded raw. In proxy mode it takes absolute request lines, as a proxy
-// would, and answers them itself by their path.
-class TestHttpServer : public QObject
+// A scripted HTTP server on 127.0.0.1, for the tests and the demo world. Each request is
+// answered by the answer or handler set for its path (the longest matching prefix), else
+// by the default answer. Every request is recorded raw unless recording is switched off.
+// In proxy mode it takes absolute request lines, as a proxy would, and answers them
+// itself by their path.
+class LocalHttpServer : public QObject
 {
     Q_OBJECT
 public:
@@ -30,6 +33,7 @@ public:
         QList<QByteArray> headers;
         QList<QByteArray> body;  // sent one chunk at a time
         int chunkDelayMs = 0;    // pause before each chunk
+        int delayMs = 0;         // pause before anything is sent
         QByteArray raw;
 
         static Answer status(const QByteArray &statusLine, const QList<QByteArray> &body = {});
@@ -51,8 +55,16 @@ public:
         QByteArray path() const; // the target without scheme and host
     };
 
-    explicit TestHttpServer(QObject *parent = nullptr);
-    ~TestHttpServer() override;
+    using Handler = std::function<Answer(const Request &)>;
+
+    // Listens on a free port of 127.0.0.1 at once; listen() moves it to another port.
+    explicit LocalHttpServer(QObject *parent = nullptr);
+    ~LocalHttpServer() override;
+
+    // Listens on that port of 127.0.0.1 instead (0: any free one). False, with the
+    // reason in errorString(), when the port cannot be had.
+    bool listen(quint16 port);
+    QString errorString() const { return m_server.errorString(); }
 
     quint16 port() const { return m_server.serverPort(); }
     // "http://127.0.0.1:<port>" followed by the path.
@@ -60,8 +72,12 @@ public:
     QByteArray hostPort() const;
 
     void setDefaultAnswer(const Answer &answer) { m_default = answer; }
-    void setAnswer(const QByteArray &pathPrefix, const Answer &answer) { m_answers.insert(pathPrefix, answer); }
+    void setAnswer(const QByteArray &pathPrefix, const Answer &answer);
+    // Answers the paths below the prefix by what the handler makes of each request.
+    void setHandler(const QByteArray &pathPrefix, Handler handler) { m_answers.insert(pathPrefix, std::move(handler)); }
     void setProxyMode(bool on) { m_proxyMode = on; }
+    // A server that runs for long keeps no requests; handlers still see each one.
+    void setRecording(bool on) { m_recording = on; }
 
     // An address on 127.0.0.1 where nothing listens: connecting is refused.
     static QByteArray closedPortUrl(const QByteArray &path = "/form");
@@ -76,18 +92,20 @@ public:
     void closeHeld();
 
 Q_SIGNALS:
-    void requestArrived(const TestHttpServer::Request &request);
+    void requestArrived(const LocalHttpServer::Request &request);
 
 private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Answer &answer);
-    const Answer &answerFor(const QByteArray &path) const;
+    Answer answerFor(const Request &request) const;
+    void send(QTcpSocket *socket, const Answer &answer);
 
     QTcpServer m_server;
     Answer m_default;
-    QHash<QByteArray, Answer> m_answers;
+    QHash<QByteArray, Handler> m_answers;
     bool m_proxyMode = false;
+    bool m_recording = true;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QList<QTcpSocket *> m_held;

@@ -1,4 +1,4 @@
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -8,7 +8,16 @@
 
 #include <sys/socket.h>
 
-TestHttpServer::Answer TestHttpServer::Answer::status(const QByteArray &statusLine, const QList<QByteArray> &body)
+#include <algorithm>
+
+namespace {
+
+// A request that grows beyond this is not one the tests or the demo world expect.
+constexpr qsizetype MaxRequestSize = 16 * 1024 * 1024;
+
+} // namespace
+
+LocalHttpServer::Answer LocalHttpServer::Answer::status(const QByteArray &statusLine, const QList<QByteArray> &body)
 {
     Answer a;
     a.statusLine = statusLine;
@@ -16,14 +25,14 @@ TestHttpServer::Answer TestHttpServer::Answer::status(const QByteArray &statusLi
     return a;
 }
 
-TestHttpServer::Answer TestHttpServer::Answer::of(Kind kind)
+LocalHttpServer::Answer LocalHttpServer::Answer::of(Kind kind)
 {
     Answer a;
     a.kind = kind;
     return a;
 }
 
-TestHttpServer::Answer TestHttpServer::Answer::rawBytes(const QByteArray &bytes)
+LocalHttpServer::Answer LocalHttpServer::Answer::rawBytes(const QByteArray &bytes)
 {
     Answer a;
     a.kind = Kind::Raw;
@@ -31,7 +40,7 @@ TestHttpServer::Answer TestHttpServer::Answer::rawBytes(const QByteArray &bytes)
     return a;
 }
 
-QByteArray TestHttpServer::Request::header(const QByteArray &name) const
+QByteArray LocalHttpServer::Request::header(const QByteArray &name) const
 {
     for (const QByteArray &line : headerLines) {
         const qsizetype colon = line.indexOf(':');
@@ -41,7 +50,7 @@ QByteArray TestHttpServer::Request::header(const QByteArray &name) const
     return {};
 }
 
-QByteArray TestHttpServer::Request::path() const
+QByteArray LocalHttpServer::Request::path() const
 {
     if (!target.startsWith("http://") && !target.startsWith("https://"))
         return target;
@@ -49,42 +58,53 @@ QByteArray TestHttpServer::Request::path() const
     return slash < 0 ? QByteArray("/") : target.mid(slash);
 }
 
-TestHttpServer::TestHttpServer(QObject *parent)
+LocalHttpServer::LocalHttpServer(QObject *parent)
     : QObject(parent)
 {
     m_server.setMaxPendingConnections(1000);
-    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
+    connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
-TestHttpServer::~TestHttpServer()
+LocalHttpServer::~LocalHttpServer()
 {
     closeHeld();
 }
 
-QByteArray TestHttpServer::url(const QByteArray &path) const
+bool LocalHttpServer::listen(quint16 port)
+{
+    m_server.close();
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void LocalHttpServer::setAnswer(const QByteArray &pathPrefix, const Answer &answer)
+{
+    setHandler(pathPrefix, [answer](const Request &) { return answer; });
+}
+
+QByteArray LocalHttpServer::url(const QByteArray &path) const
 {
     return "http://" + hostPort() + path;
 }
 
-QByteArray TestHttpServer::closedPortUrl(const QByteArray &path)
+QByteArray LocalHttpServer::closedPortUrl(const QByteArray &path)
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
 }
 
-QByteArray TestHttpServer::unresolvableUrl()
+QByteArray LocalHttpServer::unresolvableUrl()
 {
     return "http://" + QByteArray(70, 'a') + ".test/form";
 }
 
-QByteArray TestHttpServer::hostPort() const
+QByteArray LocalHttpServer::hostPort() const
 {
     return "127.0.0.1:" + QByteArray::number(port());
 }
 
-bool TestHttpServer::waitForRequests(int count, int timeoutMs)
+bool LocalHttpServer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (m_requests.size() < count && !deadline.hasExpired())
@@ -92,7 +112,7 @@ bool TestHttpServer::waitForRequests(int count, int timeoutMs)
     return m_requests.size() >= count;
 }
 
-void TestHttpServer::closeHeld()
+void LocalHttpServer::closeHeld()
 {
     for (const QPointer<QTcpSocket> socket : std::as_const(m_held))
         if (socket)
@@ -100,7 +120,7 @@ void TestHttpServer::closeHeld()
     m_held.clear();
 }
 
-void TestHttpServer::accept()
+void LocalHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
@@ -114,12 +134,16 @@ void TestHttpServer::accept()
     }
 }
 
-void TestHttpServer::readFrom(QTcpSocket *socket)
+void LocalHttpServer::readFrom(QTcpSocket *socket)
 {
     auto it = m_pending.find(socket);
     if (it == m_pending.end())
         return; // answered already
     it->append(socket->readAll());
+    if (it->size() > MaxRequestSize) {
+        socket->abort();
+        return;
+    }
     const qsizetype headerEnd = it->indexOf("\r\n\r\n");
     if (headerEnd < 0)
         return;
@@ -132,22 +156,24 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     request.version = first.value(2);
     for (qsizetype i = 1; i < lines.size(); ++i)
         request.headerLines.append(lines[i].trimmed());
-    const qsizetype length = request.header("Content-Length").toLongLong();
+    const qsizetype length = std::max<qsizetype>(request.header("Content-Length").toLongLong(), 0);
     if (it->size() < headerEnd + 4 + length)
         return;
     request.body = it->mid(headerEnd + 4, length);
     request.raw = it->left(headerEnd + 4 + length);
     m_pending.erase(it);
 
-    m_requests.append(request);
-    const Answer &chosen = answerFor(request.path());
+    if (m_recording)
+        m_requests.append(request);
+    const Answer chosen = answerFor(request);
     Q_EMIT requestArrived(request);
     answer(socket, chosen);
 }
 
-const TestHttpServer::Answer &TestHttpServer::answerFor(const QByteArray &path) const
+LocalHttpServer::Answer LocalHttpServer::answerFor(const Request &request) const
 {
-    const Answer *best = &m_default;
+    const QByteArray path = request.path();
+    const Handler *best = nullptr;
     qsizetype bestLength = -1;
     for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it) {
         if (path.startsWith(it.key()) && it.key().size() > bestLength) {
@@ -155,10 +181,22 @@ const TestHttpServer::Answer &TestHttpServer::answerFor(const QByteArray &path) 
             bestLength = it.key().size();
         }
     }
-    return *best;
+    return best ? (*best)(request) : m_default;
 }
 
-void TestHttpServer::answer(QTcpSocket *socket, const Answer &answer)
+void LocalHttpServer::answer(QTcpSocket *socket, const Answer &answer)
+{
+    if (answer.delayMs > 0 && answer.kind != Answer::Kind::Hang) {
+        Answer now = answer;
+        now.delayMs = 0;
+        // The timer belongs to the socket: nothing is sent once it is gone.
+        QTimer::singleShot(answer.delayMs, socket, [this, socket, now] { send(socket, now); });
+        return;
+    }
+    send(socket, answer);
+}
+
+void LocalHttpServer::send(QTcpSocket *socket, const Answer &answer)
 {
     switch (answer.kind) {
     case Answer::Kind::Hang:

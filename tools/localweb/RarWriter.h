@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-// Writes small RAR 4 archives for the tests, with every entry stored (no compression),
+// Writes small RAR 4 archives for the tests and the demo world, every entry stored (no compression),
 // following the published description of the RAR 1.5-4 format: the marker block, the
 // archive header, one file header with its data per entry, and the end-of-archive block.
 // Entries are written as made on Unix, so that their mode says what they are.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/ProgramDir.h"
+
+#include <QtGlobal>
+
+// Turns a program directory made from the template into one that lives in the demo world
+// on that port: both engine databases and the custom database "data/custom/demo.vrx"
+// list the world's targets, the batch file its network, two sessions describe the
+// world's bakery, the crawler has a "default" profile whose searches find the world's
+// FFA pages, and the settings name the world as search service and update host.
+// Throws UserError when a file cannot be written.
+namespace DemoProgramDir {
+
+inline constexpr const char *CustomDatabase = "data/custom/demo.vrx";
+inline constexpr const char *Sessions[] = {"bakery", "bakery-cakes"};
+
+void prepare(const ProgramDir &dir, quint16 port);
+
+} // namespace DemoProgramDir

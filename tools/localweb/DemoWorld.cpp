@@ -1,0 +1,454 @@
+#include "DemoWorld.h"
+
+#include "RarWriter.h"
+#include "crawler/FormAnalyser.h"
+#include "data/EngineRecord.h"
+#include "data/RemoteText.h"
+#include "engines/DatabaseUpdate.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+using Answer = LocalHttpServer::Answer;
+using Request = LocalHttpServer::Request;
+
+// A submission's data as the log keeps it: one line, of a sane length.
+constexpr qsizetype MaxLoggedData = 2000;
+constexpr int ResultsPerPage = 3;
+
+QByteArray escaped(const QByteArray &text)
+{
+    return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
+}
+
+Answer page(const QByteArray &title, const QByteArray &body, const QByteArray &head = {})
+{
+    Answer a = Answer::status("HTTP/1.0 200 OK",
+                              {"<html><head><title>" + title + "</title>\r\n" + head + "</head>\r\n<body>\r\n" + body
+                               + "\r\n</body></html>\r\n"});
+    a.headers = {"Content-Type: text/html; charset=utf-8"};
+    return a;
+}
+
+Answer notFound()
+{
+    Answer a = page("Not here", "<h1>Not Found</h1><p>The demo world has no such page.</p>");
+    a.statusLine = "HTTP/1.0 404 Not Found";
+    return a;
+}
+
+QByteArray categoryChoice(int type, const QByteArray &name)
+{
+    QByteArray html = "<select name=\"" + name + "\">\r\n";
+    for (std::string_view option : FormAnalyser::categoryTypeNames(type)) {
+        const QByteArray text(option.data(), qsizetype(option.size()));
+        html += "<option value=\"" + text + "\">" + text + "\r\n";
+    }
+    return html + "</select>";
+}
+
+// The form of a target page; `fields` are the text inputs, in order.
+QByteArray form(bool post, const QByteArray &action, const QList<QByteArray> &fields, int categoryType,
+                const QByteArray &categoryName)
+{
+    QByteArray html = "<form method=\"" + QByteArray(post ? "post" : "get") + "\" action=\"" + action + "\">\r\n";
+    for (const QByteArray &field : fields)
+        html += field + ": <input type=\"text\" name=\"" + field + "\" size=\"40\"><br>\r\n";
+    if (categoryType > 0)
+        html += "Category: " + categoryChoice(categoryType, categoryName) + "<br>\r\n";
+    return html + "<input type=\"submit\" value=\"Add my site\"></form>";
+}
+
+QList<QByteArray> targetFields(const DemoWorld::Target &t)
+{
+    QList<QByteArray> fields{"title", "url", "email", "description"};
+    if (t.listing == DemoWorld::Listing::Classified)
+        fields << "name";
+    else
+        fields << "keywords";
+    return fields;
+}
+
+// The number in "<prefix><n><suffix>", 0 when the text is not of that form.
+int numberIn(QByteArrayView text, QByteArrayView prefix, QByteArrayView suffix)
+{
+    if (!text.startsWith(prefix) || !text.endsWith(suffix))
+        return 0;
+    bool ok = false;
+    const int n = text.sliced(prefix.size(), text.size() - prefix.size() - suffix.size()).toInt(&ok);
+    return ok ? n : 0;
+}
+
+// The path without its query, and the query.
+std::pair<QByteArray, QByteArray> split(const QByteArray &path)
+{
+    const qsizetype question = path.indexOf('?');
+    if (question < 0)
+        return {path, {}};
+    return {path.left(question), path.mid(question + 1)};
+}
+
+struct BakeryPage
+{
+    const char *file;
+    const char *title;
+    const char *description;
+    const char *keywords;
+    const char *text;
+};
+
+const BakeryPage Bakery[] = {
+    {"index.htm", "Harbour Bakery - bread baked by the sea", "A small bakery by the harbour: bread, cakes and pastries baked every morning.",
+     "bakery, bread, cakes, pastries, harbour", "Welcome to Harbour Bakery. Our ovens are lit at four every morning."},
+    {"breads.htm", "Our breads - Harbour Bakery", "Sourdough, rye and seeded loaves from Harbour Bakery.",
+     "sourdough, rye bread, seeded loaf", "Sourdough, dark rye and a seeded loaf that sells out by nine."},
+    {"cakes.htm", "Cakes and pastries - Harbour Bakery", "Birthday cakes, tarts and pastries made to order.",
+     "cakes, tarts, pastries, birthday cake", "Lemon tarts, cinnamon buns and birthday cakes made to order."},
+    {"order.htm", "Order online - Harbour Bakery", "Order bread and cakes for collection the next morning.",
+     "order bread, cake order, collection", "Order before six and collect the next morning."},
+    {"about.htm", "About us - Harbour Bakery", "Three bakers, one old oven and forty years by the harbour.",
+     "family bakery, history", "We have baked by the harbour since 1986."},
+    {"contact.htm", "Contact - Harbour Bakery", "Where to find Harbour Bakery and how to reach us.",
+     "bakery address, opening hours", "Harbour Street 1. Open every day from seven."},
+};
+
+const char *const BatchTitle = "Demo Link Network";
+const char *const NewDirectory = "Northwind Directory";
+
+} // namespace
+
+const QList<DemoWorld::Target> &DemoWorld::targets()
+{
+    using enum Reply;
+    using enum Listing;
+    static const QList<Target> table{
+        {"lantern", "Lantern Search", false, Found, 0, SearchEngine},
+        {"meadow", "Meadow Directory", true, Ok, 1, SearchEngine},
+        {"orbit", "Orbit Index", false, Ok, 0, SearchEngine},
+        {"pebble", "Pebble Finder", true, Found, 2, SearchEngine},
+        {"quarry", "Quarry Web Guide", true, DocumentFollows, 3, SearchEngine},
+        {"ripple", "Ripple Links", false, Found, 0, SearchEngine},
+        {"summit", "Summit Search", true, NotFound, 0, SearchEngine},
+        {"tundra", "Tundra Directory", true, ServerError, 1, SearchEngine},
+        {"umber", "Umber Pages", true, Slow, 0, SearchEngine},
+        {"vortex", "Vortex Engine", false, NeverAnswers, 0, SearchEngine},
+        {"willow", "Willow Classifieds", true, Found, 3, Classified},
+        {"xenon", "Xenon Ads", true, Ok, 2, Classified},
+        {"yarrow", "Yarrow Market", false, Found, 0, Classified},
+        {"zephyr", "Zephyr FFA", true, Found, 1, Classified},
+        {"amber", "Amber Free Links", true, Ok, 2, Classified},
+        {"birch", "Birch Bulletin", true, Found, 3, Classified},
+        {"cedar", "Cedar Trading Post", false, Ok, 0, Classified},
+        {"dune", "Dune Listings", true, Found, 0, Classified},
+        {"ember", "Ember Link Page", true, DocumentFollows, 0, Classified},
+        {"fern", "Fern Notice Board", true, Found, 1, Classified},
+        {"gale", "Gale Search", false, Found, 0, Update},
+        {"harbor", "Harbor Directory", true, Ok, 2, Update},
+    };
+    return table;
+}
+
+QByteArray DemoWorld::originOf(quint16 port)
+{
+    return "http://127.0.0.1:" + QByteArray::number(port);
+}
+
+QByteArray DemoWorld::ffaOriginOf(quint16 port)
+{
+    return "http://ffa.localhost:" + QByteArray::number(port);
+}
+
+QByteArray DemoWorld::ffaPageOf(quint16 port, int n)
+{
+    return ffaOriginOf(port) + "/ffa/" + QByteArray::number(n) + "/links.htm";
+}
+
+QByteArray DemoWorld::searchServiceOf(quint16 port)
+{
+    return "http://altavista.localhost:" + QByteArray::number(port);
+}
+
+QByteArray DemoWorld::recordLine(const Target &target, quint16 port)
+{
+    const QByteArray base = originOf(port) + "/targets/" + target.slug + '/';
+    TEngineRecord r;
+    r.Site_Name = target.name;
+    r[EngineField::Site_Url] = base + "add.htm";
+    // A GET engine's query is put straight after its action.
+    r[EngineField::cgi_url] = base + (target.post ? "submit.cgi" : "submit.cgi?");
+    r[EngineField::Title_Name] = "title";
+    r[EngineField::Url_Name] = "url";
+    r[EngineField::Email_Name] = "email";
+    r[EngineField::Desc_Name] = "description";
+    if (target.categoryType > 0) {
+        r[EngineField::Catagory_Name] = "category";
+        r[EngineField::Cat_Type] = "Cat" + QByteArray::number(target.categoryType);
+    }
+    if (target.listing == Listing::Classified)
+        r[EngineField::Your_Name] = "name";
+    else
+        r[keywordField(1)] = "keywords";
+    r[EngineField::Method] = target.post ? "POST" : "GET";
+    return BuildEngineRecordLine(r);
+}
+
+QList<QByteArray> DemoWorld::recordLines(const QList<Listing> &listings, quint16 port)
+{
+    QList<QByteArray> lines;
+    for (const Target &t : targets())
+        if (listings.contains(t.listing))
+            lines << recordLine(t, port);
+    return lines;
+}
+
+QByteArray DemoWorld::updateArchive(quint16 port)
+{
+    QByteArray engines;
+    for (const QByteArray &line : recordLines({Listing::SearchEngine, Listing::Update}, port))
+        engines += line + "\r\n";
+    return RarWriter::archive({{"engines.vrk", engines}, {"un.pac", "engines.vrk\r\n"}});
+}
+
+QList<QByteArray> DemoWorld::batchPages(quint16 port)
+{
+    QList<QByteArray> pages;
+    for (int n = 1; n <= BatchPageCount; ++n)
+        pages << originOf(port) + "/batch/page" + QByteArray::number(n) + ".htm";
+    return pages;
+}
+
+DemoWorld::DemoWorld(QObject *parent)
+    : QObject(parent)
+{
+    m_server.setRecording(false);
+    route();
+}
+
+bool DemoWorld::listen(quint16 port)
+{
+    return m_server.listen(port);
+}
+
+void DemoWorld::route()
+{
+    m_server.setHandler("/", [this](const Request &request) {
+        const QByteArray path = split(request.path()).first;
+        return path == "/" || path == "/index.htm" ? overview() : notFound();
+    });
+    m_server.setHandler("/submissions", [this](const Request &) { return submissionLog(); });
+    m_server.setAnswer("/thanks.htm", page("Thank you", "<h1>Thank you</h1><p>Your site has been received.</p>"));
+
+    m_server.setHandler("/targets/", [this](const Request &request) {
+        const QByteArray path = split(request.path()).first;
+        const QList<QByteArray> parts = path.split('/'); // "", "targets", slug, file
+        for (const Target &t : targets()) {
+            if (parts.size() != 4 || parts[2] != t.slug)
+                continue;
+            if (parts[3] == "add.htm")
+                return page(QByteArray("Add your site to ") + t.name,
+                            "<h1>" + QByteArray(t.name) + "</h1>\r\n<p>Suggest a site for our index.</p>\r\n"
+                                + form(t.post, "submit.cgi", targetFields(t), t.categoryType, "category"));
+            if (parts[3] == "submit.cgi")
+                return submitted(t.name, request, t.reply);
+        }
+        return notFound();
+    });
+
+    m_server.setHandler("/newdir/", [this](const Request &request) {
+        const QByteArray path = split(request.path()).first;
+        if (path == NewFormPage)
+            return page(NewDirectory, "<h1>" + QByteArray(NewDirectory) + "</h1>\r\n<p>A directory that no database lists yet.</p>\r\n"
+                                          + form(true, "add.cgi", {"title", "url", "email"}, 1, "section"));
+        if (path == "/newdir/add.cgi")
+            return submitted(NewDirectory, request, Reply::Found);
+        return notFound();
+    });
+
+    m_server.setHandler("/batch/", [this](const Request &request) {
+        const QByteArray path = split(request.path()).first;
+        if (path == "/batch/" || path == "/batch/index.htm")
+            return page(BatchTitle, "<h1>" + QByteArray(BatchTitle) + "</h1>\r\n<p>One form, "
+                                        + QByteArray::number(BatchPageCount) + " link pages.</p>\r\n"
+                                        + form(true, "add.cgi", {"title", "url", "email", "description"}, 1, "category"));
+        if (path == "/batch/add.cgi")
+            return submitted(BatchNetwork, request, Reply::Found);
+        const int n = numberIn(path, "/batch/page", ".htm");
+        return n >= 1 && n <= BatchPageCount ? batchPage(n) : notFound();
+    });
+
+    m_server.setHandler("/ffa/", [this](const Request &request) {
+        const QByteArray path = split(request.path()).first;
+        if (const int n = numberIn(path, "/ffa/", "/links.htm"); n >= 1 && n <= FfaPageCount)
+            return ffaPage(n);
+        if (const int n = numberIn(path, "/ffa/", "/add.cgi"); n >= 1 && n <= FfaPageCount)
+            return submitted("FFA page " + QByteArray::number(n), request, Reply::Found);
+        return notFound();
+    });
+
+    m_server.setHandler("/cgi-bin/query", [this](const Request &request) { return searchResults(request); });
+
+    m_server.setHandler("/site/", [](const Request &request) {
+        const QByteArray path = split(request.path()).first;
+        QByteArray nav;
+        for (const BakeryPage &p : Bakery)
+            if (QByteArrayView(p.file) != "index.htm")
+                nav += "<a href=\"" + QByteArray(p.file) + "\">" + QByteArray(p.file).chopped(4) + "</a> ";
+        for (const BakeryPage &p : Bakery) {
+            if (path != "/site/" + QByteArray(p.file))
+                continue;
+            QByteArray body = "<h1>" + QByteArray(p.title) + "</h1>\r\n<p>" + p.text + "</p>\r\n<p>" + nav + "</p>";
+            if (QByteArrayView(p.file) == "contact.htm")
+                body += "\r\n<p><a href=\"mailto:hello@harbour-bakery.example\">Write to us</a></p>";
+            if (QByteArrayView(p.file) == "order.htm")
+                body += "\r\n<p><a href=\"order.htm?size=large\">Large orders</a></p>";
+            return page(p.title, body,
+                        "<meta name=\"description\" content=\"" + QByteArray(p.description) + "\">\r\n"
+                            "<meta name=\"keywords\" content=\"" + p.keywords + "\">\r\n");
+        }
+        return notFound();
+    });
+
+    m_server.setHandler(DatabaseUpdate::Path, [this](const Request &) {
+        Answer a = Answer::status("HTTP/1.0 200 OK", {updateArchive(port())});
+        a.headers = {"Content-Type: application/octet-stream"};
+        return a;
+    });
+}
+
+void DemoWorld::logSubmission(const QByteArray &target, const Request &request)
+{
+    Submission s;
+    s.at = QDateTime::currentDateTime();
+    s.target = target;
+    s.method = RemoteText::shown(request.method, 16);
+    s.data = RemoteText::shown(request.method == "POST" ? request.body : split(request.path()).second, MaxLoggedData);
+    m_submissions.append(s);
+    if (m_submissions.size() > MaxKept)
+        m_submissions.removeFirst();
+    Q_EMIT submissionArrived(s);
+}
+
+Answer DemoWorld::submitted(const QByteArray &target, const Request &request, Reply reply)
+{
+    logSubmission(target, request);
+    const QByteArray thanks = "<h1>Thank you</h1><p>" + escaped(target) + " has received your site.</p>";
+    switch (reply) {
+    case Reply::Found: {
+        Answer a = Answer::status("HTTP/1.0 302 Found");
+        a.headers = {"Location: /thanks.htm"};
+        return a;
+    }
+    case Reply::Ok:
+        return page("Thank you", thanks);
+    case Reply::DocumentFollows: {
+        Answer a = page("Thank you", thanks);
+        a.statusLine = "HTTP/1.1 200 Document follows";
+        return a;
+    }
+    case Reply::NotFound:
+        return notFound();
+    case Reply::ServerError: {
+        Answer a = page("Server error", "<h1>Internal Server Error</h1>");
+        a.statusLine = "HTTP/1.0 500 Internal Server Error";
+        return a;
+    }
+    case Reply::Slow: {
+        Answer a = page("Thank you", thanks);
+        a.delayMs = SlowReplyMs;
+        return a;
+    }
+    case Reply::NeverAnswers:
+        return Answer::of(Answer::Kind::Hang);
+    }
+    return notFound();
+}
+
+QByteArray DemoWorld::linksSubmittedTo(const QByteArray &target) const
+{
+    QByteArray list;
+    for (auto it = m_submissions.crbegin(); it != m_submissions.crend(); ++it) {
+        if (it->target != target)
+            continue;
+        // A form's data stands for a blank by "+".
+        const QUrlQuery query(QString::fromUtf8(QByteArray(it->data).replace('+', "%20")));
+        const QString url = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+        const QString title = query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded);
+        list += "<li>" + url.toHtmlEscaped().toUtf8() + " - " + title.toHtmlEscaped().toUtf8() + "</li>\r\n";
+    }
+    return list.isEmpty() ? QByteArray("<p>No links yet.</p>") : "<ul>\r\n" + list + "</ul>";
+}
+
+Answer DemoWorld::overview() const
+{
+    const QByteArray o = origin();
+    QByteArray targetList;
+    for (const Target &t : targets())
+        targetList += "<li><a href=\"/targets/" + QByteArray(t.slug) + "/add.htm\">" + t.name + "</a></li>\r\n";
+    QByteArray ffa;
+    for (int n = 1; n <= FfaPageCount; ++n)
+        ffa += "<a href=\"" + ffaPageOf(port(), n) + "\">FFA page " + QByteArray::number(n) + "</a> ";
+    return page("Orvane demo world",
+                "<h1>Orvane demo world</h1>\r\n"
+                "<p>A small web on " + o + " for trying Orvane without the internet.</p>\r\n"
+                "<h2>What arrived</h2><p><a href=\"/submissions\">Submissions received</a></p>\r\n"
+                "<h2>Submission targets</h2><ul>\r\n" + targetList + "</ul>\r\n"
+                "<h2>Batch network</h2><p><a href=\"/batch/\">" + BatchTitle + "</a></p>\r\n"
+                "<h2>FFA link pages</h2><p>" + ffa + "</p>\r\n"
+                "<h2>Search service</h2><p>" + searchServiceOf(port()) + "/cgi-bin/query?q=...</p>\r\n"
+                "<h2>A site to spider</h2><p><a href=\"" + SpiderStart + "\">Harbour Bakery</a></p>\r\n"
+                "<h2>A form no database lists</h2><p><a href=\"" + NewFormPage + "\">" + NewDirectory + "</a></p>\r\n"
+                "<h2>Database update</h2><p>" + DatabaseUpdate::Path + "</p>");
+}
+
+Answer DemoWorld::submissionLog() const
+{
+    QByteArray rows;
+    for (auto it = m_submissions.crbegin(); it != m_submissions.crend(); ++it)
+        rows += "<tr><td>" + it->at.toString(Qt::ISODate).toUtf8() + "</td><td>" + escaped(it->target) + "</td><td>"
+              + escaped(it->method) + "</td><td>" + escaped(it->data) + "</td></tr>\r\n";
+    return page("Submissions received",
+                "<h1>Submissions received</h1>\r\n<p>The latest " + QByteArray::number(MaxKept)
+                    + " are kept, newest first.</p>\r\n<table border=\"1\">\r\n<tr><th>When</th><th>Target</th>"
+                      "<th>Method</th><th>Data</th></tr>\r\n" + rows + "</table>");
+}
+
+Answer DemoWorld::ffaPage(int n) const
+{
+    QByteArray others;
+    for (int m = 1; m <= FfaPageCount; ++m)
+        if (m != n)
+            others += "<A HREF=\"" + ffaPageOf(port(), m) + "\">FFA page " + QByteArray::number(m) + "</A> ";
+    const int type = (n - 1) % 3 + 1;
+    const QByteArray title = "Free For All Links " + QByteArray::number(n);
+    return page(title, "<h1>" + title + "</h1>\r\n<p>Add your link, it shows here at once.</p>\r\n"
+                           + linksSubmittedTo("FFA page " + QByteArray::number(n)) + "\r\n"
+                           + form(true, "add.cgi", {"url", "title", "email"}, type, "section")
+                           + "\r\n<p>More link pages: " + others + "</p>");
+}
+
+Answer DemoWorld::batchPage(int n) const
+{
+    const QByteArray title = QByteArray(BatchTitle) + " page " + QByteArray::number(n);
+    return page(title, "<h1>" + title + "</h1>\r\n" + linksSubmittedTo(BatchNetwork));
+}
+
+Answer DemoWorld::searchResults(const Request &request) const
+{
+    const QUrlQuery query(QString::fromLatin1(split(request.path()).second));
+    const QByteArray q = query.queryItemValue(QStringLiteral("q"), QUrl::FullyEncoded).toLatin1();
+    const int first = query.queryItemValue(QStringLiteral("stq")).toInt();
+    QList<QByteArray> links;
+    for (int n = 1; n <= FfaPageCount; ++n)
+        links << ffaPageOf(port(), n);
+    links.insert(1, origin() + SpiderStart); // a page without a form among the results
+
+    QByteArray body = "<h1>Results for " + escaped(q) + "</h1>\r\n";
+    const int pageStart = first / 10 * ResultsPerPage;
+    for (int i = pageStart; i < std::min<int>(pageStart + ResultsPerPage, int(links.size())); ++i)
+        body += "<B>" + QByteArray::number(i + 1) + ".</B><A HREF=\"" + links[i] + "\">" + links[i] + "</A><br>\r\n";
+    if (pageStart + ResultsPerPage < links.size())
+        body += "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q="
+              + q.toPercentEncoding("()+%") + "&stq=" + QByteArray::number(first / 10 * 10 + 10) + "\">[Next]</a>\r\n";
+    return page("Search results", body);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "LocalHttpServer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+// The demo world: a small web of its own on one port of 127.0.0.1, so that every tool of
+// Orvane can be tried without the internet. It serves
+//  - submission targets, each a form page and an action that answers in its own way
+//    (302, "200 OK", "200 Document follows", 404, 500, slowly, or never);
+//  - a batch network: its form and the pages the network passes links on to;
+//  - FFA link pages whose forms offer the three category types, under the host
+//    ffa.localhost, and a search service under altavista.localhost that answers the
+//    crawler's queries with result pages that lead to them;
+//  - a bakery's site of linked pages with titles and META tags, for the spider;
+//  - a form page that no database lists yet, for adding an engine from its address;
+//  - a database update archive;
+//  - an overview page "/" and the log of what was submitted, "/submissions".
+// Names under ".localhost" reach 127.0.0.1 without a resolver, as libcurl and browsers do.
+class DemoWorld : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Reply { Found, Ok, DocumentFollows, NotFound, ServerError, Slow, NeverAnswers };
+    // Which database lists a target: the search engines and directories, the classifieds
+    // and FFA pages, or only the database the update brings.
+    enum class Listing { SearchEngine, Classified, Update };
+
+    // One submission target: a form page "/targets/<slug>/add.htm" whose form goes to
+    // "/targets/<slug>/submit.cgi".
+    struct Target
+    {
+        const char *slug;
+        const char *name;
+        bool post;
+        Reply reply;
+        int categoryType; // 0: the form has no category choice
+        Listing listing;
+    };
+    static const QList<Target> &targets();
+    // Whether a run counts the target's answer as successful.
+    static bool succeeds(Reply reply) { return reply == Reply::Found || reply == Reply::Ok || reply == Reply::Slow; }
+
+    // The batch network: its section name in the batch file and the pages it lists.
+    static constexpr const char *BatchNetwork = "DemoNet";
+    static constexpr int BatchPageCount = 6;
+    static constexpr int FfaPageCount = 6;
+    static constexpr int SlowReplyMs = 3000;
+    static constexpr const char *SpiderStart = "/site/index.htm";
+    static constexpr const char *NewFormPage = "/newdir/add.htm";
+
+    struct Submission
+    {
+        QDateTime at;
+        QByteArray target; // the target's name, or the network or FFA page
+        QByteArray method;
+        QByteArray data; // the query or the body, as it came
+    };
+
+    explicit DemoWorld(QObject *parent = nullptr);
+
+    // Listens on that port (0: any free one); false with the reason in errorString().
+    bool listen(quint16 port);
+    QString errorString() const { return m_server.errorString(); }
+    quint16 port() const { return m_server.port(); }
+
+    // "http://127.0.0.1:<port>", and the same port under the other two host names.
+    QByteArray origin() const { return originOf(port()); }
+    static QByteArray originOf(quint16 port);
+    static QByteArray ffaOriginOf(quint16 port);
+    // FFA page n (from 1); its form goes to "add.cgi" beside it.
+    static QByteArray ffaPageOf(quint16 port, int n);
+    static QByteArray searchServiceOf(quint16 port);
+
+    // The record line of a target as the program's databases hold it.
+    static QByteArray recordLine(const Target &target, quint16 port);
+    // The record lines of the targets listed so, in table order.
+    static QList<QByteArray> recordLines(const QList<Listing> &listings, quint16 port);
+    // The archive served as the update: "engines.vrk" and its "un.pac".
+    static QByteArray updateArchive(quint16 port);
+    static QList<QByteArray> batchPages(quint16 port);
+
+    // The latest submissions, oldest first; the log keeps the last MaxKept.
+    const QList<Submission> &submissions() const { return m_submissions; }
+    static constexpr int MaxKept = 500;
+
+Q_SIGNALS:
+    void submissionArrived(const DemoWorld::Submission &submission);
+
+private:
+    void route();
+    void logSubmission(const QByteArray &target, const LocalHttpServer::Request &request);
+    LocalHttpServer::Answer submitted(const QByteArray &target, const LocalHttpServer::Request &request, Reply reply);
+    LocalHttpServer::Answer overview() const;
+    LocalHttpServer::Answer submissionLog() const;
+    LocalHttpServer::Answer ffaPage(int page) const;
+    LocalHttpServer::Answer batchPage(int page) const;
+    LocalHttpServer::Answer searchResults(const LocalHttpServer::Request &request) const;
+    // The links that reached the page, newest first, as a list for a page.
+    QByteArray linksSubmittedTo(const QByteArray &target) const;
+
+    LocalHttpServer m_server;
+    QList<Submission> m_submissions;
+};
