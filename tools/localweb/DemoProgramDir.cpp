@@ -76,6 +76,8 @@ void writeSessions(const ProgramDir &dir, quint16 port)
         s[SessionField::Zip] = "PW1 1AB";
         s[SessionField::Country] = "United Kingdom";
         s[SessionField::Phone] = "+44 1234 567890";
+        s[SessionField::Fax] = "+44 1234 567891";
+        s[SessionField::Address2] = "The Old Quay";
         for (qsizetype k = 0; k < pages[i].keywords.size(); ++k)
             s[sessionKeyword(int(k) + 1)] = pages[i].keywords[k];
         store.WriteSession(s);

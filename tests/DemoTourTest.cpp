@@ -1,0 +1,308 @@
+// The newcomer's tour through the demo world, in the real windows offscreen: the demo
+// server runs on a free port of 127.0.0.1 and the program directory is prepared for it as
+// ./scripts/run prepares it.
+
+#include "app/TTamblin.h"
+#include "app/Workspace.h"
+#include "crawler/TFFA_Crawler.h"
+#include "data/ScrambledList.h"
+#include "localweb/DemoProgramDir.h"
+#include "localweb/DemoWorld.h"
+#include "meta/TMeta_Creator.h"
+#include "support/Settle.h"
+#include "support/WindowFixture.h"
+
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reply = DemoWorld::Reply;
+
+// What a run shows as the result of a target's answer.
+QString resultOf(Reply reply)
+{
+    switch (reply) {
+    case Reply::Found:
+    case Reply::Ok:
+    case Reply::Slow:
+        return QStringLiteral("OK");
+    case Reply::DocumentFollows:
+        return QStringLiteral("Document follows");
+    case Reply::NotFound:
+        return QStringLiteral("Not Found");
+    case Reply::ServerError:
+        return QStringLiteral("Internal Server Error");
+    case Reply::NeverAnswers:
+        return QStringLiteral("Request_Timeout");
+    }
+    return {};
+}
+
+class DemoTour : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.listen(0));
+        fx.copyTemplate();
+        DemoProgramDir::prepare(fx.dir(), world.port());
+        open();
+        QObject::connect(&ws().run.progress(), &RunProgress::lineAdded, window.get(), [this](const QByteArray &line) {
+            if (line.contains(". Submission Finished "))
+                ++finished;
+        });
+    }
+
+    QByteArray origin() const { return world.origin(); }
+    int submissionsTo(const QByteArray &target) const
+    {
+        return int(std::count_if(world.submissions().begin(), world.submissions().end(),
+                                 [&](const DemoWorld::Submission &s) { return s.target == target; }));
+    }
+
+    // Starts the run and waits for its end. Time is given to the time-out clock only once
+    // every request but one of the session has ended, so that only the target that never
+    // answers is timed out, as a minute of real time would do.
+    void runQueued(int enginesPerSession)
+    {
+        finished = 0;
+        press("SubStart");
+        QDeadlineTimer deadline(60000);
+        while (!ws().run.isIdle() && !deadline.hasExpired()) {
+            settle(10);
+            if (ws().run.clockRunning() && finished % enginesPerSession == enginesPerSession - 1)
+                ws().run.Timer1Timer();
+        }
+        ASSERT_TRUE(ws().run.isIdle());
+    }
+
+    void queue(const QList<int> &rowsOfSessions)
+    {
+        window->notebook()->setCurrentIndex(TTamblin::Session);
+        selectRows("SesList2", rowsOfSessions);
+        press("SpeedButton3");
+    }
+
+    void chooseDatabase(const QString &relative)
+    {
+        window->notebook()->setCurrentIndex(TTamblin::Session);
+        dialogs.chooseFile(fx.path(relative));
+        find<QRadioButton>("CustomDatabase")->click();
+    }
+
+    template<typename T, typename Window>
+    T *control(const char *window, const char *name) const
+    {
+        T *child = find<Window>(window)->template findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(child) << name;
+        return child;
+    }
+    void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void spiderTheSite();
+    void runTwoSessionsWithReports();
+    void addAnEngineFromAFormPage();
+    void crawlFfaPagesAndSubmitToThem();
+    void injectAMetaBlockIntoADownloadedPage();
+    void installTheUpdate();
+
+    DemoWorld world;
+    int finished = 0;
+};
+
+void DemoTour::spiderTheSite()
+{
+    window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
+    // The demo session brings the contact details and the category the spider needs.
+    clickRow("SesList", 0);
+    window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+    type("SiteUrl", QString::fromLatin1(origin() + DemoWorld::SpiderStart));
+    QSignalSpy running(&ws().spider, &Spider::runningChanged);
+    press("MapButton");
+    while (ws().spider.isRunning())
+        ASSERT_TRUE(running.wait(20000));
+
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(find<QPlainTextEdit>("MapStat")->toPlainText(),
+              QStringLiteral("All Done...6 Urls Found and added to your Sessions"));
+    EXPECT_EQ(ws().SesList.entries(),
+              (QList<QByteArray>{"bakery", "bakery-cakes", "1271", "1272", "1273", "1274", "1275", "1276"}));
+    const TSessionRecord home = ws().sessions.ReadSession("1271");
+    EXPECT_EQ(home[SessionField::Url], origin() + DemoWorld::SpiderStart);
+    EXPECT_EQ(home[SessionField::Title], "Harbour Bakery - bread baked by the sea");
+    EXPECT_EQ(home[SessionField::Key1], "bakery");
+    EXPECT_EQ(home[SessionField::Email], "ada@harbour-bakery.example");
+}
+
+void DemoTour::runTwoSessionsWithReports()
+{
+    chooseDatabase(QString::fromLatin1(DemoProgramDir::CustomDatabase));
+    const int targets = int(DemoWorld::recordLines({DemoWorld::Listing::SearchEngine, DemoWorld::Listing::Classified},
+                                                   world.port()).size());
+    EXPECT_EQ(find<QLabel>("Bcount")->text(), QString::number(targets));
+    queue({2, 3});
+    EXPECT_EQ(rows("SubList"), (QStringList{QStringLiteral("1271"), QStringLiteral("1272")}));
+    window->notebook()->setCurrentIndex(TTamblin::Submit);
+    runQueued(targets);
+
+    // Every target of the database was reached twice and answered as it does.
+    EXPECT_EQ(world.submissions().size(), 2 * targets);
+    EXPECT_EQ(rows("reports"), (QStringList{QStringLiteral("1271.htm"), QStringLiteral("1272.htm")}));
+    const QString report = find<QTextBrowser>("Lite1")->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Submission report for 1272"))) << report.toStdString();
+    for (const DemoWorld::Target &t : DemoWorld::targets()) {
+        if (t.listing == DemoWorld::Listing::Update)
+            continue;
+        EXPECT_TRUE(report.contains(QString::fromLatin1(t.name) + QStringLiteral(" Status: ") + resultOf(t.reply))) << t.name;
+        EXPECT_EQ(submissionsTo(t.name), 2) << t.name;
+    }
+}
+
+void DemoTour::addAnEngineFromAFormPage()
+{
+    window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+    dialogs.clear();
+    dialogs.answer(true);
+    type("Edit1", QString::fromLatin1(origin() + DemoWorld::NewFormPage));
+    press("Startda");
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Add to database"));
+    const TEngineRecord added = ws().engines.FindEngineRecord("127");
+    EXPECT_EQ(added[EngineField::cgi_url], origin() + "/newdir/add.cgi");
+    EXPECT_EQ(added[EngineField::Url_Name], "url");
+    EXPECT_EQ(added[EngineField::Cat_Type], "Cat1");
+    EXPECT_TRUE(rows("KeyList").contains(QStringLiteral("127")));
+}
+
+void DemoTour::crawlFfaPagesAndSubmitToThem()
+{
+    press("BitBtn2");
+    const auto crawler = [this](const char *name) { return control<QAbstractButton, TFFA_Crawler>("FFA_Crawler", name); };
+    dialogs.chooseFile(fx.path(QStringLiteral("data/custom/found.vrx")));
+    click(crawler("FileNew"));
+    click(crawler("SubStart"));
+    QDeadlineTimer deadline(30000);
+    while ((ws().crawler.isRunning() || ws().crawler.isBusy()) && !deadline.hasExpired())
+        QTest::qWait(20);
+    ASSERT_FALSE(ws().crawler.isRunning());
+    const QList<QByteArray> stored{"ffa", "ffa1", "ffa2", "ffa3", "ffa4", "ffa5"};
+    EXPECT_EQ(ws().crawlerDatabase.KeyList().entries(), stored);
+    QLabel *rejected = control<QLabel, TFFA_Crawler>("FFA_Crawler", "Rejected");
+    EXPECT_EQ(rejected->text(), QStringLiteral("1")); // the bakery's page among the results has no form
+    click(crawler("FileSave"));
+    ASSERT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/custom/found.cvk"))).size(), 6);
+
+    chooseDatabase(QStringLiteral("data/custom/found.cvk"));
+    EXPECT_EQ(rows("KeyList").size(), 6);
+    queue({0});
+    window->notebook()->setCurrentIndex(TTamblin::Submit);
+    runQueued(6);
+    for (int n = 1; n <= DemoWorld::FfaPageCount; ++n)
+        EXPECT_EQ(submissionsTo("FFA page " + QByteArray::number(n)), 1) << n;
+    EXPECT_TRUE(find<QTextBrowser>("Lite1")->toPlainText().contains(QStringLiteral("Submission report for bakery")));
+}
+
+void DemoTour::injectAMetaBlockIntoADownloadedPage()
+{
+    window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
+    press("Meta");
+    const auto button = [this](const char *name) { return control<QAbstractButton, TMeta_Creator>("Meta_Creator", name); };
+    dialogs.chooseFile(fx.path(QStringLiteral("data/session/bakery.vrx")));
+    click(button("SiteOpen"));
+    click(button("SelectDoc"));
+    click(button("OnlineDoc"));
+    QLineEdit *address = control<QLineEdit, TMeta_Creator>("Meta_Creator", "urllist");
+    address->selectAll();
+    QTest::keyClick(address, Qt::Key_Delete);
+    QTest::keyClicks(address, QString::fromLatin1(origin() + "/site/cakes.htm"));
+    click(button("BuildTags"));
+    QDeadlineTimer deadline(10000);
+    while (ws().meta.isDownloading() && !deadline.hasExpired())
+        QTest::qWait(20);
+    ASSERT_FALSE(ws().meta.isDownloading());
+
+    const QString block = control<QPlainTextEdit, TMeta_Creator>("Meta_Creator", "Memo2")->toPlainText();
+    const QString page = control<QPlainTextEdit, TMeta_Creator>("Meta_Creator", "SourceBox")->toPlainText();
+    EXPECT_TRUE(block.contains(QStringLiteral("<TITLE>Harbour Bakery - bread baked by the sea</TITLE>"))) << block.toStdString();
+    // The page's own head gives way to the block; its body stays.
+    EXPECT_TRUE(page.contains(block)) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<title>Cakes and pastries")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Lemon tarts")));
+    find<TMeta_Creator>("Meta_Creator")->close();
+}
+
+void DemoTour::installTheUpdate()
+{
+    window->notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+    dialogs.clear();
+    dialogs.answer(true);
+    press("UpdateButton");
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Update Complete"));
+    const QList<QByteArray> names = ws().engines.KeyList().entries();
+    EXPECT_TRUE(names.contains("Gale Search"));
+    EXPECT_TRUE(names.contains("Harbor Directory"));
+    EXPECT_TRUE(names.contains("Willow Classifieds"));
+    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/engines.vrk"))),
+              DemoWorld::recordLines({DemoWorld::Listing::SearchEngine, DemoWorld::Listing::Update}, world.port()));
+}
+
+} // namespace
+
+TEST_F(DemoTour, TheNewcomersTourThroughTheDemoWorld)
+{
+    // At start-up the databases, the batch network and the sessions are the world's.
+    EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"bakery", "bakery-cakes"}));
+    EXPECT_TRUE(rows("KeyList").contains(QStringLiteral("Willow Classifieds")));
+    EXPECT_EQ(rows("ListBox3").size(), DemoWorld::BatchPageCount);
+
+    {
+        SCOPED_TRACE("spider");
+        spiderTheSite();
+    }
+    {
+        SCOPED_TRACE("run");
+        runTwoSessionsWithReports();
+    }
+    {
+        SCOPED_TRACE("add an engine");
+        addAnEngineFromAFormPage();
+    }
+    {
+        SCOPED_TRACE("crawl");
+        crawlFfaPagesAndSubmitToThem();
+    }
+    {
+        SCOPED_TRACE("META");
+        injectAMetaBlockIntoADownloadedPage();
+    }
+    {
+        SCOPED_TRACE("update");
+        installTheUpdate();
+    }
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(u'\n').toStdString();
+}
+
+TEST_F(DemoTour, TheBatchNetworkTakesTheSessionAndCountsItsPages)
+{
+    // "Classifieds/FFA's" is the start-up choice and includes the batch network.
+    queue({1});
+    window->notebook()->setCurrentIndex(TTamblin::Submit);
+    const int engines = int(rows("KeyList").size());
+    runQueued(engines);
+    EXPECT_EQ(submissionsTo(DemoWorld::BatchNetwork), 1);
+    EXPECT_EQ(world.submissions().size(), 1 + engines);
+    EXPECT_TRUE(world.submissions().first().data.contains("&pagename=demo"));
+    const QString report = find<QTextBrowser>("Lite1")->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Submission to all 127.0.0.1 pages succeeded.")));
+    EXPECT_TRUE(report.contains(QStringLiteral("There are currently 6 sites submitted to in all batches")));
+}
