@@ -17,6 +17,21 @@ using Request = LocalHttpServer::Request;
 constexpr qsizetype MaxLoggedData = 2000;
 constexpr int ResultsPerPage = 3;
 
+// A query as it came, with what could end a link or break the page's markup
+// percent-encoded; what is encoded already stays as it is.
+QByteArray linkSafe(const QByteArray &query)
+{
+    QByteArray out;
+    for (const char c : query) {
+        const auto u = uchar(c);
+        if (u > 0x20 && u < 0x7f && !QByteArrayView("\"'<>&`\\").contains(c))
+            out += c;
+        else
+            out += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+    }
+    return out;
+}
+
 QByteArray escaped(const QByteArray &text)
 {
     return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
@@ -435,9 +450,15 @@ Answer DemoWorld::batchPage(int n) const
 
 Answer DemoWorld::searchResults(const Request &request) const
 {
-    const QUrlQuery query(QString::fromLatin1(split(request.path()).second));
-    const QByteArray q = query.queryItemValue(QStringLiteral("q"), QUrl::FullyEncoded).toLatin1();
-    const int first = query.queryItemValue(QStringLiteral("stq")).toInt();
+    // The query is taken as it came, so that the next page asks exactly the same.
+    QByteArray q;
+    int first = 0;
+    for (const QByteArray &pair : split(request.path()).second.split('&')) {
+        if (pair.startsWith("q="))
+            q = pair.mid(2);
+        else if (pair.startsWith("stq="))
+            first = std::max(pair.mid(4).toInt(), 0);
+    }
     QList<QByteArray> links;
     for (int n = 1; n <= FfaPageCount; ++n)
         links << ffaPageOf(port(), n);
@@ -449,6 +470,6 @@ Answer DemoWorld::searchResults(const Request &request) const
         body += "<B>" + QByteArray::number(i + 1) + ".</B><A HREF=\"" + links[i] + "\">" + links[i] + "</A><br>\r\n";
     if (pageStart + ResultsPerPage < links.size())
         body += "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q="
-              + q.toPercentEncoding("()+%") + "&stq=" + QByteArray::number(first / 10 * 10 + 10) + "\">[Next]</a>\r\n";
+              + linkSafe(q) + "&stq=" + QByteArray::number(first / 10 * 10 + 10) + "\">[Next]</a>\r\n";
     return page("Search results", body);
 }

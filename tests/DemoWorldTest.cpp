@@ -1,0 +1,115 @@
+// The demo world's own pages: what arrives is shown as text, never as markup; the search
+// service leads page by page to the FFA pages whatever it is asked; the server says why
+// it cannot start.
+
+#include "localweb/DemoWorld.h"
+#include "localweb/LocalHttpServer.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fetched
+{
+    int status = 0;
+    QByteArray body;
+};
+
+class DemoWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(world.listen(0)); }
+
+    Fetched fetch(const QByteArray &path, const QByteArray &postBody = {})
+    {
+        QNetworkRequest request(QUrl::fromEncoded(world.origin() + path));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = postBody.isNull() ? net.get(request) : net.post(request, postBody);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        reply->deleteLater();
+        return f;
+    }
+
+    DemoWorld world;
+    QNetworkAccessManager net;
+};
+
+} // namespace
+
+TEST_F(DemoWorldTest, WhatArrivesIsLoggedOnOneLineAndShownAsText)
+{
+    EXPECT_EQ(fetch("/ffa/2/add.cgi", "url=<script>x</script>&title=two+words%0A\x1b[31m").status, 302);
+    ASSERT_EQ(world.submissions().size(), 1);
+    const DemoWorld::Submission &s = world.submissions().last();
+    EXPECT_EQ(s.target, "FFA page 2");
+    EXPECT_EQ(s.method, "POST");
+    EXPECT_EQ(s.data, "url=<script>x</script>&title=two+words%0A [31m");
+
+    for (const QByteArray path : {"/ffa/2/links.htm", "/submissions"}) {
+        const Fetched page = fetch(path);
+        EXPECT_EQ(page.status, 200) << path.constData();
+        EXPECT_TRUE(page.body.contains("&lt;script&gt;x&lt;/script&gt;")) << path.constData();
+        EXPECT_FALSE(page.body.contains("<script>")) << path.constData();
+    }
+    EXPECT_TRUE(fetch("/ffa/2/links.htm").body.contains("two words"));
+    for (const QByteArray path : {"/ffa/7/links.htm", "/targets/none/add.htm", "/targets/meadow/", "/nowhere"})
+        EXPECT_EQ(fetch(path).status, 404) << path.constData();
+}
+
+TEST_F(DemoWorldTest, TheSearchServiceLeadsPageByPageToEveryFfaPage)
+{
+    QByteArray next = "/cgi-bin/query?pg=aq&text=yes&q=(a%22%3E%3Cb)+and+(c)&r=ffa&stq=0";
+    QList<QByteArray> results;
+    for (int page = 0; !next.isEmpty() && page < 10; ++page) {
+        const QByteArray body = fetch(next).body;
+        EXPECT_FALSE(body.contains("\"><b")) << body.constData();
+        for (qsizetype at = 0; (at = body.indexOf("</B><A HREF=\"", at)) >= 0;) {
+            at += 13;
+            results << body.mid(at, body.indexOf('"', at) - at);
+        }
+        const QByteArray marker = "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=";
+        const qsizetype at = body.indexOf(marker);
+        next = at < 0 ? QByteArray() : body.mid(at + 9, body.indexOf('"', at + 9) - at - 9);
+        if (!next.isEmpty())
+            EXPECT_TRUE(next.contains("&q=(a%22%3E%3Cb)+and+(c)&stq=")) << next.constData();
+    }
+    QList<QByteArray> expected;
+    for (int n = 1; n <= DemoWorld::FfaPageCount; ++n)
+        expected << DemoWorld::ffaPageOf(world.port(), n);
+    expected.insert(1, world.origin() + DemoWorld::SpiderStart);
+    EXPECT_EQ(results, expected);
+}
+
+TEST(DemoServer, SaysWhyItCannotStartOrPrepare)
+{
+    const auto run = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral(ORVANE_DEMO_SERVER), args);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return std::pair{p.exitCode(), p.readAllStandardError()};
+    };
+    LocalHttpServer taken;
+    const auto [busy, busyWhy] = run({QStringLiteral("--port"), QString::number(taken.port())});
+    EXPECT_EQ(busy, 1);
+    EXPECT_TRUE(busyWhy.contains("cannot listen on 127.0.0.1:" + QByteArray::number(taken.port()))) << busyWhy.constData();
+    EXPECT_EQ(run({QStringLiteral("--port"), QStringLiteral("70000")}).first, 2);
+    EXPECT_EQ(run({QStringLiteral("--port")}).first, 2);
+
+    // A program directory that cannot take the files: the message names the file.
+    QTemporaryDir temp;
+    const QString notADir = temp.filePath(QStringLiteral("file"));
+    QFile(notADir).open(QIODevice::WriteOnly);
+    const auto [refused, refusedWhy] = run({QStringLiteral("--prepare"), notADir});
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(refusedWhy.contains("data/custom/demo.vrx")) << refusedWhy.constData();
+}
