@@ -7,6 +7,7 @@
 #include "crawler/TFFA_Crawler.h"
 #include "data/ScrambledList.h"
 #include "localweb/DemoProgramDir.h"
+#include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
 #include "meta/TMeta_Creator.h"
 #include "support/Settle.h"
@@ -56,10 +57,7 @@ protected:
         fx.copyTemplate();
         DemoProgramDir::prepare(fx.dir(), world.port());
         open();
-        QObject::connect(&ws().run.progress(), &RunProgress::lineAdded, window.get(), [this](const QByteArray &line) {
-            if (line.contains(". Submission Finished "))
-                ++finished;
-        });
+        watch = std::make_unique<DemoRunWatch>(ws().run);
     }
 
     QByteArray origin() const { return world.origin(); }
@@ -69,18 +67,15 @@ protected:
                                  [&](const DemoWorld::Submission &s) { return s.target == target; }));
     }
 
-    // Starts the run and waits for its end. Time is given to the time-out clock only once
-    // every request but one of the session has ended, so that only the target that never
-    // answers is timed out, as a minute of real time would do.
+    // Starts the run and waits for its end; the watch stands in for the minute that the
+    // target that never answers takes.
     void runQueued(int enginesPerSession)
     {
-        finished = 0;
         press("SubStart");
         QDeadlineTimer deadline(60000);
         while (!ws().run.isIdle() && !deadline.hasExpired()) {
             settle(10);
-            if (ws().run.clockRunning() && finished % enginesPerSession == enginesPerSession - 1)
-                ws().run.Timer1Timer();
+            watch->step(enginesPerSession);
         }
         ASSERT_TRUE(ws().run.isIdle());
     }
@@ -116,7 +111,7 @@ protected:
     void installTheUpdate();
 
     DemoWorld world;
-    int finished = 0;
+    std::unique_ptr<DemoRunWatch> watch;
 };
 
 void DemoTour::spiderTheSite()

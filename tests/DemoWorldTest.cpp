@@ -4,6 +4,7 @@
 
 #include "localweb/DemoWorld.h"
 #include "localweb/LocalHttpServer.h"
+#include "support/ProgramDirFixture.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -30,6 +31,7 @@ protected:
     {
         QNetworkRequest request(QUrl::fromEncoded(world.origin() + path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(10000);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = postBody.isNull() ? net.get(request) : net.post(request, postBody);
         QEventLoop loop;
@@ -48,12 +50,12 @@ protected:
 
 TEST_F(DemoWorldTest, WhatArrivesIsLoggedOnOneLineAndShownAsText)
 {
-    EXPECT_EQ(fetch("/ffa/2/add.cgi", "url=<script>x</script>&title=two+words%0A\x1b[31m").status, 302);
+    EXPECT_EQ(fetch("/ffa/2/add.cgi", "url=<script>x</script>&title=two+words%1B%0A\x1b[31m").status, 302);
     ASSERT_EQ(world.submissions().size(), 1);
     const DemoWorld::Submission &s = world.submissions().last();
     EXPECT_EQ(s.target, "FFA page 2");
     EXPECT_EQ(s.method, "POST");
-    EXPECT_EQ(s.data, "url=<script>x</script>&title=two+words%0A [31m");
+    EXPECT_EQ(s.data, "url=<script>x</script>&title=two+words%1B%0A [31m");
 
     for (const QByteArray path : {"/ffa/2/links.htm", "/submissions"}) {
         const Fetched page = fetch(path);
@@ -61,8 +63,12 @@ TEST_F(DemoWorldTest, WhatArrivesIsLoggedOnOneLineAndShownAsText)
         EXPECT_TRUE(page.body.contains("&lt;script&gt;x&lt;/script&gt;")) << path.constData();
         EXPECT_FALSE(page.body.contains("<script>")) << path.constData();
     }
-    EXPECT_TRUE(fetch("/ffa/2/links.htm").body.contains("two words"));
-    for (const QByteArray path : {"/ffa/7/links.htm", "/targets/none/add.htm", "/targets/meadow/", "/nowhere"})
+    // What decoding brings back is blanked again.
+    const QByteArray ffaPage = fetch("/ffa/2/links.htm").body;
+    EXPECT_TRUE(ffaPage.contains("two words")) << ffaPage.constData();
+    EXPECT_FALSE(ffaPage.contains('\x1b'));
+    for (const QByteArray path : {"/ffa/7/links.htm", "/ffa/links.htm", "/ffa/add.cgi", "/targets/none/add.htm",
+                                  "/targets/meadow/", "/submissionsX", "/nowhere"})
         EXPECT_EQ(fetch(path).status, 404) << path.constData();
 }
 
@@ -80,8 +86,9 @@ TEST_F(DemoWorldTest, TheSearchServiceLeadsPageByPageToEveryFfaPage)
         const QByteArray marker = "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=";
         const qsizetype at = body.indexOf(marker);
         next = at < 0 ? QByteArray() : body.mid(at + 9, body.indexOf('"', at + 9) - at - 9);
-        if (!next.isEmpty())
+        if (!next.isEmpty()) {
             EXPECT_TRUE(next.contains("&q=(a%22%3E%3Cb)+and+(c)&stq=")) << next.constData();
+        }
     }
     QList<QByteArray> expected;
     for (int n = 1; n <= DemoWorld::FfaPageCount; ++n)
@@ -105,11 +112,21 @@ TEST(DemoServer, SaysWhyItCannotStartOrPrepare)
     EXPECT_EQ(run({QStringLiteral("--port"), QStringLiteral("70000")}).first, 2);
     EXPECT_EQ(run({QStringLiteral("--port")}).first, 2);
 
-    // A program directory that cannot take the files: the message names the file.
     QTemporaryDir temp;
     const QString notADir = temp.filePath(QStringLiteral("file"));
     QFile(notADir).open(QIODevice::WriteOnly);
     const auto [refused, refusedWhy] = run({QStringLiteral("--prepare"), notADir});
     EXPECT_EQ(refused, 1);
-    EXPECT_TRUE(refusedWhy.contains("data/custom/demo.vrx")) << refusedWhy.constData();
+    EXPECT_TRUE(refusedWhy.contains("is not a program directory made from the template")) << refusedWhy.constData();
+    EXPECT_EQ(run({QStringLiteral("--prepare"), QString()}).first, 2);
+
+    // A directory already used for sites of its own is left as it is.
+    ProgramDirFixture used;
+    used.copyTemplate();
+    used.write(QStringLiteral("data/session/session.vrx"), "[List]\r\n0=mine\r\n");
+    const QByteArray settings = used.read(QStringLiteral("rkd.ini"));
+    const auto [kept, keptWhy] = run({QStringLiteral("--prepare"), used.path(QStringLiteral("."))});
+    EXPECT_EQ(kept, 1);
+    EXPECT_TRUE(keptWhy.contains("holds sessions of its own")) << keptWhy.constData();
+    EXPECT_EQ(used.read(QStringLiteral("rkd.ini")), settings);
 }

@@ -2,8 +2,8 @@
 //   Serves the demo world on 127.0.0.1:N (48080 unless told) until it is ended, and
 //   prints a line for every submission that arrives.
 // orvane-demo-server --prepare DIR [--port N]
-//   Turns the program directory DIR, made from the template, into one that lives in the
-//   demo world on that port.
+//   Turns the program directory DIR, freshly made from the template, into one that lives
+//   in the demo world on that port.
 
 #include "data/UserError.h"
 #include "localweb/DemoProgramDir.h"
@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     quint16 port = DefaultPort;
-    QString prepareDir;
+    std::optional<QString> prepareDir;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size())
             return usage();
@@ -51,16 +52,16 @@ int main(int argc, char *argv[])
                 return 2;
             }
             port = quint16(n);
-        } else if (args[i] == u"--prepare") {
+        } else if (args[i] == u"--prepare" && !args[i + 1].isEmpty()) {
             prepareDir = args[++i];
         } else {
             return usage();
         }
     }
 
-    if (!prepareDir.isEmpty()) {
+    if (prepareDir) {
         try {
-            DemoProgramDir::prepare(ProgramDir(prepareDir), port);
+            DemoProgramDir::prepare(ProgramDir(*prepareDir), port);
         } catch (const UserError &e) {
             std::fprintf(stderr, "orvane-demo-server: %s\n", e.message().toLocal8Bit().constData());
             return 1;

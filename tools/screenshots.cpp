@@ -15,6 +15,7 @@
 #include "engines/TSource.h"
 #include "engines/TUpdateBox.h"
 #include "localweb/DemoProgramDir.h"
+#include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
 #include "meta/TMeta_Creator.h"
 
@@ -35,29 +36,38 @@ namespace {
 
 constexpr quint16 PreferredPort = 48080;
 
+// A step that went wrong; main says why, and the temporary program directory goes.
+struct Failure
+{
+    QString why;
+};
+
 [[noreturn]] void fail(const QString &why)
 {
-    std::fprintf(stderr, "orvane-screenshots: %s\n", qPrintable(why));
-    std::exit(1);
+    throw Failure{why};
 }
 
 // Answers as a newcomer following the tour would: yes to every question, the next
-// prepared file to every file dialog; any message is a step that went wrong.
+// prepared file to every file dialog. Any message is a step that went wrong; it is kept
+// and reported at the next picture, since nothing may be thrown through Qt's handlers.
 class TourDialogs : public Dialogs
 {
 public:
     QStringList files;
+    QStringList messages;
 
-    void warn(const QString &title, const QString &text) override { fail(title + QStringLiteral(": ") + text); }
+    void warn(const QString &title, const QString &text) override { messages << title + QStringLiteral(": ") + text; }
     bool question(const QString &, const QString &) override { return true; }
-    void information(const QString &title, const QString &text) override { fail(title + QStringLiteral(": ") + text); }
-    void error(const QString &text) override { fail(text); }
+    void information(const QString &title, const QString &text) override { warn(title, text); }
+    void error(const QString &text) override { messages << text; }
     QString openFile(const FileDialogRequest &) override { return files.isEmpty() ? QString() : files.takeFirst(); }
     QString saveFile(const FileDialogRequest &request) override { return openFile(request); }
 };
 
 void copyTree(const QString &from, const QString &to)
 {
+    if (QDir(from).isEmpty())
+        fail(QStringLiteral("the program directory template ") + from + QStringLiteral(" is missing or empty"));
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -81,21 +91,28 @@ void waitUntil(const std::function<bool()> &done, const char *what, int timeoutM
 class Camera
 {
 public:
-    explicit Camera(QString folder) : m_folder(std::move(folder)) {}
+    Camera(QString folder, const TourDialogs &dialogs) : m_folder(std::move(folder)), m_dialogs(dialogs) {}
 
     void shoot(QWidget *widget, const char *name)
     {
         widget->show();
         widget->raise();
         QCoreApplication::processEvents();
+        save(widget->grab(), name);
+    }
+    void save(const QPixmap &picture, const char *name)
+    {
+        if (!m_dialogs.messages.isEmpty())
+            fail(m_dialogs.messages.join(u'\n'));
         const QString path = m_folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png");
-        if (!widget->grab().save(path))
+        if (!picture.save(path))
             fail(QStringLiteral("cannot write ") + path);
         std::printf("%s\n", qPrintable(path));
     }
 
 private:
     QString m_folder;
+    const TourDialogs &m_dialogs;
 };
 
 template<typename T>
@@ -109,38 +126,19 @@ T *named(QWidget *window, const char *name)
 
 } // namespace
 
-int main(int argc, char *argv[])
+// Walks the tour in `dir` against the world and takes the pictures into `out`.
+void takePictures(const ProgramDir &dir, const DemoWorld &world, const QString &out)
 {
-    QApplication app(argc, argv);
-    TTamblin::setApplicationTitle();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvane-screenshots DIR\n");
-        return 2;
-    }
-    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    if (!QDir().mkpath(out))
-        fail(QStringLiteral("cannot create ") + out);
-
-    DemoWorld world;
-    if (!world.listen(PreferredPort) && !world.listen(0))
-        fail(QStringLiteral("cannot listen on 127.0.0.1: ") + world.errorString());
-    QTemporaryDir programDir;
-    if (!programDir.isValid())
-        fail(QStringLiteral("cannot make a temporary folder"));
-    copyTree(QStringLiteral(ORVANE_TEMPLATE_DIR), programDir.path());
-    const ProgramDir dir(programDir.path());
-    try {
-        DemoProgramDir::prepare(dir, world.port());
-    } catch (const UserError &e) {
-        fail(e.message());
-    }
-
+    // Everything the window's handlers reach is made before it, so it outlives the window.
     TourDialogs dialogs;
+    Camera camera(out, dialogs);
+    bool sourceDone = false;
+    QPixmap updatePicture;
     TTamblin window(dir, dialogs);
     window.resize(1000, 700);
     window.show();
     Workspace &ws = window.workspace();
-    Camera camera(out);
+    DemoRunWatch watch(ws.run);
     QTabWidget *notebook = window.notebook();
     const QByteArray origin = world.origin();
 
@@ -165,18 +163,12 @@ int main(int argc, char *argv[])
     // The run: every target but the one that never answers ends by itself; the picture is
     // taken while that one is still waiting, then the time-out clock is moved on.
     notebook->setCurrentIndex(TTamblin::Submit);
-    int finished = 0;
-    QObject::connect(&ws.run.progress(), &RunProgress::lineAdded, &window, [&](const QByteArray &line) {
-        if (line.contains(". Submission Finished "))
-            ++finished;
-    });
     const int targets = int(ws.engines.KeyList().entries().size());
     named<QAbstractButton>(&window, "SubStart")->click();
-    waitUntil([&] { return finished >= targets - 1; }, "the run's answers");
+    waitUntil([&] { return watch.finished() >= targets - 1; }, "the run's answers");
     camera.shoot(&window, "submit");
     waitUntil([&] {
-        if (ws.run.clockRunning())
-            ws.run.Timer1Timer();
+        watch.step(targets);
         return ws.run.isIdle();
     }, "the end of the run");
     notebook->setCurrentIndex(TTamblin::Results);
@@ -185,7 +177,6 @@ int main(int argc, char *argv[])
     notebook->setCurrentIndex(TTamblin::EngineDatabase);
     ws.editor.ShowEngineRecord("Meadow Directory");
     camera.shoot(&window, "engine-database");
-    bool sourceDone = false;
     QObject::connect(&ws.pageSource, &PageSource::finished, &window, [&] { sourceDone = true; });
     ws.pageSource.Source("Meadow Directory", origin + "/targets/meadow/add.htm");
     waitUntil([&] { return sourceDone; }, "the page source");
@@ -221,16 +212,46 @@ int main(int argc, char *argv[])
     meta->close();
 
     // The update window is open only while an update runs: it is taken as the download ends.
-    bool updateShot = false;
+    auto *updateBox = named<TUpdateBox>(&window, "UpdateBox");
     QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, &window, [&](const QString &status) {
-        if (!updateShot && status.startsWith(QStringLiteral("Status: Received"))) {
-            updateShot = true;
-            camera.shoot(window.findChild<TUpdateBox *>(), "update");
-        }
+        if (updatePicture.isNull() && status.startsWith(QStringLiteral("Status: Received")))
+            updatePicture = updateBox->grab();
     });
     notebook->setCurrentIndex(TTamblin::EngineDatabase);
     window.runUpdate();
-    if (!updateShot)
+    if (updatePicture.isNull())
         fail(QStringLiteral("the update did not download"));
+    camera.save(updatePicture, "update");
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TTamblin::setApplicationTitle();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvane-screenshots DIR\n");
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    try {
+        if (!QDir().mkpath(out))
+            fail(QStringLiteral("cannot create ") + out);
+        DemoWorld world;
+        if (!world.listen(PreferredPort) && !world.listen(0))
+            fail(QStringLiteral("cannot listen on 127.0.0.1: ") + world.errorString());
+        QTemporaryDir programDir;
+        if (!programDir.isValid())
+            fail(QStringLiteral("cannot make a temporary folder"));
+        copyTree(QStringLiteral(ORVANE_TEMPLATE_DIR), programDir.path());
+        const ProgramDir dir(programDir.path());
+        DemoProgramDir::prepare(dir, world.port());
+        takePictures(dir, world, out);
+    } catch (const Failure &f) {
+        std::fprintf(stderr, "orvane-screenshots: %s\n", qPrintable(f.why));
+        return 1;
+    } catch (const UserError &e) {
+        std::fprintf(stderr, "orvane-screenshots: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     return 0;
 }

@@ -8,9 +8,13 @@
 #include "data/IniFile.h"
 #include "data/ScrambledList.h"
 #include "data/SessionStore.h"
+#include "data/UserError.h"
 #include "engines/DatabaseUpdate.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,47 +47,55 @@ void writeBatchFile(const ProgramDir &dir, quint16 port)
     WriteScrambledList(pages, dir.path(QStringLiteral("data/") + QString::fromLatin1(network) + QStringLiteral(".vrk")));
 }
 
+// The sessions describe the bakery's pages of the same file names.
 void writeSessions(const ProgramDir &dir, quint16 port)
 {
     TSessionStore store(dir);
     const QByteArray site = DemoWorld::originOf(port) + "/site/";
-    const struct
-    {
-        QByteArray page, title, description;
-        QList<QByteArray> keywords;
-    } pages[] = {
-        {"index.htm", "Harbour Bakery - bread baked by the sea",
-         "A small bakery by the harbour: bread, cakes and pastries baked every morning.",
-         {"bakery", "bread", "cakes", "pastries", "harbour"}},
-        {"cakes.htm", "Cakes and pastries - Harbour Bakery", "Birthday cakes, tarts and pastries made to order.",
-         {"cakes", "tarts", "pastries", "birthday cake"}},
-    };
+    const std::pair<const char *, const char *> sessions[] = {{DemoProgramDir::Sessions[0], "index.htm"},
+                                                              {DemoProgramDir::Sessions[1], "cakes.htm"}};
     QList<QByteArray> names;
-    for (std::size_t i = 0; i < std::size(pages); ++i) {
+    for (const auto &[name, file] : sessions) {
+        const auto page = std::find_if(DemoWorld::bakery().begin(), DemoWorld::bakery().end(),
+                                       [file = file](const DemoWorld::BakeryPage &p) { return qstrcmp(p.file, file) == 0; });
         TSessionRecord s;
-        s.name = DemoProgramDir::Sessions[i];
-        s[SessionField::Url] = site + pages[i].page;
-        s[SessionField::Title] = pages[i].title;
-        s[SessionField::Description] = pages[i].description;
+        s.name = name;
+        s[SessionField::Url] = site + page->file;
+        s[SessionField::Title] = page->title;
+        s[SessionField::Description] = page->description;
         s[SessionField::Email] = "ada@harbour-bakery.example";
         s[SessionField::Catagory] = "Business";
         s[SessionField::Name] = "Ada";
         s[SessionField::Last] = "Baker";
         s[SessionField::Company] = "Harbour Bakery";
         s[SessionField::Address1] = "Harbour Street 1";
+        s[SessionField::Address2] = "The Old Quay";
         s[SessionField::City] = "Portwick";
         s[SessionField::State] = "Kent";
         s[SessionField::Zip] = "PW1 1AB";
         s[SessionField::Country] = "United Kingdom";
         s[SessionField::Phone] = "+44 1234 567890";
         s[SessionField::Fax] = "+44 1234 567891";
-        s[SessionField::Address2] = "The Old Quay";
-        for (qsizetype k = 0; k < pages[i].keywords.size(); ++k)
-            s[sessionKeyword(int(k) + 1)] = pages[i].keywords[k];
+        const QList<QByteArray> keywords = QByteArray(page->keywords).split(',');
+        for (qsizetype k = 0; k < keywords.size() && k < 16; ++k)
+            s[sessionKeyword(int(k) + 1)] = keywords[k].trimmed();
         store.WriteSession(s);
         names << s.name;
     }
     store.SaveList(names);
+}
+
+// Only a program directory made from the template, and not yet used for sites of its
+// own, becomes a demo one: preparing replaces its databases, sessions and settings.
+void checkFresh(const ProgramDir &dir)
+{
+    const QString settings = dir.path(DataPaths::Settings);
+    if (!QFileInfo::exists(dir.path(DataPaths::CategoryFile)) || !QFileInfo::exists(settings))
+        throw UserError(dir.root() + QStringLiteral(" is not a program directory made from the template"));
+    const bool demo = !TIniFile(settings).ReadString(DemoProgramDir::Section, DemoProgramDir::PortKey).isEmpty();
+    if (!demo && !TSessionStore(dir).LoadList().isEmpty())
+        throw UserError(dir.root() + QStringLiteral(" holds sessions of its own; only a fresh program directory "
+                                                    "is turned into a demo one"));
 }
 
 void writeCrawlerProfile(const ProgramDir &dir)
@@ -104,6 +116,7 @@ void writeCrawlerProfile(const ProgramDir &dir)
 
 void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
 {
+    checkFresh(dir);
     QDir().mkpath(dir.path(DataPaths::CustomDatabaseFolder));
     writeWholeFile(dir.path(QString::fromLatin1(CustomDatabase)),
                    crlfLines(DemoWorld::recordLines({Listing::SearchEngine, Listing::Classified}, port)));
@@ -115,6 +128,7 @@ void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
     TIniFile::Batch settings{TIniFile(dir.path(DataPaths::Settings))};
     settings.WriteString(CrawlerSettings::Section, CrawlerSettings::ServiceKey, DemoWorld::searchServiceOf(port));
     settings.WriteString(DatabaseUpdate::Section, DatabaseUpdate::HostKey, DemoWorld::originOf(port));
+    settings.WriteString(Section, PortKey, QByteArray::number(port));
     settings.commit();
     writeCrawlerProfile(dir);
 }

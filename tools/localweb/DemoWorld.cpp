@@ -8,13 +8,15 @@
 
 #include <QUrlQuery>
 
+#include <array>
+
 namespace {
 
 using Answer = LocalHttpServer::Answer;
 using Request = LocalHttpServer::Request;
 
-// A submission's data as the log keeps it: one line, of a sane length.
-constexpr qsizetype MaxLoggedData = 2000;
+// A text taken from a submission for a page: one line, of a sane length.
+constexpr qsizetype MaxShownValue = 200;
 constexpr int ResultsPerPage = 3;
 
 // A query as it came, with what could end a link or break the page's markup
@@ -24,7 +26,7 @@ QByteArray linkSafe(const QByteArray &query)
     QByteArray out;
     for (const char c : query) {
         const auto u = uchar(c);
-        if (u > 0x20 && u < 0x7f && !QByteArrayView("\"'<>&`\\").contains(c))
+        if (u > 0x20 && u < 0x7f && !QByteArrayView("\"'<>&#`\\").contains(c))
             out += c;
         else
             out += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
@@ -37,9 +39,10 @@ QByteArray escaped(const QByteArray &text)
     return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
 }
 
-Answer page(const QByteArray &title, const QByteArray &body, const QByteArray &head = {})
+Answer page(const QByteArray &title, const QByteArray &body, const QByteArray &head = {},
+            const QByteArray &statusLine = "HTTP/1.0 200 OK")
 {
-    Answer a = Answer::status("HTTP/1.0 200 OK",
+    Answer a = Answer::status(statusLine,
                               {"<html><head><title>" + title + "</title>\r\n" + head + "</head>\r\n<body>\r\n" + body
                                + "\r\n</body></html>\r\n"});
     a.headers = {"Content-Type: text/html; charset=utf-8"};
@@ -48,9 +51,7 @@ Answer page(const QByteArray &title, const QByteArray &body, const QByteArray &h
 
 Answer notFound()
 {
-    Answer a = page("Not here", "<h1>Not Found</h1><p>The demo world has no such page.</p>");
-    a.statusLine = "HTTP/1.0 404 Not Found";
-    return a;
+    return page("Not here", "<h1>Not Found</h1><p>The demo world has no such page.</p>", {}, "HTTP/1.0 404 Not Found");
 }
 
 QByteArray categoryChoice(int type, const QByteArray &name)
@@ -88,32 +89,36 @@ QList<QByteArray> targetFields(const DemoWorld::Target &t)
 // The number in "<prefix><n><suffix>", 0 when the text is not of that form.
 int numberIn(QByteArrayView text, QByteArrayView prefix, QByteArrayView suffix)
 {
-    if (!text.startsWith(prefix) || !text.endsWith(suffix))
+    if (text.size() <= prefix.size() + suffix.size() || !text.startsWith(prefix) || !text.endsWith(suffix))
         return 0;
     bool ok = false;
     const int n = text.sliced(prefix.size(), text.size() - prefix.size() - suffix.size()).toInt(&ok);
     return ok ? n : 0;
 }
 
-// The path without its query, and the query.
-std::pair<QByteArray, QByteArray> split(const QByteArray &path)
+QByteArray pathOf(const Request &request)
 {
-    const qsizetype question = path.indexOf('?');
-    if (question < 0)
-        return {path, {}};
-    return {path.left(question), path.mid(question + 1)};
+    const QByteArray path = request.path();
+    return path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
 }
 
-struct BakeryPage
+QByteArray queryOf(const Request &request)
 {
-    const char *file;
-    const char *title;
-    const char *description;
-    const char *keywords;
-    const char *text;
-};
+    const QByteArray path = request.path();
+    return path.indexOf('?') < 0 ? QByteArray() : path.mid(path.indexOf('?') + 1);
+}
 
-const BakeryPage Bakery[] = {
+// An answer for that one path; any other below the handler's prefix is not found.
+LocalHttpServer::Handler only(const QByteArray &path, std::function<Answer()> answer)
+{
+    return [path, answer = std::move(answer)](const Request &request) { return pathOf(request) == path ? answer() : notFound(); };
+}
+
+
+const char *const BatchTitle = "Demo Link Network";
+const char *const NewDirectory = "Northwind Directory";
+
+const std::array<DemoWorld::BakeryPage, 6> Bakery{{
     {"index.htm", "Harbour Bakery - bread baked by the sea", "A small bakery by the harbour: bread, cakes and pastries baked every morning.",
      "bakery, bread, cakes, pastries, harbour", "Welcome to Harbour Bakery. Our ovens are lit at four every morning."},
     {"breads.htm", "Our breads - Harbour Bakery", "Sourdough, rye and seeded loaves from Harbour Bakery.",
@@ -126,12 +131,14 @@ const BakeryPage Bakery[] = {
      "family bakery, history", "We have baked by the harbour since 1986."},
     {"contact.htm", "Contact - Harbour Bakery", "Where to find Harbour Bakery and how to reach us.",
      "bakery address, opening hours", "Harbour Street 1. Open every day from seven."},
-};
-
-const char *const BatchTitle = "Demo Link Network";
-const char *const NewDirectory = "Northwind Directory";
+}};
 
 } // namespace
+
+std::span<const DemoWorld::BakeryPage> DemoWorld::bakery()
+{
+    return Bakery;
+}
 
 const QList<DemoWorld::Target> &DemoWorld::targets()
 {
@@ -248,14 +255,16 @@ bool DemoWorld::listen(quint16 port)
 void DemoWorld::route()
 {
     m_server.setHandler("/", [this](const Request &request) {
-        const QByteArray path = split(request.path()).first;
+        const QByteArray path = pathOf(request);
         return path == "/" || path == "/index.htm" ? overview() : notFound();
     });
-    m_server.setHandler("/submissions", [this](const Request &) { return submissionLog(); });
-    m_server.setAnswer("/thanks.htm", page("Thank you", "<h1>Thank you</h1><p>Your site has been received.</p>"));
+    m_server.setHandler("/submissions", only("/submissions", [this] { return submissionLog(); }));
+    m_server.setHandler("/thanks.htm", only("/thanks.htm", [] {
+        return page("Thank you", "<h1>Thank you</h1><p>Your site has been received.</p>");
+    }));
 
     m_server.setHandler("/targets/", [this](const Request &request) {
-        const QByteArray path = split(request.path()).first;
+        const QByteArray path = pathOf(request);
         const QList<QByteArray> parts = path.split('/'); // "", "targets", slug, file
         for (const Target &t : targets()) {
             if (parts.size() != 4 || parts[2] != t.slug)
@@ -271,7 +280,7 @@ void DemoWorld::route()
     });
 
     m_server.setHandler("/newdir/", [this](const Request &request) {
-        const QByteArray path = split(request.path()).first;
+        const QByteArray path = pathOf(request);
         if (path == NewFormPage)
             return page(NewDirectory, "<h1>" + QByteArray(NewDirectory) + "</h1>\r\n<p>A directory that no database lists yet.</p>\r\n"
                                           + form(true, "add.cgi", {"title", "url", "email"}, 1, "section"));
@@ -281,7 +290,7 @@ void DemoWorld::route()
     });
 
     m_server.setHandler("/batch/", [this](const Request &request) {
-        const QByteArray path = split(request.path()).first;
+        const QByteArray path = pathOf(request);
         if (path == "/batch/" || path == "/batch/index.htm")
             return page(BatchTitle, "<h1>" + QByteArray(BatchTitle) + "</h1>\r\n<p>One form, "
                                         + QByteArray::number(BatchPageCount) + " link pages.</p>\r\n"
@@ -293,7 +302,7 @@ void DemoWorld::route()
     });
 
     m_server.setHandler("/ffa/", [this](const Request &request) {
-        const QByteArray path = split(request.path()).first;
+        const QByteArray path = pathOf(request);
         if (const int n = numberIn(path, "/ffa/", "/links.htm"); n >= 1 && n <= FfaPageCount)
             return ffaPage(n);
         if (const int n = numberIn(path, "/ffa/", "/add.cgi"); n >= 1 && n <= FfaPageCount)
@@ -304,12 +313,12 @@ void DemoWorld::route()
     m_server.setHandler("/cgi-bin/query", [this](const Request &request) { return searchResults(request); });
 
     m_server.setHandler("/site/", [](const Request &request) {
-        const QByteArray path = split(request.path()).first;
+        const QByteArray path = pathOf(request);
         QByteArray nav;
-        for (const BakeryPage &p : Bakery)
+        for (const DemoWorld::BakeryPage &p : Bakery)
             if (QByteArrayView(p.file) != "index.htm")
                 nav += "<a href=\"" + QByteArray(p.file) + "\">" + QByteArray(p.file).chopped(4) + "</a> ";
-        for (const BakeryPage &p : Bakery) {
+        for (const DemoWorld::BakeryPage &p : Bakery) {
             if (path != "/site/" + QByteArray(p.file))
                 continue;
             QByteArray body = "<h1>" + QByteArray(p.title) + "</h1>\r\n<p>" + p.text + "</p>\r\n<p>" + nav + "</p>";
@@ -337,7 +346,7 @@ void DemoWorld::logSubmission(const QByteArray &target, const Request &request)
     s.at = QDateTime::currentDateTime();
     s.target = target;
     s.method = RemoteText::shown(request.method, 16);
-    s.data = RemoteText::shown(request.method == "POST" ? request.body : split(request.path()).second, MaxLoggedData);
+    s.data = RemoteText::shown(request.method == "POST" ? request.body : queryOf(request));
     m_submissions.append(s);
     if (m_submissions.size() > MaxKept)
         m_submissions.removeFirst();
@@ -356,18 +365,12 @@ Answer DemoWorld::submitted(const QByteArray &target, const Request &request, Re
     }
     case Reply::Ok:
         return page("Thank you", thanks);
-    case Reply::DocumentFollows: {
-        Answer a = page("Thank you", thanks);
-        a.statusLine = "HTTP/1.1 200 Document follows";
-        return a;
-    }
+    case Reply::DocumentFollows:
+        return page("Thank you", thanks, {}, "HTTP/1.1 200 Document follows");
     case Reply::NotFound:
         return notFound();
-    case Reply::ServerError: {
-        Answer a = page("Server error", "<h1>Internal Server Error</h1>");
-        a.statusLine = "HTTP/1.0 500 Internal Server Error";
-        return a;
-    }
+    case Reply::ServerError:
+        return page("Server error", "<h1>Internal Server Error</h1>", {}, "HTTP/1.0 500 Internal Server Error");
     case Reply::Slow: {
         Answer a = page("Thank you", thanks);
         a.delayMs = SlowReplyMs;
@@ -387,9 +390,12 @@ QByteArray DemoWorld::linksSubmittedTo(const QByteArray &target) const
             continue;
         // A form's data stands for a blank by "+".
         const QUrlQuery query(QString::fromUtf8(QByteArray(it->data).replace('+', "%20")));
-        const QString url = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
-        const QString title = query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded);
-        list += "<li>" + url.toHtmlEscaped().toUtf8() + " - " + title.toHtmlEscaped().toUtf8() + "</li>\r\n";
+        // Decoding can bring back what the log blanked: the values are cleaned again.
+        const auto value = [&](const char *key) {
+            return escaped(RemoteText::shown(
+                query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toUtf8(), MaxShownValue));
+        };
+        list += "<li>" + value("url") + " - " + value("title") + "</li>\r\n";
     }
     return list.isEmpty() ? QByteArray("<p>No links yet.</p>") : "<ul>\r\n" + list + "</ul>";
 }
@@ -453,9 +459,9 @@ Answer DemoWorld::searchResults(const Request &request) const
     // The query is taken as it came, so that the next page asks exactly the same.
     QByteArray q;
     int first = 0;
-    for (const QByteArray &pair : split(request.path()).second.split('&')) {
+    for (const QByteArray &pair : queryOf(request).split('&')) {
         if (pair.startsWith("q="))
-            q = pair.mid(2);
+            q = RemoteText::shown(pair.mid(2));
         else if (pair.startsWith("stq="))
             first = std::max(pair.mid(4).toInt(), 0);
     }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 
+#include <span>
+
 // The demo world: a small web of its own on one port of 127.0.0.1, so that every tool of
 // Orvane can be tried without the internet. It serves
 //  - submission targets, each a form page and an action that answers in its own way
@@ -41,6 +43,17 @@ public:
         Listing listing;
     };
     static const QList<Target> &targets();
+
+    // The bakery's pages below "/site/", the start page first; keywords are separated by ", ".
+    struct BakeryPage
+    {
+        const char *file;
+        const char *title;
+        const char *description;
+        const char *keywords;
+        const char *text;
+    };
+    static std::span<const BakeryPage> bakery();
     // Whether a run counts the target's answer as successful.
     static bool succeeds(Reply reply) { return reply == Reply::Found || reply == Reply::Ok || reply == Reply::Slow; }
 

@@ -157,6 +157,10 @@ void LocalHttpServer::readFrom(QTcpSocket *socket)
     for (qsizetype i = 1; i < lines.size(); ++i)
         request.headerLines.append(lines[i].trimmed());
     const qsizetype length = std::max<qsizetype>(request.header("Content-Length").toLongLong(), 0);
+    if (length > MaxRequestSize) {
+        socket->abort();
+        return;
+    }
     if (it->size() < headerEnd + 4 + length)
         return;
     request.body = it->mid(headerEnd + 4, length);
