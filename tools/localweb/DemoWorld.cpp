@@ -99,13 +99,15 @@ int numberIn(QByteArrayView text, QByteArrayView prefix, QByteArrayView suffix)
 QByteArray pathOf(const Request &request)
 {
     const QByteArray path = request.path();
-    return path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+    const qsizetype question = path.indexOf('?');
+    return question < 0 ? path : path.first(question);
 }
 
 QByteArray queryOf(const Request &request)
 {
     const QByteArray path = request.path();
-    return path.indexOf('?') < 0 ? QByteArray() : path.mid(path.indexOf('?') + 1);
+    const qsizetype question = path.indexOf('?');
+    return question < 0 ? QByteArray() : path.sliced(question + 1);
 }
 
 // An answer for that one path; any other below the handler's prefix is not found.
@@ -113,7 +115,6 @@ LocalHttpServer::Handler only(const QByteArray &path, std::function<Answer()> an
 {
     return [path, answer = std::move(answer)](const Request &request) { return pathOf(request) == path ? answer() : notFound(); };
 }
-
 
 const char *const BatchTitle = "Demo Link Network";
 const char *const NewDirectory = "Northwind Directory";
