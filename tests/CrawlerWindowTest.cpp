@@ -66,16 +66,12 @@ protected:
     template<typename T>
     T *crawlerControl(const char *name) const
     {
-        T *child = find<TFFA_Crawler>("FFA_Crawler")->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
+        return findIn<T>("FFA_Crawler", name);
     }
     template<typename T>
     T *queryControl(const char *name) const
     {
-        T *child = find<TCustomQ>("CustomQ")->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
+        return findIn<T>("CustomQ", name);
     }
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     QString panel(const char *name) const { return crawlerControl<QLabel>(name)->text(); }
@@ -91,13 +87,7 @@ protected:
             QTest::keyClicks(edit, lines[i]);
         }
     }
-    void typeName(const QString &name)
-    {
-        QLineEdit *edit = queryControl<QComboBox>("CkeyList")->lineEdit();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, name);
-    }
+    void typeName(const QString &name) { typeInto(queryControl<QComboBox>("CkeyList")->lineEdit(), name); }
     bool waitForCrawlEnd(int timeoutMs = 15000)
     {
         QElapsedTimer timer;

@@ -94,13 +94,6 @@ protected:
         find<QRadioButton>("CustomDatabase")->click();
     }
 
-    template<typename T, typename Window>
-    T *control(const char *window, const char *name) const
-    {
-        T *child = find<Window>(window)->template findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     void spiderTheSite();
@@ -181,7 +174,7 @@ void DemoTour::addAnEngineFromAFormPage()
 void DemoTour::crawlFfaPagesAndSubmitToThem()
 {
     press("BitBtn2");
-    const auto crawler = [this](const char *name) { return control<QAbstractButton, TFFA_Crawler>("FFA_Crawler", name); };
+    const auto crawler = [this](const char *name) { return findIn<QAbstractButton>("FFA_Crawler", name); };
     dialogs.chooseFile(fx.path(QStringLiteral("data/custom/found.vrx")));
     click(crawler("FileNew"));
     click(crawler("SubStart"));
@@ -191,7 +184,7 @@ void DemoTour::crawlFfaPagesAndSubmitToThem()
     ASSERT_FALSE(ws().crawler.isRunning());
     const QList<QByteArray> stored{"ffa", "ffa1", "ffa2", "ffa3", "ffa4", "ffa5"};
     EXPECT_EQ(ws().crawlerDatabase.KeyList().entries(), stored);
-    QLabel *rejected = control<QLabel, TFFA_Crawler>("FFA_Crawler", "Rejected");
+    QLabel *rejected = findIn<QLabel>("FFA_Crawler", "Rejected");
     EXPECT_EQ(rejected->text(), QStringLiteral("1")); // the bakery's page among the results has no form
     click(crawler("FileSave"));
     ASSERT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/custom/found.cvk"))).size(), 6);
@@ -210,23 +203,20 @@ void DemoTour::injectAMetaBlockIntoADownloadedPage()
 {
     window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
     press("Meta");
-    const auto button = [this](const char *name) { return control<QAbstractButton, TMeta_Creator>("Meta_Creator", name); };
+    const auto button = [this](const char *name) { return findIn<QAbstractButton>("Meta_Creator", name); };
     dialogs.chooseFile(fx.path(QStringLiteral("data/session/bakery.vrx")));
     click(button("SiteOpen"));
     click(button("SelectDoc"));
     click(button("OnlineDoc"));
-    QLineEdit *address = control<QLineEdit, TMeta_Creator>("Meta_Creator", "urllist");
-    address->selectAll();
-    QTest::keyClick(address, Qt::Key_Delete);
-    QTest::keyClicks(address, QString::fromLatin1(origin() + "/site/cakes.htm"));
+    typeInto(findIn<QLineEdit>("Meta_Creator", "urllist"), QString::fromLatin1(origin() + "/site/cakes.htm"));
     click(button("BuildTags"));
     QDeadlineTimer deadline(10000);
     while (ws().meta.isDownloading() && !deadline.hasExpired())
         QTest::qWait(20);
     ASSERT_FALSE(ws().meta.isDownloading());
 
-    const QString block = control<QPlainTextEdit, TMeta_Creator>("Meta_Creator", "Memo2")->toPlainText();
-    const QString page = control<QPlainTextEdit, TMeta_Creator>("Meta_Creator", "SourceBox")->toPlainText();
+    const QString block = findIn<QPlainTextEdit>("Meta_Creator", "Memo2")->toPlainText();
+    const QString page = findIn<QPlainTextEdit>("Meta_Creator", "SourceBox")->toPlainText();
     EXPECT_TRUE(block.contains(QStringLiteral("<TITLE>Harbour Bakery - bread baked by the sea</TITLE>"))) << block.toStdString();
     // The page's own head gives way to the block; its body stays.
     EXPECT_TRUE(page.contains(block)) << page.toStdString();

@@ -109,9 +109,7 @@ TEST_F(MainWindowTest, ACategoryTypeCompletedByTheBoxIsStoredAndRefillsTheCatego
     activate();
     QLineEdit *catType = find<QComboBox>("Cat_Type")->lineEdit();
     catType->setFocus();
-    catType->selectAll();
-    QTest::keyClick(catType, Qt::Key_Delete);
-    QTest::keyClicks(catType, QStringLiteral("Ca"));
+    typeInto(catType, QStringLiteral("Ca"));
     ASSERT_EQ(catType->text(), QStringLiteral("Cat1")); // completed by the box
     EXPECT_EQ(window->workspace().editor.record()[EngineField::Cat_Type], "Cat1");
     EXPECT_TRUE(find<QPlainTextEdit>("Cat_List")->toPlainText().startsWith(QStringLiteral("Business\nComputers\n")));

@@ -327,18 +327,10 @@ protected:
     template<typename T>
     T *control(const char *name) const
     {
-        T *child = find<TMeta_Creator>("Meta_Creator")->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
+        return findIn<T>("Meta_Creator", name);
     }
     void click(const char *name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
-    void typeInto(const char *name, const QString &text)
-    {
-        QLineEdit *edit = control<QLineEdit>(name);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
+    void typeInto(const char *name, const QString &text) { WindowFixture::typeInto(control<QLineEdit>(name), text); }
 };
 
 TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)

@@ -38,10 +38,7 @@ protected:
         type("urllist", QStringLiteral("http://www.example.com/") + tag + QStringLiteral("?a=1&b=2"));
         type("title", tag + QStringLiteral("-title"));
         type("Description", tag + QStringLiteral("-description"));
-        QLineEdit *category = find<QComboBox>("catagory")->lineEdit();
-        category->selectAll();
-        QTest::keyClick(category, Qt::Key_Delete);
-        QTest::keyClicks(category, tag + QStringLiteral("-category"));
+        typeInto(find<QComboBox>("catagory")->lineEdit(), tag + QStringLiteral("-category"));
         for (int n = 1; n <= 16; ++n)
             type(QByteArray("Key" + QByteArray::number(n)).constData(), tag + QStringLiteral("-key") + QString::number(n));
     }

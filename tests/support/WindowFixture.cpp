@@ -14,9 +14,8 @@ void WindowFixture::open()
     window->show();
 }
 
-void WindowFixture::type(const char *name, const QString &text)
+void WindowFixture::typeInto(QLineEdit *edit, const QString &text)
 {
-    QLineEdit *edit = find<QLineEdit>(name);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);

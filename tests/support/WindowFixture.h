@@ -28,9 +28,19 @@ protected:
         EXPECT_TRUE(child) << name;
         return child;
     }
+    // A control of another window (the crawler, the META creator, ...), found within that
+    // window since the windows share control names with the notebook's pages.
+    template<typename T>
+    T *findIn(const char *windowName, const char *name) const
+    {
+        T *child = find<QWidget>(windowName)->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(child) << windowName << " " << name;
+        return child;
+    }
     QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
     // Clears the line edit and types the text into it, key by key.
-    void type(const char *name, const QString &text);
+    void type(const char *name, const QString &text) { typeInto(find<QLineEdit>(name), text); }
+    static void typeInto(QLineEdit *edit, const QString &text);
     void press(const char *button);
     // Makes the window the active one, as it is for a user typing into it (completion of
     // drop-down lists needs that).
