@@ -123,17 +123,18 @@ QWidget *TCustomQ::buildCrawlerOptions()
     layout->addWidget(memoGroup(QStringLiteral("Extract Urls Containing"), m_accept, this), 1);
     layout->addWidget(memoGroup(QStringLiteral("Ignore Urls Containing"), m_ignore, this), 1);
 
-    bindTyping(m_kb, [this](const QByteArray &text) {
-        QueryProfile p = m_queries.shown();
-        p.load = text;
-        m_queries.setShown(p);
-    });
-    bindTyping(m_sec, [this](const QByteArray &text) {
-        QueryProfile p = m_queries.shown();
-        p.timeout = text;
-        m_queries.setShown(p);
-    });
+    bindValue(m_kb, &QueryProfile::load);
+    bindValue(m_sec, &QueryProfile::timeout);
     return group;
+}
+
+void TCustomQ::bindValue(QLineEdit *edit, QByteArray QueryProfile::*value)
+{
+    bindTyping(edit, [this, value](const QByteArray &text) {
+        QueryProfile p = m_queries.shown();
+        p.*value = text;
+        m_queries.setShown(p);
+    });
 }
 
 QWidget *TCustomQ::buildSearchOptions()
@@ -158,11 +159,7 @@ QWidget *TCustomQ::buildSearchOptions()
     layout->addWidget(memoGroup(QStringLiteral("And 2 Keywords"), m_bonus1, this), 1);
     layout->addWidget(memoGroup(QStringLiteral("And 3 Keywords"), m_bonus2, this), 1);
 
-    bindTyping(m_string, [this](const QByteArray &text) {
-        QueryProfile p = m_queries.shown();
-        p.string = text;
-        m_queries.setShown(p);
-    });
+    bindValue(m_string, &QueryProfile::string);
     // Terms1Change, Terms2Change, Bonus1Change, Bonus2Change and the two filter lists: the
     // list typed into replaces that list alone, so the others keep their bytes.
     const std::array<std::pair<QPlainTextEdit *, QList<QByteArray> QueryProfile::*>, 6> lists{{

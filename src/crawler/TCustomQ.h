@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CustomQueries;
+struct QueryProfile;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,8 @@ private:
     QWidget *buildTopBar();
     QWidget *buildCrawlerOptions();
     QWidget *buildSearchOptions();
+    // What is typed into the edit replaces that one value of the profile shown.
+    void bindValue(QLineEdit *edit, QByteArray QueryProfile::*value);
     void showValues();
     void showMode();
     void showKeyIndex(int row);
