@@ -1,9 +1,11 @@
 #pragma once
 
 // What the whole-run benchmarks that race orvane-cli against wget share: the local server
-// they start, the peak memory of the child processes, and the closing table.
+// they start, the timed wget run, the peak memory of the child processes, and the closing
+// table.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,15 @@ inline std::optional<QByteArray> startBenchServer(QProcess &server, const QStrin
         return std::nullopt;
     }
     return server.readLine().trimmed();
+}
+
+// Runs wget quietly with `args`, saving what it fetches below `into`; the seconds it took.
+inline double timedWget(const QStringList &args, const QString &into)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess::execute(QStringLiteral("wget"), QStringList{QStringLiteral("-q"), QStringLiteral("-P"), into} + args);
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 // The largest resident size of the children that have ended so far.

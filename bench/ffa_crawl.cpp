@@ -78,12 +78,8 @@ Crawl runWget(const QString &list)
 {
     QTemporaryDir dir;
     Crawl crawl;
-    QElapsedTimer clock;
-    clock.start();
-    QProcess::execute(QStringLiteral("wget"), {QStringLiteral("--recursive"), QStringLiteral("--level=1"),
-                                               QStringLiteral("-q"), QStringLiteral("-P"), dir.path(),
-                                               QStringLiteral("-i"), list});
-    crawl.seconds = double(clock.nsecsElapsed()) / 1e9;
+    crawl.seconds = timedWget({QStringLiteral("--recursive"), QStringLiteral("--level=1"), QStringLiteral("-i"), list},
+                              dir.path());
     QDir pages(dir.path());
     const QStringList hosts = pages.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (!hosts.isEmpty())

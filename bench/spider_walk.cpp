@@ -79,12 +79,9 @@ Walk runWget(const QByteArray &start)
 {
     QTemporaryDir dir;
     Walk walk;
-    QElapsedTimer clock;
-    clock.start();
-    QProcess::execute(QStringLiteral("wget"), {QStringLiteral("--recursive"), QStringLiteral("--level=inf"),
-                                               QStringLiteral("--no-parent"), QStringLiteral("-q"), QStringLiteral("-P"),
-                                               dir.path(), QString::fromLatin1(start)});
-    walk.seconds = double(clock.nsecsElapsed()) / 1e9;
+    walk.seconds = timedWget({QStringLiteral("--recursive"), QStringLiteral("--level=inf"), QStringLiteral("--no-parent"),
+                              QString::fromLatin1(start)},
+                             dir.path());
     QDir site(dir.filePath(QString::fromLatin1(start.mid(7, start.indexOf('/', 7) - 7)) + QStringLiteral("/site")));
     walk.pages = int(site.entryList(QDir::Files).size());
     return walk;
