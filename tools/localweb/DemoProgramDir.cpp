@@ -8,6 +8,7 @@
 #include "data/IniFile.h"
 #include "data/ScrambledList.h"
 #include "data/SessionStore.h"
+#include "data/TextLines.h"
 #include "data/UserError.h"
 #include "engines/DatabaseUpdate.h"
 
@@ -19,14 +20,6 @@
 namespace {
 
 using Listing = DemoWorld::Listing;
-
-QByteArray crlfLines(const QList<QByteArray> &lines)
-{
-    QByteArray text;
-    for (const QByteArray &line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 void writeBatchFile(const ProgramDir &dir, quint16 port)
 {
@@ -118,8 +111,8 @@ void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
 {
     checkFresh(dir);
     QDir().mkpath(dir.path(DataPaths::CustomDatabaseFolder));
-    writeWholeFile(dir.path(QString::fromLatin1(CustomDatabase)),
-                   crlfLines(DemoWorld::recordLines({Listing::SearchEngine, Listing::Classified}, port)));
+    writeTextLines(DemoWorld::recordLines({Listing::SearchEngine, Listing::Classified}, port),
+                   dir.path(QString::fromLatin1(CustomDatabase)));
     WriteScrambledList(DemoWorld::recordLines({Listing::SearchEngine}, port), dir.path(DataPaths::SearchEngineDatabase));
     WriteScrambledList(DemoWorld::recordLines({Listing::Classified}, port), dir.path(DataPaths::ClassifiedsDatabase));
     writeBatchFile(dir, port);

@@ -4,6 +4,7 @@
 #include "crawler/FormAnalyser.h"
 #include "data/EngineRecord.h"
 #include "data/RemoteText.h"
+#include "data/TextLines.h"
 #include "engines/DatabaseUpdate.h"
 
 #include <QUrlQuery>
@@ -227,9 +228,7 @@ QList<QByteArray> DemoWorld::recordLines(const QList<Listing> &listings, quint16
 
 QByteArray DemoWorld::updateArchive(quint16 port)
 {
-    QByteArray engines;
-    for (const QByteArray &line : recordLines({Listing::SearchEngine, Listing::Update}, port))
-        engines += line + "\r\n";
+    const QByteArray engines = joinLines(recordLines({Listing::SearchEngine, Listing::Update}, port));
     return RarWriter::archive({{"engines.vrk", engines}, {"un.pac", "engines.vrk\r\n"}});
 }
 
