@@ -270,6 +270,32 @@ TEST_F(CrawlerDatabaseTest, TheMainWindowsDatabaseAndUnreadableFilesAreRefused)
     EXPECT_FALSE(db.isLoaded());
 }
 
+TEST_F(CrawlerDatabaseTest, AFileReadOnlyInPartIsSavedOverOnlyWhenTheUserSaysSo)
+{
+    const QString path = fx.path(QStringLiteral("data/custom/cut.cvk"));
+    const QByteArray before = Scramble::scrambleBytes(QByteArray("a=http://a/|\r\nb=http://b\0/|\r\nc=http://c/|\r\n", 42));
+    fx.write(QStringLiteral("data/custom/cut.cvk"), before);
+    dialogs.chooseFile(path);
+    db.OpenProClick();
+    EXPECT_FALSE(db.loadedWhole());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+    dialogs.answer(false);
+    db.FileSaveClick();
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Database read in part"));
+    EXPECT_TRUE(dialogs.shown().last().text.startsWith(path + QStringLiteral(" could be read only up to a NUL byte")));
+    EXPECT_EQ(fx.read(QStringLiteral("data/custom/cut.cvk")), before);
+
+    dialogs.answer(true);
+    db.FileSaveClick();
+    EXPECT_EQ(ReadScrambledList(path), (QList<QByteArray>{"a=http://a/|", "b=http://b"}));
+    EXPECT_TRUE(db.loadedWhole());
+    dialogs.clear();
+    db.FileSaveClick(); // whole now: no question
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
 // --- Crawls -------------------------------------------------------------------------
 
 namespace {
@@ -456,6 +482,37 @@ TEST_F(Crawl, StoresAFormOnceAndCountsTheRest)
     EXPECT_EQ(second.counters().crawled, 2);
     EXPECT_EQ(reopened.FfaRecords().size(), 1);
     EXPECT_EQ(second.counters().rejected, 2);
+}
+
+TEST_F(Crawl, NulBytesOfAPageNeverReachTheSavedDatabase)
+{
+    for (const char *name : {"alpha", "beta", "gamma"})
+        db.addRecord(engineLine(name, {"http://" + QByteArray(name) + ".example/"}), name);
+    // A link and a form that hold NUL bytes; "%" is not ignored, so the link is crawled.
+    QueryProfile p = queries.shown();
+    p.ignore.removeAll("%");
+    setProfile(p);
+    const QByteArray nulLink = page(QByteArray("/f\0fa/links.htm", 15));
+    server.setAnswer("/start/links.htm", Answer::status("HTTP/1.0 200 OK", {"<a href=\"" + nulLink + "\">x</a>"}));
+    const char form[] = "<form method=post action=a\0dd.cgi><input name=url><input type=hidden name=k\0ey value=v\0al>"
+                        "<select name=section><option>Business<option>Computers<option>Education"
+                        "<option>Entertainment<option>Government<option>Personal<option>Miscellaneous</select></form>";
+    server.setAnswer("/f%00fa/links.htm", Answer::status("HTTP/1.0 200 OK", {QByteArray(form, sizeof form - 1)}));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/start/links.htm")});
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.crawled().last(), page("/f%00fa/links.htm"));
+    ASSERT_EQ(db.FfaRecords().size(), 4);
+    const TEngineRecord found = ParseEngineRecord(db.FfaRecords().at(db.FfaRecords().indexOfName("ffa")));
+    EXPECT_EQ(found[EngineField::cgi_url], page("/f%00fa/a%00dd.cgi"));
+    EXPECT_EQ(found[EngineField::Hidden], "&k%00ey=v%00al");
+
+    // Saved and read back, every record is there.
+    db.saveDatabase();
+    CrawlerDatabase reopened{fx.dir(), mainDatabase, dialogs};
+    reopened.openDatabase(fx.path(QStringLiteral("found.cvk")));
+    EXPECT_TRUE(reopened.loadedWhole());
+    EXPECT_EQ(reopened.FfaRecords().lines(), db.FfaRecords().lines());
 }
 
 TEST_F(Crawl, PagesAreCutAtTheLimitOrTheFirstFormEnd)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -273,9 +274,10 @@ TEST(CliCrawl, StopsAtThePageLimitAndFailsWithoutAService)
     fx.write(QStringLiteral("p.txt"), "terms1=x\nterms2=b\nbonus1=c\nbonus2=d\n");
     ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("two"),
                           QStringLiteral("p.txt")}).exitCode, 0);
+    // The result page and one crawled page.
     const CliResult limited = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("x.vrx"),
                                           QStringLiteral("--profile"), QStringLiteral("two"), QStringLiteral("--max-pages"),
-                                          QStringLiteral("1")});
+                                          QStringLiteral("2")});
     EXPECT_EQ(limited.exitCode, 0) << limited.err.toStdString();
     EXPECT_TRUE(limited.out.contains("\nCrawled: 1\n")) << limited.out.constData();
     EXPECT_TRUE(limited.out.contains("\nLinks to Crawl: 1\n")) << limited.out.constData();
@@ -293,6 +295,71 @@ TEST(CliCrawl, StopsAtThePageLimitAndFailsWithoutAService)
     EXPECT_EQ(runCli(fx, {QStringLiteral("crawl")}).exitCode, 2);
     EXPECT_EQ(runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("z.vrx"),
                           QStringLiteral("--service"), QStringLiteral("ftp://x")}).exitCode, 2);
+}
+
+TEST(CliCrawl, ResultPagesCountTowardsThePageLimitAndACutOneIsAnAnswer)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    LocalHttpServer server;
+    serveFfaWorld(server, fx);
+    const QByteArray port = QByteArray::number(server.port());
+    // Every result page leads to a further one, for ever.
+    int served = 0;
+    server.setHandler("/cgi-bin/query", [&](const LocalHttpServer::Request &) {
+        ++served;
+        return Answer::status("HTTP/1.0 200 OK",
+                              {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port + "/ffa/links.htm\">Free links</A>"
+                               "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=page"
+                               + QByteArray::number(served) + "+of+an+endless+list\">[Next]</a>"});
+    });
+    fx.write(QStringLiteral("p.txt"), "terms1=x\nterms2=b\nbonus1=c\nbonus2=d\n");
+    ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
+                          QStringLiteral("p.txt")}).exitCode, 0);
+    const QStringList crawl{QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("x.vrx")};
+    const CliResult limited = runCli(fx, crawl + QStringList{QStringLiteral("--max-pages"), QStringLiteral("5")});
+    EXPECT_EQ(limited.exitCode, 0) << limited.err.toStdString();
+    EXPECT_LE(served, 5);
+    EXPECT_TRUE(limited.out.contains("\nCrawled: 1\n")) << limited.out.constData();
+    EXPECT_TRUE(limited.out.contains("\nLinks Saved: 1\n")) << limited.out.constData();
+
+    // A result page cut at its 200,000 bytes was still an answer of the service.
+    server.setHandler("/cgi-bin/query", [&](const LocalHttpServer::Request &) {
+        return Answer::status("HTTP/1.0 200 OK",
+                              {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port + "/ffa/links.htm\">Free links</A>",
+                               QByteArray(250000, ' ')});
+    });
+    const CliResult cut = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("y.vrx")});
+    EXPECT_EQ(cut.exitCode, 0) << cut.err.toStdString();
+    EXPECT_TRUE(cut.out.contains("Engine Status: To long have to move on: ")) << cut.out.constData();
+    EXPECT_TRUE(cut.out.contains("\nLinks Saved: 1\n")) << cut.out.constData();
+}
+
+TEST(CliCrawl, RefusesToSaveOverWhatIsNoCrawlerDatabase)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    LocalHttpServer server;
+    serveFfaWorld(server, fx);
+    QByteArray noise(100 * 1024, Qt::Uninitialized);
+    QRandomGenerator rng(7);
+    for (char &c : noise)
+        c = char(rng.bounded(256));
+    fx.write(QStringLiteral("data/custom/noise.cvk"), noise);
+    fx.write(QStringLiteral("data/custom/notes.vrx"), "shopping list\r\nmilk=2 litres\r\n");
+    fx.write(QStringLiteral("data/custom/cut.cvk"),
+             Scramble::scrambleBytes(QByteArray("a=http://a/|\r\nb=http://b/|\0\r\nc=http://c/|\r\n", 42)));
+    for (const char *file : {"data/data.vrk", "data/engines.vrk", "data/custom/noise.cvk", "data/custom/notes.vrx",
+                             "data/custom/cut.cvk", "data/custom/../data.vrk"}) {
+        SCOPED_TRACE(file);
+        const QString relative = QString::fromLatin1(file);
+        const QByteArray before = fx.read(relative);
+        const CliResult r = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), relative});
+        EXPECT_EQ(r.exitCode, 1) << r.out.constData();
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_EQ(fx.read(relative), before);
+    }
+    EXPECT_TRUE(server.requests().isEmpty()); // nothing was crawled
 }
 
 TEST(CliProfile, ExportAndImportRoundTrip)

@@ -235,6 +235,34 @@ TEST_F(EngineEditorTest, SaveInPlaceWritesTheFileInTheFormItIsReadIn)
     EXPECT_EQ(dialogs.errors(), QStringList());
 }
 
+TEST_F(EngineEditorTest, SaveOverAFileReadOnlyInPartAsksFirst)
+{
+    const QByteArray before = Alpha + "\r\n" + Beta + QByteArray("\0", 1) + "\r\n" + Charlie + "\r\n";
+    fx.write(QStringLiteral("data/custom/cut.vrx"), before);
+    openOnPage();
+    const QString path = fx.path(QStringLiteral("data/custom/cut.vrx"));
+    dialogs.chooseFile(path);
+    ws().databaseChoice.chooseCustomDatabase();
+    ASSERT_EQ(records(), (QList<QByteArray>{Alpha, Beta}));
+
+    dialogs.clear();
+    dialogs.answer(false); // not as a custom database
+    dialogs.answer(false); // and not over the file either
+    press("BitBtn4");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Database read in part"));
+    EXPECT_EQ(fx.read(QStringLiteral("data/custom/cut.vrx")), before);
+
+    dialogs.answer(false);
+    dialogs.answer(true);
+    press("BitBtn4");
+    EXPECT_EQ(fx.read(QStringLiteral("data/custom/cut.vrx")), joinLines({Alpha, Beta}));
+    dialogs.clear();
+    dialogs.answer(false); // whole now: only the custom database question
+    press("BitBtn4");
+    EXPECT_EQ(dialogs.shown().size(), 1);
+}
+
 TEST_F(EngineEditorTest, SaveAsWritesAScrambledCustomDatabase)
 {
     openOnPage();

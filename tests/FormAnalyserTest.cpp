@@ -243,12 +243,13 @@ TEST(FormAnalyser, TheMainWindowAccumulatesPieces)
     EXPECT_EQ(result.fields[EngineField::Url_Name], "newurl");
     EXPECT_EQ(result.fields[EngineField::Hidden], "&a=1&b=2");
     EXPECT_EQ(result.fields[EngineField::Fax_Name], "kept");
-    // NUL bytes and line breaks inside a tag go in the main window; the crawler keeps NULs.
+    // NUL bytes and line breaks inside a tag go in the main window; the crawler sends a NUL
+    // as the form would, encoded, since a NUL in a record line would end its list.
     const char raw[] = "<form method=post\r\n action=/a.\0cgi>\n<input name=url>";
     const QByteArray withNul(raw, sizeof raw - 1);
     EXPECT_EQ(analyse(withNul).fields[EngineField::cgi_url], "http://www.example.com/a.cgi");
     EXPECT_EQ(analyse(withNul, "http://www.example.com/", Variant::Crawler).fields[EngineField::cgi_url],
-              QByteArray("http://www.example.com/a.\0cgi", 29));
+              "http://www.example.com/a.%00cgi");
 }
 
 TEST(FormAnalyser, TheCrawlerStoresCompleteRecordsOnce)

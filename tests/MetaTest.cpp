@@ -367,6 +367,15 @@ TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)
               QStringLiteral("<HEAD>\n<TITLE>My home</TITLE>\n<META NAME=\"Robots\" CONTENT=\"All\">\n</HEAD>"));
     EXPECT_TRUE(control<QPlainTextEdit>("SourceBox")->toPlainText().startsWith(QStringLiteral("<HTML>\n<HEAD>\n")));
 
+    // A file with a NUL byte is refused; the document stays.
+    const QString shownDocument = control<QPlainTextEdit>("SourceBox")->toPlainText();
+    fx.write(QStringLiteral("data/html/binary.htm"), QByteArray("<html>\0</html>", 14));
+    dialogs.chooseFile(fx.path(QStringLiteral("data/html/binary.htm")));
+    click("FileDoc");
+    EXPECT_EQ(dialogs.errors(), QStringList{fx.path(QStringLiteral("data/html/binary.htm"))
+                                            + QStringLiteral(" is not a text document: it holds a NUL byte")});
+    EXPECT_EQ(control<QPlainTextEdit>("SourceBox")->toPlainText(), shownDocument);
+
     dialogs.chooseFile(fx.path(QStringLiteral("data/html/new.htm")));
     click("SaveAs");
     // What was shown and not edited is stored as it was: an empty comment line stays.
@@ -403,4 +412,11 @@ TEST(CliMeta, PrintsBlocksAndInjectedDocuments)
     EXPECT_EQ(run({QStringLiteral("shop"), QStringLiteral("--flags"), QStringLiteral("colour")}).first, 2);
     fx.write(QStringLiteral("headless.htm"), "<body>x</body>\r\n");
     EXPECT_EQ(run({QStringLiteral("shop"), QStringLiteral("--inject"), QStringLiteral("headless.htm")}).first, 1);
+    // A file with a NUL byte is no text document, and is not cut at it.
+    fx.write(QStringLiteral("binary.htm"), QByteArray("<html><head></head>\0<body>x</body></html>\r\n", 42));
+    const CliResult binary = runCli(fx, {QStringLiteral("meta"), QStringLiteral("shop"), QStringLiteral("--inject"),
+                                         QStringLiteral("binary.htm")});
+    EXPECT_EQ(binary.exitCode, 1);
+    EXPECT_TRUE(binary.out.isEmpty());
+    EXPECT_TRUE(binary.err.contains("binary.htm is not a text document: it holds a NUL byte")) << binary.err.constData();
 }

@@ -121,11 +121,30 @@ TEST(ScrambledList, LargeFilesSplitTheSameAcrossReadBlocks)
     EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("scrambled.vrk"))), expected);
 }
 
-TEST(ScrambledList, FileWithNulReadsUpToIt)
+TEST(ScrambledList, FileWithNulReadsUpToItAndSaysSo)
 {
     ProgramDirFixture fx;
-    fx.write(QStringLiteral("nul.vrk"), Scramble::scrambleBytes(QByteArray("one\r\ntw\0o\r\nthree\r\n", 19)));
-    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("nul.vrk"))), (Lines{"one", "tw"}));
+    const QByteArray text("one\r\ntw\0o\r\nthree\r\n", 19);
+    fx.write(QStringLiteral("nul.vrk"), Scramble::scrambleBytes(text));
+    fx.write(QStringLiteral("nul.vrx"), text);
+    fx.write(QStringLiteral("whole.vrx"), "one\r\ntwo");
+    bool whole = true;
+    EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("nul.vrk")), &whole), (Lines{"one", "tw"}));
+    EXPECT_FALSE(whole);
+    whole = true;
+    EXPECT_EQ(readTextLines(fx.path(QStringLiteral("nul.vrx")), {}, &whole), (Lines{"one", "tw"}));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(readTextLines(fx.path(QStringLiteral("whole.vrx")), {}, &whole), (Lines{"one", "two"}));
+    EXPECT_TRUE(whole);
+
+    // A document that must be text is refused rather than cut.
+    EXPECT_EQ(readTextDocument(fx.path(QStringLiteral("whole.vrx"))), (Lines{"one", "two"}));
+    try {
+        readTextDocument(fx.path(QStringLiteral("nul.vrx")));
+        FAIL() << "no error";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), fx.path(QStringLiteral("nul.vrx")) + QStringLiteral(" is not a text document: it holds a NUL byte"));
+    }
 }
 
 TEST(ScrambledList, SortedTargetKeepsOneOfLinesDifferingOnlyInCase)

@@ -3,7 +3,6 @@
 #include "Workspace.h"
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
-#include "data/ScrambledList.h"
 #include "settings/ProxySettings.h"
 
 void Startup::run()
@@ -51,9 +50,7 @@ void Startup::loadHelpPage()
 void Startup::loadStartupDatabase()
 {
     showingErrors(m_ws.dialogs, [&] {
-        const QString path = m_ws.dir.path(DataPaths::ClassifiedsDatabase);
-        m_ws.engines.EngineRecords().assign(ReadScrambledList(path));
-        m_ws.engines.setLoaded(path);
+        m_ws.engines.loadFile(m_ws.dir.path(DataPaths::ClassifiedsDatabase), true);
     });
     m_ws.engines.listNamesOf(m_ws.engines.EngineRecords().lines(), false);
     m_ws.editor.ClearEngineEditor();

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -74,6 +75,35 @@ bool openProfiles(Workspace &ws, CliDialogs &dialogs)
     return !dialogs.failed();
 }
 
+// The database a crawl saves into must be one that saving cannot harm: not one of the
+// main window's databases, and not a file that holds more than its records as read.
+// Returns why it is refused, or nothing.
+std::optional<QString> openCrawlDatabase(Workspace &ws, const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QStringView mainDatabase : {DataPaths::ClassifiedsDatabase, DataPaths::SearchEngineDatabase}) {
+        if (!canonical.isEmpty() && canonical == QFileInfo(ws.dir.path(mainDatabase)).canonicalFilePath())
+            return QStringLiteral("%1 is a database of the main window (Database in use); crawl into a custom "
+                                  "database instead")
+                .arg(path);
+    }
+    if (!QFileInfo::exists(path)) {
+        ws.crawlerDatabase.createDatabase(path);
+        return std::nullopt;
+    }
+    CrawlerDatabase &database = ws.crawlerDatabase;
+    database.openDatabase(path);
+    if (!database.loadedWhole())
+        return QStringLiteral("%1 could be read only up to a NUL byte in it; saving the crawl would lose the "
+                              "rest, so it is left as it is")
+            .arg(path);
+    if (!database.holdsOnlyRecords())
+        return QStringLiteral("%1 does not read as engine records; saving the crawl would replace it, so it is "
+                              "left as it is")
+            .arg(path);
+    return std::nullopt;
+}
+
 void printCounters(const Crawler::Counters &c)
 {
     printLine("Links to Crawl: " + QByteArray::number(c.linksToCrawl));
@@ -119,24 +149,23 @@ int crawl(const QStringList &args)
         return failure(QStringLiteral("no query profile named '%1'").arg(shownText(options.profile)));
 
     const QString path = QFileInfo(options.database).absoluteFilePath();
-    if (QFileInfo::exists(path))
-        ws.crawlerDatabase.openDatabase(path);
-    else
-        ws.crawlerDatabase.createDatabase(path);
+    if (const std::optional<QString> refusal = openCrawlDatabase(ws, path))
+        return failure(*refusal);
 
     CrawlerClock clock(crawler);
     QObject::connect(&crawler, &Crawler::crawlerStatusChanged, [](const QString &t) { printStatus("Crawler Status", t); });
     QObject::connect(&crawler, &Crawler::engineStatusChanged, [](const QString &t) { printStatus("Engine Status", t); });
     QObject::connect(&crawler, &Crawler::urlAddrChanged,
                      [](const QByteArray &address) { printText("Crawling Url: " + address); });
+    // A result page that began to arrive is an answer, also when it was cut at its limit.
     qint64 serviceAnswers = 0;
-    QObject::connect(&crawler.Http2(), &THttpCli::requestDone, [&](THttpCli::Failure f) {
-        if (f == THttpCli::Failure::None)
-            ++serviceAnswers;
-    });
+    QObject::connect(&crawler.Http2(), &THttpCli::documentBegin, [&] { ++serviceAnswers; });
     if (options.maxPages > 0) {
+        // Every page requested counts, result pages too: a service whose result pages
+        // lead on for ever must not hold the crawl.
         QObject::connect(&crawler, &Crawler::countersChanged, [&] {
-            if (crawler.isRunning() && crawler.counters().crawled >= options.maxPages)
+            const Crawler::Counters &c = crawler.counters();
+            if (crawler.isRunning() && c.crawled + c.engineQueries >= options.maxPages)
                 crawler.SubStopClick();
         });
     }

@@ -45,7 +45,7 @@ int meta(const QStringList &args)
             printLine(line);
         return 0;
     }
-    const std::optional<QList<QByteArray>> document = InjectMetaBlock(readTextLines(inject), block, choice.language);
+    const std::optional<QList<QByteArray>> document = InjectMetaBlock(readTextDocument(inject), block, choice.language);
     if (!document)
         return failure(QStringLiteral("%1: You must have a missing or incorrect <head> or </head> Tag.").arg(inject));
     for (const QByteArray &line : *document)

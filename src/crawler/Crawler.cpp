@@ -63,14 +63,6 @@ qsizetype linkEnd(const QByteArray &text, qsizetype &start)
     return text.indexOf('>', start);
 }
 
-// Browsers drop tabs and line breaks written inside an address; so does the crawl, which
-// keeps every address on one line of its lists.
-QByteArray withoutBreaks(QByteArray link)
-{
-    link.removeIf([](char c) { return c == '\t' || c == '\r' || c == '\n'; });
-    return link;
-}
-
 bool containsIgnoringCase(QByteArrayView text, QByteArrayView upperNeedle)
 {
     return TextCompare::upper(text).contains(upperNeedle);
@@ -422,7 +414,7 @@ void Crawler::extractLinks()
         }
         from = end;
         Q_EMIT extractorProgress(end, m_pageText.size());
-        const QByteArray link = withoutBreaks(m_pageText.mid(start, end - start));
+        const QByteArray link = linkFromPage(QByteArrayView(m_pageText).sliced(start, end - start));
         if (link.size() > MaxLinkLength || !link.contains("http://"))
             continue;
         const TAddress parts = SplitAddress(link);

@@ -9,6 +9,8 @@
 #include "engines/DatabaseChoice.h"
 #include "engines/EngineDatabase.h"
 
+#include <algorithm>
+
 CrawlerDatabase::CrawlerDatabase(const ProgramDir &dir, const EngineDatabase &mainDatabase, Dialogs &dialogs,
                                  QObject *parent)
     : QObject(parent)
@@ -41,6 +43,7 @@ void CrawlerDatabase::createDatabase(const QString &path)
     writeWholeFile(path, {});
     m_records.clear();
     m_loaded = path;
+    m_loadedWhole = true;
     Q_EMIT loadedChanged(path);
     m_keyList.clear();
     m_rowsByUrl.clear();
@@ -63,8 +66,10 @@ void CrawlerDatabase::OpenProClick()
 
 void CrawlerDatabase::openDatabase(const QString &path)
 {
-    m_records.assign(isScrambledPath(path) ? ReadScrambledList(path) : readTextLines(path));
+    bool whole = true;
+    m_records.assign(isScrambledPath(path) ? ReadScrambledList(path, &whole) : readTextLines(path, {}, &whole));
     m_loaded = path;
+    m_loadedWhole = whole;
     Q_EMIT loadedChanged(path);
     QList<QByteArray> names;
     names.reserve(m_records.size());
@@ -81,15 +86,25 @@ void CrawlerDatabase::openDatabase(const QString &path)
 
 void CrawlerDatabase::FileSaveClick()
 {
+    if (!m_loadedWhole && !confirmSaveOverPartlyRead(m_dialogs, m_loaded))
+        return;
     showingErrors(m_dialogs, [&] { saveDatabase(); });
 }
 
-void CrawlerDatabase::saveDatabase() const
+void CrawlerDatabase::saveDatabase()
 {
     if (isScrambledPath(m_loaded))
         WriteScrambledList(m_records.lines(), m_loaded);
     else
         writeTextLines(m_records.lines(), m_loaded);
+    m_loadedWhole = true;
+}
+
+bool CrawlerDatabase::holdsOnlyRecords() const
+{
+    const QList<QByteArray> &lines = m_records.lines();
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QByteArray &line) { return line.isEmpty() || isEngineRecordLine(line); });
 }
 
 void CrawlerDatabase::KeyListClick(int row)

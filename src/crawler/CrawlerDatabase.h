@@ -33,6 +33,12 @@ public:
     // The file in use; empty until a database is created or opened.
     const QString &loaded() const { return m_loaded; }
     bool isLoaded() const { return !m_loaded.isEmpty(); }
+    // Whether the file was read to its end: a NUL byte ends the text of a list, and the
+    // records after it were not read, so saving over the file would lose them.
+    bool loadedWhole() const { return m_loadedWhole; }
+    // Whether every line read is an engine record (empty lines aside): a file of another
+    // kind would be replaced by the crawl's records on saving.
+    bool holdsOnlyRecords() const;
 
     int keyListIndex() const { return m_keyListIndex; }
 
@@ -45,7 +51,8 @@ public:
     // Tells the list that formVariables() changed.
     void formVariablesChanged() { Q_EMIT shownChanged(); }
 
-    // "Create New Database", "Open database", "Save current database".
+    // "Create New Database", "Open database", "Save current database". Saving over a file
+    // that was read only in part asks first.
     void FileNewClick();
     void OpenProClick();
     void FileSaveClick();
@@ -56,7 +63,7 @@ public:
     // a failed open leaves everything as it was.
     void createDatabase(const QString &path);
     void openDatabase(const QString &path);
-    void saveDatabase() const;
+    void saveDatabase();
 
     // Selects the name at `row` and shows its record; returns the record's Site_Url.
     QByteArray selectName(qsizetype row);
@@ -90,6 +97,7 @@ private:
     SortedTextList m_records;
     TextListModel m_keyList{TextListModel::Order::AsAdded};
     QString m_loaded;
+    bool m_loadedWhole = true;
     int m_keyListIndex = -1;
     TEngineRecord m_shown;
     // The rows of the saved list by the page address of their record, for the crawl to

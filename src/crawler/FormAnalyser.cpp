@@ -57,12 +57,15 @@ bool containsAssignment(QByteArrayView upperTag, QByteArrayView assignment, QByt
 }
 
 // A record line ends each field at "|": one taken from a page would shift every field
-// after it. Encoded, it reaches the form's server as the same byte.
+// after it. A NUL would end the list that the line is read back from, and every record
+// after it would be lost. Encoded, both reach the form's server as the same byte.
 QByteArray fieldText(QByteArrayView text)
 {
     QByteArray field = text.toByteArray();
     if (field.contains('|'))
         field.replace("|", "%7C");
+    if (field.contains('\0'))
+        field.replace(QByteArrayView("\0", 1), "%00");
     return field;
 }
 
@@ -483,8 +486,9 @@ void PieceAnalysis::store(Outcome &outcome)
     const QByteArray built = BuildEngineRecordLine(m_fields);
     QByteArray line(built.size(), Qt::Uninitialized);
     char *out = line.data();
+    // The line must stay one line of the list it is read back from, whatever the page held.
     for (const char c : built) {
-        if (c != '\r' && c != '\n')
+        if (c != '\r' && c != '\n' && c != '\0')
             *out++ = c == ' ' ? '+' : c;
     }
     line.truncate(out - line.constData());

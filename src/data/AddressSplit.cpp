@@ -51,6 +51,64 @@ QByteArray hostBaseName(QByteArrayView address)
     return dot < 0 ? QByteArray() : name.first(dot);
 }
 
+QByteArray linkFromPage(QByteArrayView raw)
+{
+    QByteArray link;
+    link.reserve(raw.size());
+    for (const char c : raw) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (b < 0x20 || b == 0x7f) {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            link += '%';
+            link += Hex[b >> 4];
+            link += Hex[b & 0xf];
+        } else {
+            link += c;
+        }
+    }
+    return link;
+}
+
+QByteArray schemeOf(QByteArrayView link)
+{
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (link.isEmpty() || !isLetter(link[0]))
+        return {};
+    for (qsizetype i = 1; i < link.size(); ++i) {
+        const char c = link[i];
+        if (c == ':')
+            return link.first(i).toByteArray().toLower();
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return {};
+}
+
+QByteArray withLowerCaseOrigin(QByteArray address)
+{
+    const qsizetype schemeEnd = address.indexOf("://");
+    if (schemeEnd < 0)
+        return address;
+    const qsizetype hostStart = schemeEnd + 3;
+    qsizetype authorityEnd = hostStart;
+    while (authorityEnd < address.size() && !QByteArrayView("/?#").contains(address[authorityEnd]))
+        ++authorityEnd;
+    // The user name and password before an "@" keep their case.
+    const qsizetype at = QByteArrayView(address).first(authorityEnd).lastIndexOf('@');
+    const qsizetype host = at >= hostStart ? at + 1 : hostStart;
+    const auto lower = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (address[i] >= 'A' && address[i] <= 'Z')
+                address[i] = char(address[i] + ('a' - 'A'));
+        }
+    };
+    lower(0, schemeEnd);
+    lower(host, authorityEnd);
+    return address;
+}
+
 bool isHttpAddress(QByteArrayView address)
 {
     const TAddress parts = SplitAddress(address);

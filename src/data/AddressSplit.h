@@ -31,6 +31,20 @@ QByteArray originOf(const TAddress &address);
 // when the host has no ".".
 QByteArray hostBaseName(QByteArrayView address);
 
+// A link as a browser takes it from a page: tabs and line breaks written inside it are
+// dropped, and the other control bytes (NUL and DEL among them) are percent-encoded, so
+// that no list the link is kept in is cut or broken by it.
+QByteArray linkFromPage(QByteArrayView raw);
+
+// The scheme a link begins with, lower-cased, as the URL standard reads one (a letter,
+// then letters, digits, "+", "-" or ".", then ":"); empty when the link has none and is
+// relative.
+QByteArray schemeOf(QByteArrayView link);
+
+// The address with its scheme and host in lower case: both are compared without regard to
+// case, so two spellings of one site become one address. The rest stays as written.
+QByteArray withLowerCaseOrigin(QByteArray address);
+
 // Whether the address can be requested: http or https, with a host.
 bool isHttpAddress(QByteArrayView address);
 

@@ -54,3 +54,14 @@ bool showingErrors(Dialogs &dialogs, Step &&step)
         return false;
     }
 }
+
+// A list that was read only up to a NUL byte is about to be written over its file: the
+// user decides whether the rest of the file may go. True for Yes.
+inline bool confirmSaveOverPartlyRead(Dialogs &dialogs, const QString &path)
+{
+    return dialogs.question(QStringLiteral("Database read in part"),
+                            QStringLiteral("%1 could be read only up to a NUL byte in it. Saving replaces the whole "
+                                           "file with what was read, and the rest of it is lost.\n"
+                                           "Do you want to save anyway?")
+                                .arg(path));
+}

@@ -67,6 +67,12 @@ TEngineRecord ParseEngineRecord(QByteArrayView line)
     return record;
 }
 
+bool isEngineRecordLine(QByteArrayView line)
+{
+    const qsizetype eq = line.indexOf('=');
+    return eq > 0 && line.indexOf('|', eq + 1) >= 0;
+}
+
 QByteArray BuildEngineRecordLine(const TEngineRecord &record)
 {
     qsizetype total = record.Site_Name.size() + 1 + EngineFieldCount;

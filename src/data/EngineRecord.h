@@ -63,6 +63,10 @@ struct TEngineRecord
 // A line without "=" has an empty name and empty fields.
 TEngineRecord ParseEngineRecord(QByteArrayView line);
 
+// Whether a line has the shape of a record: a name, "=", and at least one field ended
+// by "|" (a record with fewer fields than 37 is one).
+bool isEngineRecordLine(QByteArrayView line);
+
 // The name, "=", and every field followed by "|".
 QByteArray BuildEngineRecordLine(const TEngineRecord &record);
 

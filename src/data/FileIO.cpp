@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace PlatformMessages {
 QString cannotOpenFile(const QString &path) { return QStringLiteral("Cannot open file %1").arg(path); }
 QString cannotCreateFile(const QString &path) { return QStringLiteral("Cannot create file %1").arg(path); }
@@ -13,6 +19,10 @@ QString unableToWriteTo(const QString &path) { return QStringLiteral("Unable to 
 QString notAValidInteger(const QByteArray &text)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text));
+}
+QString notATextDocument(const QString &path)
+{
+    return QStringLiteral("%1 is not a text document: it holds a NUL byte").arg(path);
 }
 } // namespace PlatformMessages
 
@@ -53,4 +63,24 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
 {
     if (!saveWholeFile(path, bytes))
         throw UserError(PlatformMessages::cannotCreateFile(path));
+}
+
+std::unique_ptr<QFile> createNamelessFile(const QString &folder, const QString &shownPath)
+{
+    const QByteArray folderName = QFile::encodeName(folder);
+    int fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        QByteArray name = folderName + "/.orvane-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    auto file = std::make_unique<QFile>();
+    if (fd < 0 || !file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw UserError(PlatformMessages::cannotCreateFile(shownPath));
+    }
+    return file;
 }

@@ -4,7 +4,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QFile;
 
 // Whole-file reads and writes. Files are read or written in one piece and closed
 // within one call; writes go to a temporary file that replaces the target only when
@@ -21,3 +24,8 @@ QByteArray readWholeFile(const QString &path);
 
 // Replaces the file with the bytes; throws UserError "Cannot create file <path>" on failure.
 void writeWholeFile(const QString &path, QByteArrayView bytes);
+
+// A new file in `folder` that has no name, open for reading and writing: it lives only as
+// long as it is open, so nothing of it is left behind, however the program ends.
+// Throws UserError "Cannot create file <shownPath>" when the folder refuses it.
+std::unique_ptr<QFile> createNamelessFile(const QString &folder, const QString &shownPath);

@@ -53,10 +53,10 @@ QByteArray unscrambleBytes(QByteArrayView stored)
 
 } // namespace Scramble
 
-QList<QByteArray> ReadScrambledList(const QString &path)
+QList<QByteArray> ReadScrambledList(const QString &path, bool *whole)
 {
     Scramble::Unscrambler unscrambler;
-    return readTextLines(path, [&unscrambler](unsigned char *p, qsizetype n) { unscrambler.apply(p, n); });
+    return readTextLines(path, [&unscrambler](unsigned char *p, qsizetype n) { unscrambler.apply(p, n); }, whole);
 }
 
 void WriteScrambledList(const QList<QByteArray> &lines, const QString &path)

@@ -24,9 +24,9 @@ QByteArray scrambleBytes(QByteArrayView plain);
 QByteArray unscrambleBytes(QByteArrayView stored);
 } // namespace Scramble
 
-// The lines of a scrambled file. Throws UserError "Cannot open file <path>"; the
-// caller's list is only replaced after a successful read.
-QList<QByteArray> ReadScrambledList(const QString &path);
+// The lines of a scrambled file; `whole` as readTextLines gives it. Throws UserError
+// "Cannot open file <path>"; the caller's list is only replaced after a successful read.
+QList<QByteArray> ReadScrambledList(const QString &path, bool *whole = nullptr);
 
 // Writes the lines scrambled, replacing the file whole.
 // Throws UserError "Cannot create file <path>".

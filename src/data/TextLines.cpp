@@ -99,7 +99,7 @@ QByteArray joinLines(const QList<QByteArray> &lines)
     return text;
 }
 
-QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode)
+QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode, bool *whole)
 {
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
@@ -117,7 +117,18 @@ QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode)
             decode(reinterpret_cast<unsigned char *>(block.data()), got);
         splitter.feed(QByteArrayView(block.constData(), got));
     }
+    if (whole)
+        *whole = !splitter.ended();
     return splitter.finish();
+}
+
+QList<QByteArray> readTextDocument(const QString &path)
+{
+    bool whole = true;
+    QList<QByteArray> lines = readTextLines(path, {}, &whole);
+    if (!whole)
+        throw UserError(PlatformMessages::notATextDocument(path));
+    return lines;
 }
 
 void writeTextLines(const QList<QByteArray> &lines, const QString &path)

@@ -23,9 +23,15 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // The lines of a file, read block by block through one small buffer, so that a file of
 // many megabytes costs the memory of its lines and not a second copy of the file. Each
 // block passes through `decode` (in place) before it is split; a NUL ends the text.
+// `whole`, when given, tells whether the text ran to the end of the file: a list that
+// stopped at a NUL is not the whole file, and writing it back would lose the rest.
 // Throws UserError "Cannot open file <path>".
 using BlockDecoder = std::function<void(unsigned char *bytes, qsizetype size)>;
-QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode = {});
+QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode = {}, bool *whole = nullptr);
+
+// The lines of a document that must be text: a NUL byte in it refuses it, with the
+// UserError "<path> is not a text document: it holds a NUL byte", rather than cutting it.
+QList<QByteArray> readTextDocument(const QString &path);
 
 // Writes the lines, each followed by CR LF, replacing the file whole.
 // Throws UserError "Cannot create file <path>".

@@ -31,4 +31,5 @@ QString cannotOpenFile(const QString &path);
 QString cannotCreateFile(const QString &path);
 QString unableToWriteTo(const QString &path);
 QString notAValidInteger(const QByteArray &text);
+QString notATextDocument(const QString &path);
 } // namespace PlatformMessages

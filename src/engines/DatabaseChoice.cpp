@@ -5,7 +5,6 @@
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
-#include "data/TextLines.h"
 #include "submit/BatchList.h"
 
 DatabaseChoice::DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor,
@@ -37,9 +36,7 @@ void DatabaseChoice::chooseSearchEngines()
 {
     select(Choice::SearchEngines);
     run([this] {
-        const QString path = m_dir.path(DataPaths::SearchEngineDatabase);
-        m_database.EngineRecords().assign(ReadScrambledList(path));
-        m_database.setLoaded(path);
+        m_database.loadFile(m_dir.path(DataPaths::SearchEngineDatabase), true);
         m_database.listNamesOf(m_database.EngineRecords().lines(), true);
         m_batch.setIncludeBatch(false);
         m_batch.recount(m_dialogs);
@@ -52,9 +49,7 @@ void DatabaseChoice::chooseClassifieds()
     select(Choice::Classifieds);
     run([this] {
         m_batch.setIncludeBatch(true);
-        const QString path = m_dir.path(DataPaths::ClassifiedsDatabase);
-        m_database.EngineRecords().assign(ReadScrambledList(path));
-        m_database.setLoaded(path);
+        m_database.loadFile(m_dir.path(DataPaths::ClassifiedsDatabase), true);
         m_database.listNamesOf(m_database.EngineRecords().lines(), false);
         m_editor.ClearEngineEditor();
         m_editor.showFirstEngine();
@@ -100,8 +95,7 @@ void DatabaseChoice::chooseCustomDatabase()
 void DatabaseChoice::loadCustomDatabase(const QString &path)
 {
     run([this, &path] {
-        m_database.EngineRecords().assign(isScrambledCustomPath(path) ? ReadScrambledList(path) : readTextLines(path));
-        m_database.setLoaded(path);
+        m_database.loadFile(path, isScrambledCustomPath(path));
         m_database.listNamesOf(m_database.EngineRecords().lines(), false);
         m_editor.ClearEngineEditor();
         m_editor.showFirstEngine();

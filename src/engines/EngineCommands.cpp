@@ -109,12 +109,15 @@ bool EngineCommands::Save()
                            QStringLiteral("Do you want to save this file as a custom database?")))
         return saveAsCustomDatabase();
     const QString path = m_database.loaded();
+    if (!m_database.loadedWhole() && !confirmSaveOverPartlyRead(m_dialogs, path))
+        return false;
     const QList<QByteArray> &lines = m_database.EngineRecords().lines();
     return showingErrors(m_dialogs, [&] {
         if (isScrambledDatabasePath(path))
             WriteScrambledList(lines, path);
         else
             writeTextLines(lines, path);
+        m_database.setLoaded(path); // the file now holds the whole list
     });
 }
 

@@ -1,5 +1,6 @@
 #include "EngineDatabase.h"
 
+#include "data/ScrambledList.h"
 #include "data/TextLines.h"
 #include "data/TextCompare.h"
 
@@ -13,7 +14,16 @@ EngineDatabase::EngineDatabase(QObject *parent)
 void EngineDatabase::setLoaded(const QString &path)
 {
     m_loaded = path;
+    m_loadedWhole = true;
     Q_EMIT loadedChanged(path);
+}
+
+void EngineDatabase::loadFile(const QString &path, bool scrambled)
+{
+    bool whole = true;
+    m_records.assign(scrambled ? ReadScrambledList(path, &whole) : readTextLines(path, {}, &whole));
+    setLoaded(path);
+    m_loadedWhole = whole;
 }
 
 void EngineDatabase::setKeyListIndex(int index)

@@ -31,6 +31,13 @@ public:
     // The full path of the file last loaded (the "Loaded" label).
     const QString &loaded() const { return m_loaded; }
     void setLoaded(const QString &path);
+    // Whether that file was read to its end: a NUL byte ends the text of a list, and the
+    // records after it were not read, so saving over the file would lose them.
+    bool loadedWhole() const { return m_loadedWhole; }
+
+    // Reads one database file, scrambled or plain text, into EngineRecords and makes it
+    // the loaded file. Throws UserError "Cannot open file <path>"; nothing changes then.
+    void loadFile(const QString &path, bool scrambled);
 
     // The selected entry of KeyList, or -1.
     int keyListIndex() const { return m_keyListIndex; }
@@ -74,5 +81,6 @@ private:
     TextListModel m_engineList{TextListModel::Order::Sorted};
     TextListModel m_excludeList{TextListModel::Order::Sorted};
     QString m_loaded;
+    bool m_loadedWhole = true;
     int m_keyListIndex = -1;
 };

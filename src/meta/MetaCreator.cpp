@@ -180,7 +180,7 @@ void MetaCreator::FileDocClick()
     if (path.isEmpty())
         return;
     showingErrors(m_dialogs, [&] {
-        m_document = readTextLines(path);
+        m_document = readTextDocument(path);
         Q_EMIT documentChanged();
     });
 }
