@@ -4,7 +4,12 @@
 
 #include "app/Workspace.h"
 #include "data/ScrambledList.h"
+#include "data/FileInstall.h"
+#include "data/RemoteText.h"
+#include "data/UserError.h"
 #include "engines/DatabaseUpdate.h"
+#include "engines/UpdateArchive.h"
+#include "net/ReadLimits.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
@@ -14,6 +19,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +104,14 @@ TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
         {"a parent folder behind a dot", RarWriter::archive({{"engines.vrk", "x=|"}, {"./../escape.txt", "out"}})},
         {"a drive", RarWriter::archive({{"engines.vrk", "x=|"}, {"C:/escape.txt", "out"}})},
         {"a file where data has a folder", RarWriter::archive({{"engines.vrk", "x=|"}, {"session", "not a folder"}})},
+        // A stored entry that declares a gigabyte, as a packed bomb would.
+        {"an entry beyond its cap", RarWriter::archive({{"engines.vrk", "x=|", Entry::Kind::File, 1u << 30}})},
+        {"entries beyond the archive's cap",
+         RarWriter::archive({{"engines.vrk", "x=|", Entry::Kind::File, 30u << 20},
+                             {"data.vrk", "y=|", Entry::Kind::File, 30u << 20},
+                             {"more.vrk", "z=|", Entry::Kind::File, 30u << 20}})},
+        {"a stored entry whose bytes fail its CRC",
+         RarWriter::archive({{"un.pac", "engines.vrk\r\n"}, {"engines.vrk", "x=|", Entry::Kind::File, {}, 0x12345678}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +150,96 @@ TEST_F(Update, AFailedOrCancelledDownloadIsNoUpdate)
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("No Update"));
     expectUnchanged();
     server.closeHeld();
+}
+
+TEST_F(Update, EndlessOrSilentDownloadsAreEndedAndLeaveNothing)
+{
+    const QStringList dataBefore = QDir(fx.path(QStringLiteral("data"))).entryList(QDir::AllEntries | QDir::Hidden);
+    const auto dataUnchanged = [&] {
+        EXPECT_EQ(QDir(fx.path(QStringLiteral("data"))).entryList(QDir::AllEntries | QDir::Hidden), dataBefore);
+    };
+    // While the download runs, the data folder shows no file of it, so a killed update
+    // can leave none behind.
+    bool checkedDuringDownload = false;
+    QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [&](const QString &s) {
+        if (!checkedDuringDownload && s.mid(8, 1).front().isDigit()) {
+            checkedDuringDownload = true;
+            dataUnchanged();
+        }
+    });
+    // A body that goes on past what an update may hold.
+    const QByteArray megabyte(1024 * 1024, 'x');
+    server.setAnswer(DatabaseUpdate::Path,
+                     Answer::status("HTTP/1.0 200 OK", QList<QByteArray>(UpdateArchive::MaxTotalBytes / megabyte.size() + 8, megabyte)));
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(checkedDuringDownload);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 The update is larger than 64 MB")))
+        << statuses.last().toStdString();
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("No Update"));
+    expectUnchanged();
+    dataUnchanged();
+
+    // A server that sends the header and then nothing is left after the clock's ticks.
+    server.setAnswer(DatabaseUpdate::Path, Answer::of(Answer::Kind::Hang));
+    QObject::connect(&ws.update.client(), &THttpCli::commandSent, [this] {
+        QTimer::singleShot(0, [this] {
+            for (int i = 0; i < ReadLimits::NoDataSeconds; ++i)
+                ws.update.tick();
+        });
+    });
+    statuses.clear();
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Request_Timeout"))) << statuses.last().toStdString();
+    expectUnchanged();
+    dataUnchanged();
+    server.closeHeld();
+}
+
+TEST_F(Update, AReasonPhraseIsCutLikeEveryOther)
+{
+    server.setAnswer(DatabaseUpdate::Path, Answer::status("HTTP/1.0 503 " + QByteArray(300, 'r')));
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 503 ") + QString(RemoteText::MaxReasonPhrase, u'r')))
+        << statuses.last().toStdString();
+}
+
+TEST(FileInstall, AFileThatCannotTakeItsPlacePutsEverythingBack)
+{
+    ProgramDirFixture fx;
+    fx.write(QStringLiteral("data/engines.vrk"), "old engines");
+    fx.write(QStringLiteral("data/data.vrk"), "old data");
+    fx.write(QStringLiteral("data/blocker"), "a file where a folder is wanted");
+    QDir().mkpath(fx.path(QStringLiteral("data/folder")));
+    QDir().mkpath(fx.path(QStringLiteral("keep")));
+    const struct
+    {
+        const char *what;
+        QString failing;
+    } cases[] = {
+        {"a folder in the way", QStringLiteral("data/blocker/x.vrk")},
+        {"a target that is a folder", QStringLiteral("data/folder")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *name : {"new/engines.vrk", "new/data.vrk", "new/sub.vrk", "new/last"})
+            fx.write(QString::fromLatin1(name), name);
+        const QList<FileMove> moves{{fx.path(QStringLiteral("new/engines.vrk")), fx.path(QStringLiteral("data/engines.vrk"))},
+                                    {fx.path(QStringLiteral("new/sub.vrk")), fx.path(QStringLiteral("data/made/sub.vrk"))},
+                                    {fx.path(QStringLiteral("new/data.vrk")), fx.path(QStringLiteral("data/data.vrk"))},
+                                    {fx.path(QStringLiteral("new/last")), fx.path(c.failing)}};
+        EXPECT_THROW(installAllOrNothing(moves, fx.path(QStringLiteral("keep"))), UserError);
+        EXPECT_EQ(fx.read(QStringLiteral("data/engines.vrk")), "old engines");
+        EXPECT_EQ(fx.read(QStringLiteral("data/data.vrk")), "old data");
+        EXPECT_FALSE(fx.exists(QStringLiteral("data/made")));
+        EXPECT_EQ(fx.read(QStringLiteral("new/engines.vrk")), "new/engines.vrk");
+        EXPECT_TRUE(QDir(fx.path(QStringLiteral("keep"))).isEmpty());
+    }
+    // With every target free, all take their places.
+    const QList<FileMove> moves{{fx.path(QStringLiteral("new/engines.vrk")), fx.path(QStringLiteral("data/engines.vrk"))},
+                                {fx.path(QStringLiteral("new/sub.vrk")), fx.path(QStringLiteral("data/made/sub.vrk"))}};
+    installAllOrNothing(moves, fx.path(QStringLiteral("keep")));
+    EXPECT_EQ(fx.read(QStringLiteral("data/engines.vrk")), "new/engines.vrk");
+    EXPECT_EQ(fx.read(QStringLiteral("data/made/sub.vrk")), "new/sub.vrk");
 }
 
 TEST(CliUpdate, ExitsZeroOnlyWhenInstalled)

@@ -6,6 +6,8 @@
 #include "app/Workspace.h"
 #include "data/AddressSplit.h"
 
+#include <QTimer>
+
 int update(const QStringList &args)
 {
     QByteArray url;
@@ -22,6 +24,10 @@ int update(const QStringList &args)
     NoStartupView noWindow;
     Startup(ws, noWindow).loadSettings();
     QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &ws.update, &DatabaseUpdate::tick);
+    clock.start();
     const bool installed = ws.update.UpdateButtonClick(url.isEmpty() ? ws.update.updateAddress() : url);
     return installed ? 0 : 1;
 }

@@ -8,17 +8,21 @@
 #include <QString>
 
 class DatabaseChoice;
+class QFile;
 class Dialogs;
 
-// "DB Update": downloads the packed update (a RAR archive) into "data/tamblin.vrk",
-// tests it, extracts it into the data folder, scrambles the files that its "un.pac"
-// names, removes the temporary files and offers to load the updated databases.
+// "DB Update": downloads the packed update (a RAR archive), tests it, extracts it into
+// the data folder, scrambles the files that its "un.pac" names, removes the temporary
+// files and offers to load the updated databases.
 //
-// The archive comes from the network: an entry with an absolute path, a "..", a link or
-// anything but a file or folder fails the test, and nothing is extracted. The archive is
-// extracted into a folder of its own inside "data" first; its files replace those of
-// "data" only once every one of them has come out, so a broken or cancelled update
-// leaves the databases as they were.
+// The archive comes from the network. The download goes into a file without a name in
+// the data folder, so that nothing of it is left behind however the update ends; it is
+// ended past UpdateArchive::MaxTotalBytes, and after ReadLimits::NoDataSeconds ticks of
+// the owner's clock without data. An archive that UpdateArchive finds unusable fails the
+// test, and nothing is extracted. The archive is extracted into a folder of its own
+// inside "data" first; its files replace those of "data" all or none, once every one of
+// them has come out, so a broken, cancelled or half-moved update leaves the databases as
+// they were.
 class DatabaseUpdate : public QObject
 {
     Q_OBJECT
@@ -42,6 +46,8 @@ public:
     bool UpdateButtonClick(const QByteArray &address);
     // "Cancel": ends the download.
     void UpdateAbortClick();
+    // One second of the owner's clock while an update runs.
+    void tick();
 
     bool isRunning() const { return m_running; }
     THttpCli &client() { return m_client; }
@@ -53,13 +59,12 @@ Q_SIGNALS:
     void progress(qint64 position, qint64 maximum);
 
 private:
-    bool install(const QString &archive);
-    bool testArchive(const QString &archive);
-    // Extracts every entry below `folder`; false for an archive that cannot be read to its
-    // end. Throws UserError when a file cannot be written.
-    bool extract(const QString &archive, const QString &folder);
+    // Downloads into `download`; true when the whole archive arrived.
+    bool download(const QByteArray &address, QFile &download);
+    bool install(int archive);
     void scrambleListed(const QString &staging);
-    // Moves the extracted files into the data folder; false when one cannot take its place.
+    // Moves the extracted files into the data folder, all or none; false when one cannot
+    // take its place beside what the data folder holds.
     bool moveInto(const QString &staging, const QString &dataFolder);
     void setRunning(bool running);
     void setStatus(const QString &status);
@@ -70,4 +75,7 @@ private:
     THttpCli m_client;
     QByteArray m_host;
     bool m_running = false;
+    int m_silentTicks = 0;
+    bool m_silent = false;   // the download was ended for bringing nothing
+    bool m_tooLarge = false; // the download was ended past the size an update may have
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +31,18 @@ TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent)
     layout->addWidget(m_bar);
     layout->addWidget(m_cancel, 0, Qt::AlignRight);
     resize(360, 120);
+
+    // A download that brings nothing is ended by the update after as many seconds as a
+    // run waits for an engine; the window runs its clock while the download runs.
+    auto *clock = new QTimer(this);
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, &update, &DatabaseUpdate::tick);
+    connect(&update, &DatabaseUpdate::runningChanged, clock, [clock](bool running) {
+        if (running)
+            clock->start();
+        else
+            clock->stop();
+    });
 
     connect(m_cancel, &QPushButton::clicked, &update, &DatabaseUpdate::UpdateAbortClick);
     connect(&update, &DatabaseUpdate::statusChanged, m_info, &QLabel::setText);

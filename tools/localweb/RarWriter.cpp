@@ -1,29 +1,12 @@
 #include "RarWriter.h"
 
-#include <array>
+#include "data/Crc32.h"
+
 #include <cstdint>
 
 namespace RarWriter {
 
 namespace {
-
-std::uint32_t crc32(QByteArrayView bytes)
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char b : bytes)
-        crc = table[(crc ^ static_cast<unsigned char>(b)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 void put16(QByteArray &out, std::uint32_t v)
 {
@@ -41,7 +24,7 @@ void put32(QByteArray &out, std::uint32_t v)
 QByteArray block(const QByteArray &afterCrc)
 {
     QByteArray out;
-    put16(out, crc32(afterCrc) & 0xFFFF);
+    put16(out, Crc32::of(afterCrc) & 0xFFFF);
     return out + afterCrc;
 }
 
@@ -75,9 +58,9 @@ QByteArray archive(const QList<Entry> &entries)
         put16(head, LongBlock | (e.kind == Entry::Kind::Folder ? FolderEntry : 0));
         put16(head, std::uint32_t(32 + e.name.size()));
         put32(head, std::uint32_t(data.size())); // packed size
-        put32(head, std::uint32_t(data.size())); // unpacked size
+        put32(head, e.unpackedSize ? *e.unpackedSize : std::uint32_t(data.size())); // unpacked size
         head += char(UnixHost);
-        put32(head, crc32(data));
+        put32(head, e.crc ? *e.crc : Crc32::of(data));
         put32(head, 0x5A210000); // a DOS date in 2025
         head += char(20);        // version needed to extract
         head += char(Stored);
