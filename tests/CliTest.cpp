@@ -213,6 +213,17 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, printed);
 
+    // A record line of more than 64 KiB is printed whole, as the window stores it.
+    const QByteArray longValue(100 * 1024, 'v');
+    fx.write(QStringLiteral("long.htm"), "<form method=post action=add.cgi><input type=hidden name=id value=" + longValue
+                                             + "><input name=url></form>");
+    r = runCli(fx, {QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("long.htm"),
+                    QStringLiteral("--page-url"), url});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray longLine = r.out.split('\n').first();
+    EXPECT_EQ(ParseEngineRecord(longLine)[EngineField::Hidden], "&id=" + longValue);
+    EXPECT_EQ(ParseEngineRecord(longLine)[EngineField::Url_Name], "url");
+
     r = runCli(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url("/nourl.htm"))});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.out.endsWith("\nrequirements not met\n")) << r.out.toStdString();

@@ -243,6 +243,22 @@ TEST_F(ExtractorTest, AbortEndsAFetchThatNeverFinishes)
     server.closeHeld();
 }
 
+TEST_F(ExtractorTest, APageThatGoesOnIsReadUpToItsCapAndTheUserIsTold)
+{
+    // A form without its end, then more than the cap of filler.
+    const QByteArray megabyte(1024 * 1024, 'x');
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK", QList<QByteArray>{"<form method=post action=add.cgi>"
+                                                                                 "<input name=url>"}
+                                                                  + QList<QByteArray>(20, megabyte)));
+    dialogs.answer(false);
+    get(server.url("/endless.htm"));
+    EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{
+                                   warning("Page cut", "The page is larger than 16 MB: only its first 16 MB were read."),
+                                   AddQuestion}));
+    EXPECT_EQ(text("Url_Name"), QStringLiteral("url"));
+    EXPECT_TRUE(idle());
+}
+
 TEST_F(ExtractorTest, AnEngineShownDuringTheFetchDoesNotMixIn)
 {
     // The page has a URL input but no form tag: nothing of it sets the action.

@@ -173,6 +173,36 @@ TEST_F(SourceViewerTest, AFailureIsShownAfterWhatArrived)
     EXPECT_FALSE(abortButton()->isEnabled());
 }
 
+TEST_F(SourceViewerTest, APageThatGoesOnIsCutAtItsCap)
+{
+    const QByteArray megabyte(1024 * 1024, 'a');
+    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", QList<QByteArray>(20, megabyte)));
+    QSignalSpy finished(&ws().pageSource, &PageSource::finished);
+    ws().pageSource.Source("served", server.url("/form.htm"));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.at(0).at(0).toByteArray().size(), 16 * 1024 * 1024);
+    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("The page is larger than 16 MB: only its first 16 MB were read.")});
+}
+
+TEST_F(SourceViewerTest, ALargePageIsShownSliceBySliceInLinesOfBoundedLength)
+{
+    constexpr qsizetype Size = 5 * TSource::SliceChars;
+    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form>\r\n" + QByteArray(Size, 'a')}));
+    fetch();
+    // The window goes on answering while the box fills.
+    EXPECT_TRUE(source->isFilling());
+    EXPECT_LT(shownSource().size(), Size);
+    for (int i = 0; i < 3000 && source->isFilling(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(source->isFilling());
+    const QStringList lines = shownSource().split(u'\n');
+    ASSERT_EQ(lines.size(), 1 + (Size + TSource::MaxShownLine - 1) / TSource::MaxShownLine);
+    EXPECT_EQ(lines[0], QStringLiteral("<form>"));
+    EXPECT_EQ(lines[1], QString(TSource::MaxShownLine, u'a'));
+    EXPECT_EQ(shownSource().count(u'a'), Size);
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
 TEST_F(SourceViewerTest, TheMenuCopiesTheSelectionIntoTheEditor)
 {
     server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<input name=contact_email>"}));

@@ -35,6 +35,7 @@ TEST(SpiderRules, BaseNamesAndSiteRoots)
         {"http://shop.example.com/page.htm", "shop", "shop.example.com"},
         {"http://shop.example.com", "shop", "shop.example.com"},
         {"http://127.0.0.1:8080/dir/page.htm", "127", "127.0.0.1:8080/dir"},
+        {"HTTP://Shop.Example.COM/Dir/page.htm", "Shop", "shop.example.com/Dir"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(hostBaseName(c.address), c.base) << c.address.constData();
@@ -62,6 +63,13 @@ TEST(SpiderRules, LinksAreMadeAbsoluteAndCut)
         {"a", "http://h.example/", "a"},
         {"/x.htm", "http://127.0.0.1:81/a.htm", "http://127.0.0.1:81/x.htm"},
         {"x.htm", "https://h.example/a/b.htm", "https://h.example/a/x.htm"},
+        // Scheme and host in any case are one site; the path keeps its case.
+        {"HTTP://H.Example/Dir/", "http://h.example/", "http://h.example/Dir"},
+        {"Https://User:PW@H.EXAMPLE:81/A.htm", "http://h.example/", "https://User:PW@h.example:81/A.htm"},
+        {"x.htm", "HTTP://H.EXAMPLE/dir/p.htm", "http://h.example/dir/x.htm"},
+        // Other schemes stay as written, and the NUL of a link is encoded.
+        {"file://h.example/dir/a.htm", "http://h.example/dir/", "file://h.example/dir/a.htm"},
+        {"telnet:h.example/dir", "http://h.example/dir/", "telnet:h.example/dir"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Spider::absoluteLink(c.link, c.page), c.absolute) << c.link.constData() << " on " << c.page.constData();
@@ -81,6 +89,12 @@ TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
         {"http://H.example/dir/a.htm", false}, // the root is compared case-sensitively
         {inside + QByteArray(99 - inside.size(), 'x'), true},
         {inside + QByteArray(100 - inside.size(), 'x'), false},
+        {"https://h.example/dir/a.htm", true},
+        {"file://h.example/dir/a.htm", false},
+        {"gopher://h.example/dir/a.htm", false},
+        {"dict://h.example/dir/a.htm", false},
+        {"ldap://h.example/dir/a.htm", false},
+        {"telnet:h.example/dir/a.htm", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Spider::acceptedLink(c.link, root), c.accepted) << c.link.constData();
@@ -210,6 +224,40 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
     EXPECT_EQ(missing[SessionField::Title], "");
     EXPECT_EQ(missing[SessionField::Email], "me@example.com");
     EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)
+{
+    fillContact();
+    const QByteArray port = QByteArray::number(server.port());
+    const QByteArray home = "<title>Ho\x1b[2Jme\x07</title><meta name=\"description\" content=\"de\x01sc\">"
+                            "<meta name=\"keywords\" content=\"k\x7f" "1,k2\">"
+                            "<a href=\"HTTP://LOCALHOST:" + port + "/site/a.htm\">1</a>"
+                            "<a href=\"Http://LocalHost:" + port + "/site/a.htm\">2</a><a href=\"a.htm\">3</a>"
+                            "<a href=\"big.htm\">big</a><a href=\"c.htm\">c</a>"
+                            "<a href=\"file://localhost:" + port + "/site/f.htm\">f</a>"
+                            "<a href=\"gopher://localhost:" + port + "/site/g.htm\">g</a>"
+                            "<a href=\"dict://localhost:" + port + "/site/d.htm\">d</a>"
+                            "<a href=\"telnet:localhost:" + port + "/site/t.htm\">t</a>";
+    server.setAnswer("/site/index.htm", Answer::status("HTTP/1.0 200 OK", {home}));
+    server.setAnswer("/site/a.htm", Answer::status("HTTP/1.0 200 OK", {"<title>A</title><body></body>"}));
+    // A head without a body tag, longer than any head: the next page has its own title.
+    server.setAnswer("/site/big.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Big</title>", QByteArray(300 * 1024, 'x')}));
+    server.setAnswer("/site/c.htm", Answer::status("HTTP/1.0 200 OK", {"<title>C</title>"}));
+    const QByteArray site = "http://localhost:" + port + "/site/";
+    walk(site + "index.htm");
+    EXPECT_EQ(rows("SiteList"), (QStringList{QString::fromLatin1(site + "a.htm"), QString::fromLatin1(site + "big.htm"),
+                                             QString::fromLatin1(site + "c.htm"), QString::fromLatin1(site + "index.htm")}));
+    QList<QByteArray> paths;
+    for (const auto &request : server.requests())
+        paths << request.path();
+    EXPECT_EQ(paths, (QList<QByteArray>{"/site/index.htm", "/site/a.htm", "/site/big.htm", "/site/c.htm"}));
+    const TSessionRecord start = session("1");
+    EXPECT_EQ(start[SessionField::Title], "Ho [2Jme ");
+    EXPECT_EQ(start[SessionField::Description], "de sc");
+    EXPECT_EQ(start[SessionField::Key1], "k 1");
+    EXPECT_EQ(session("3")[SessionField::Title], "Big");
+    EXPECT_EQ(session("4")[SessionField::Title], "C");
 }
 
 TEST_F(SpiderTest, TheFormIsCheckedBeforeTheWalk)

@@ -12,6 +12,7 @@
 #include "data/FileIO.h"
 #include "data/TextLines.h"
 #include "engines/EngineExtractor.h"
+#include "net/ReadLimits.h"
 #include "net/THttpCli.h"
 #include "settings/ProxySettings.h"
 #include "app/Workspace.h"
@@ -75,10 +76,13 @@ const char *const Usage =
     "                    open the crawler database FILE (created when missing; scrambled\n"
     "                    when its name ends in .cvk), crawl with the query profile NAME\n"
     "                    (\"default\" by default) and the search service of the settings or\n"
-    "                    URL until the crawl is done or N pages were crawled, save FILE and\n"
-    "                    print the status lines and the counters. Ctrl+C stops the crawl and\n"
-    "                    still saves. Exits 1 when FILE cannot be read or written or the\n"
-    "                    search service answered no query\n"
+    "                    URL until the crawl is done or N pages (result pages included)\n"
+    "                    were requested, save FILE and print the status lines and the\n"
+    "                    counters. Ctrl+C stops the crawl and still saves. Exits 1, FILE\n"
+    "                    untouched, when FILE is a database of the main window, holds lines\n"
+    "                    that are no engine records or could be read only in part; exits 1\n"
+    "                    when FILE cannot be read or written or the search service answered\n"
+    "                    no query\n"
     "  profile export NAME\n"
     "                    print the query profile NAME as key=value lines: load, timeout,\n"
     "                    string, then one accept=, ignore=, terms1=, terms2=, bonus1= and\n"
@@ -101,10 +105,7 @@ const char *const Usage =
 
 
 // How long `analyse` waits for the next data of a page.
-constexpr int NoDataSeconds = 61;
-
-// A record line is printed whole, unless a page made it absurdly long.
-constexpr qsizetype MaxRecordLine = 64 * 1024;
+constexpr int NoDataSeconds = ReadLimits::NoDataSeconds;
 
 int scramble(const QStringList &args)
 {
@@ -350,9 +351,13 @@ int analyse(const QStringList &args)
             return 1;
         }
         THttpCli client;
-        const TProxySettings proxy = LoadProxySettings(settings);
-        if (proxy.behindProxy)
+        QString passwordProblem;
+        const TProxySettings proxy = LoadProxySettings(settings, &passwordProblem);
+        if (proxy.behindProxy) {
+            if (!passwordProblem.isEmpty())
+                std::fprintf(stderr, "orvane-cli: %s\n", passwordProblem.toLocal8Bit().constData());
             ApplyProxySettings(client, proxy);
+        }
         // No one is there to press "Abort": a server that stops sending is given up after
         // as long as a run waits for an engine.
         bool silent = false;
@@ -365,7 +370,11 @@ int analyse(const QStringList &args)
         });
         QObject::connect(&client, &THttpCli::documentData, &idle, [&] { idle.start(); });
         idle.start();
-        page = EngineExtractor::fetchFormPage(client, url);
+        bool cut = false;
+        page = EngineExtractor::fetchFormPage(client, url, &cut);
+        if (cut)
+            std::fprintf(stderr, "orvane-cli: %s: %s\n", RemoteText::shown(url).constData(),
+                         ReadLimits::cutPageText().toLocal8Bit().constData());
         if (silent) {
             std::fprintf(stderr, "orvane-cli: cannot fetch %s: nothing arrived for %d seconds\n",
                          RemoteText::shown(url).constData(), NoDataSeconds);
@@ -391,7 +400,8 @@ int analyse(const QStringList &args)
     TEngineRecord fields;
     fields[EngineField::Method] = "POST"; // as the emptied editor holds it
     EngineExtractor::analysePage(page, input, fields);
-    printLine(RemoteText::shown(BuildEngineRecordLine(fields), MaxRecordLine));
+    // The line is the command's result and is printed whole, as the window stores it.
+    printLine(RemoteText::blanked(BuildEngineRecordLine(fields)));
     const bool met = EngineExtractor::meetsRequirements(fields);
     printLine(met ? "requirements met" : "requirements not met");
     return met ? 0 : 3;

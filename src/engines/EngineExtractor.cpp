@@ -5,6 +5,7 @@
 #include "EngineEditor.h"
 #include "data/AddressSplit.h"
 #include "data/Dialogs.h"
+#include "net/ReadLimits.h"
 #include "submit/BatchList.h"
 
 #include <QScopeGuard>
@@ -31,7 +32,10 @@ void EngineExtractor::Get(const QByteArray &address)
         return;
     setFetching(true);
     m_editor.ClearEngineEditor();
-    const QByteArray page = fetchFormPage(m_client, address);
+    bool cut = false;
+    const QByteArray page = fetchFormPage(m_client, address, &cut);
+    if (cut)
+        m_dialogs.warn(QStringLiteral("Page cut"), ReadLimits::cutPageText());
     analyse(address, page);
     decide();
     m_editor.refreshExtractorRows(EngineEditor::MethodRow::WhenActionKnown);
@@ -82,13 +86,19 @@ bool EngineExtractor::samePageListed(const QByteArray &address)
     return false;
 }
 
-QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &address)
+QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &address, bool *cut)
 {
     QByteArray received;
     bool urlField = false;
+    bool pageCut = false;
     const QMetaObject::Connection data =
         QObject::connect(&client, &THttpCli::documentData, &client, [&](const QByteArray &chunk) {
-            received += chunk;
+            if (pageCut)
+                return; // the rest of a chunk that came with the abort
+            if (!ReadLimits::appendWithin(received, chunk, ReadLimits::MaxPageBytes)) {
+                pageCut = true;
+                client.Abort();
+            }
             const QByteArray upper = chunk.toUpper();
             if (upper.contains("NAME=URL") || upper.contains("NAME=\"URL"))
                 urlField = true;
@@ -98,6 +108,8 @@ QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &ad
     client.setURL(address);
     client.Get();
     QObject::disconnect(data);
+    if (cut)
+        *cut = pageCut;
     return received;
 }
 

@@ -37,8 +37,9 @@ public:
 
     // The bytes of the page at `address`, fetched as "Get" does: the request ends once a
     // chunk holds "</FORM>" and this or an earlier chunk named a URL input. Failures are
-    // not reported; what was received is returned.
-    static QByteArray fetchFormPage(THttpCli &client, const QByteArray &address);
+    // not reported; what was received is returned. A page is read up to
+    // ReadLimits::MaxPageBytes; `cut`, when given, tells whether it was ended there.
+    static QByteArray fetchFormPage(THttpCli &client, const QByteArray &address, bool *cut = nullptr);
 
     // Every qualifying form piece of the page analysed, in page order, into `fields`.
     // False when the page has no such piece.

@@ -3,6 +3,7 @@
 #include "data/Dialogs.h"
 #include "data/RemoteText.h"
 #include "data/TextCodec.h"
+#include "net/ReadLimits.h"
 #include "net/THttpCli.h"
 
 PageSource::PageSource(Dialogs &dialogs, QObject *parent)
@@ -26,8 +27,14 @@ void PageSource::Source(const QByteArray &name, const QByteArray &url)
 
     THttpCli *client = m_client.get();
     connect(client, &THttpCli::commandSent, this, [this] { Q_EMIT statusChanged(QStringLiteral("Connected...")); });
+    m_cut = false;
     connect(client, &THttpCli::documentData, this, [this, client](const QByteArray &chunk) {
-        m_source += chunk;
+        if (m_cut)
+            return;
+        if (!ReadLimits::appendWithin(m_source, chunk, ReadLimits::MaxPageBytes)) {
+            m_cut = true;
+            client->Abort();
+        }
         Q_EMIT statusChanged(QStringLiteral("Loading Source (%1)").arg(client->RcvdCount()));
     });
     connect(client, &THttpCli::requestDone, this, &PageSource::done);
@@ -48,6 +55,8 @@ void PageSource::done()
     Q_EMIT statusChanged(QStringLiteral("Done..") + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
     Q_EMIT finished(m_source);
     Q_EMIT busyChanged(false);
-    if (failure != THttpCli::Failure::None)
+    if (m_cut)
+        m_dialogs.error(ReadLimits::cutPageText());
+    else if (failure != THttpCli::Failure::None)
         m_dialogs.error(shownText(RemoteText::shown(errorText.toUtf8())));
 }

@@ -12,7 +12,8 @@ class Dialogs;
 class THttpCli;
 
 // Fetches the HTML source of an engine's form page for the source viewer, reporting its
-// progress as status texts. One fetch at a time: a new one ends the one in flight.
+// progress as status texts. One fetch at a time: a new one ends the one in flight. A page
+// is read up to ReadLimits::MaxPageBytes; what arrived is shown, and the user is told.
 class PageSource : public QObject
 {
     Q_OBJECT
@@ -43,4 +44,5 @@ private:
     TProxySettings m_proxy;
     std::unique_ptr<THttpCli> m_client;
     QByteArray m_source;
+    bool m_cut = false; // the page went past the size a page is read to
 };

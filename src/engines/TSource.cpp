@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,6 +95,11 @@ TSource::TSource(PageSource &source, EngineEditor &editor, QWidget *parent)
     layout->addWidget(bottom);
     layout->addWidget(statusBar);
 
+    m_filler = new QTimer(this);
+    m_filler->setSingleShot(true);
+    m_filler->setInterval(0);
+    connect(m_filler, &QTimer::timeout, this, &TSource::fillSlice);
+
     buildPopupMenu();
     connect(m_sourceBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_sourceBox->viewport()->mapToGlobal(at)); });
@@ -127,6 +134,9 @@ void TSource::buildPopupMenu()
 
 void TSource::showStarted(const QByteArray &name)
 {
+    m_pending.clear();
+    m_filled = 0;
+    m_filler->stop();
     m_sourceBox->clear();
     m_name->setText(shownText(RemoteText::shown(name)));
     show();
@@ -134,13 +144,67 @@ void TSource::showStarted(const QByteArray &name)
     activateWindow();
 }
 
+namespace {
+
+// Every line break of the page, CR LF, LF or CR alone, ends a line of the box, and so does
+// every MaxShownLine-th character of a line.
+QString shownLines(const QByteArray &source, qsizetype maxLine)
+{
+    const QString text = shownText(source);
+    QString lines;
+    lines.reserve(text.size() + text.size() / maxLine + 1);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            lines += u'\n';
+            run = 0;
+            continue;
+        }
+        if (run == maxLine) {
+            lines += u'\n';
+            run = 0;
+        }
+        lines += c;
+        ++run;
+    }
+    return lines;
+}
+
+} // namespace
+
 void TSource::showSource(const QByteArray &source)
 {
-    // Every line break of the page, CR LF, LF or CR alone, ends a line of the box.
-    QString text = shownText(source);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    m_sourceBox->setPlainText(text);
+    m_sourceBox->clear();
+    // The box keeps no undo steps of its own filling; it starts a fresh history when full.
+    m_sourceBox->setUndoRedoEnabled(false);
+    m_pending = shownLines(source, MaxShownLine);
+    m_filled = 0;
+    fillSlice();
+}
+
+void TSource::fillSlice()
+{
+    qsizetype end = std::min(m_pending.size(), m_filled + SliceChars);
+    if (end < m_pending.size()) {
+        // A slice ends with a line, so that each line is laid out and coloured once.
+        const qsizetype lineEnd = m_pending.lastIndexOf(u'\n', end - 1);
+        if (lineEnd >= m_filled)
+            end = lineEnd + 1;
+    }
+    QTextCursor cursor(m_sourceBox->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringView(m_pending).sliced(m_filled, end - m_filled).toString());
+    m_filled = end;
+    if (isFilling()) {
+        m_filler->start();
+        return;
+    }
+    m_pending.clear();
+    m_filled = 0;
+    m_sourceBox->setUndoRedoEnabled(true);
 }
 
 // A variable name is one word: the selection goes in as typed text, without line breaks.

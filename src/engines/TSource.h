@@ -8,6 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QMenu;
+class QTimer;
 
 // The window "Source": the HTML source of the shown engine's form page, with the form
 // markup coloured, so that the user can read the form's variable names. Its context
@@ -21,11 +22,21 @@ public:
 
     QPlainTextEdit *sourceBox() const { return m_sourceBox; }
     QMenu *popupMenu() const { return m_popup; }
+    // Whether a source is still being put into the box, slice by slice.
+    bool isFilling() const { return m_filled < m_pending.size(); }
+
+    // A large source goes into the box in slices of this many characters, one per turn of
+    // the event loop, so that the window answers while a page of megabytes is shown; a
+    // line longer than MaxShownLine is shown as several, as the box cannot lay out a line
+    // of megabytes in reasonable time.
+    static constexpr qsizetype SliceChars = 64 * 1024;
+    static constexpr qsizetype MaxShownLine = 4096;
 
 private:
     void buildPopupMenu();
     void showStarted(const QByteArray &name);
     void showSource(const QByteArray &source);
+    void fillSlice();
     void copySelectionTo(int field);
 
     PageSource &m_source;
@@ -35,4 +46,7 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_abort = nullptr;
     QMenu *m_popup = nullptr;
+    QTimer *m_filler = nullptr;
+    QString m_pending; // the text being shown
+    qsizetype m_filled = 0;
 };

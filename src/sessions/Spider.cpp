@@ -261,7 +261,9 @@ void Spider::documentData(const QByteArray &chunk)
     m_head->append(text);
     readHead();
     takeLinks(text);
-    if (m_head->bodyStarted()) {
+    // The head ends where a link, a form or the body begins; a head longer than any page
+    // writes ends there too, so that pages without a body cannot pile up in it.
+    if (m_head->bodyStarted() || m_head->text.size() > MaxHeadBytes) {
         readUnendedValues();
         *m_head = HeadState();
         m_applied = {};
@@ -331,10 +333,11 @@ void Spider::setKeywords(const QByteArray &content)
 }
 
 // Values from a page are single lines of what a session keeps: the form never receives
-// more than a session file gives back.
+// more than a session file gives back, and no control byte of the page reaches the
+// session, its reports or a terminal.
 void Spider::setPageField(SessionField field, const QByteArray &value)
 {
-    m_pageValues[field] = value.left(IniDocument::MaxValueLength);
+    m_pageValues[field] = RemoteText::shown(value, IniDocument::MaxValueLength);
     m_editor.setField(field, m_pageValues[field]);
 }
 
@@ -380,9 +383,9 @@ void Spider::takeLinks(const QByteArray &text)
     }
 }
 
-void Spider::takeLink(QByteArray link)
+void Spider::takeLink(const QByteArray &rawLink)
 {
-    link = absoluteLink(std::move(link), m_page);
+    const QByteArray link = absoluteLink(linkFromPage(rawLink), m_page);
     if (link.size() > 1) {
         qsizetype item = foundAt(link);
         if (item < 0 && link == m_startAsLink)
@@ -452,7 +455,8 @@ void Spider::emitCounts()
 QByteArray Spider::siteRootOf(const QByteArray &address)
 {
     const TAddress parts = SplitAddress(address);
-    const QByteArray host = hostWithPort(parts);
+    // Links are compared with their host in lower case, and so is the root.
+    const QByteArray host = hostWithPort(parts).toLower();
     const QByteArray &p = parts.path;
     if (p.isEmpty())
         return host;
@@ -476,6 +480,12 @@ QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
         link.remove(0, dots);
     }
 
+    // A link of another scheme (file:, gopher:, telnet: ...) is no page of the site: it
+    // stays as written, and only http and https links are walked.
+    const QByteArray scheme = schemeOf(link);
+    if (!scheme.isEmpty() && scheme != "http" && scheme != "https")
+        return link;
+
     const TAddress page = SplitAddress(pageAddress);
     // The page's own scheme: an https site's links stay https.
     const QByteArray origin = originOf(page);
@@ -492,6 +502,7 @@ QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
     }
 
     if (link.size() > 1) {
+        link = withLowerCaseOrigin(std::move(link));
         if (link.endsWith('/'))
             link.chop(1);
         for (const char *cut : {"/index.", "/default."}) {
@@ -506,6 +517,8 @@ QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
 bool Spider::acceptedLink(const QByteArray &link, const QByteArray &siteRoot)
 {
     if (link.size() >= MaxLinkLength || !link.contains(siteRoot))
+        return false;
+    if (!link.startsWith("http://") && !link.startsWith("https://"))
         return false;
     const QByteArray upperLink = upper(link);
     return std::none_of(Filtered.begin(), Filtered.end(),

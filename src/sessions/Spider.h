@@ -3,6 +3,7 @@
 #include "data/NameNumbers.h"
 #include "data/SessionRecord.h"
 #include "data/TextListModel.h"
+#include "net/ReadLimits.h"
 #include "net/THttpCli.h"
 
 #include <QByteArray>
@@ -34,9 +35,11 @@ public:
     // One second of the clock, while the spider runs: a page that sends nothing for
     // NoDataTicks seconds is ended as an aborted page, and the walk goes on.
     void tick();
-    static constexpr int NoDataTicks = 61;
+    static constexpr int NoDataTicks = ReadLimits::NoDataSeconds;
     // A page is read up to this size; a stream that goes on is ended there.
-    static constexpr qint64 MaxPageBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxPageBytes = ReadLimits::MaxPageBytes;
+    // The title and META tags are looked for in at most this much of a head.
+    static constexpr qsizetype MaxHeadBytes = 256 * 1024;
 
     bool isRunning() const { return m_running; }
     // "Urls Found": every address found, sorted; the queue ("SiteToCr") of addresses still to fetch.
@@ -81,7 +84,7 @@ private:
     void setPageField(SessionField field, const QByteArray &value);
     void applyPage();
     void takeLinks(const QByteArray &text);
-    void takeLink(QByteArray link);
+    void takeLink(const QByteArray &rawLink);
     qsizetype foundAt(const QByteArray &address) const;
     QByteArray nextSessionName();
 
