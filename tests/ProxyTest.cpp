@@ -102,6 +102,36 @@ TEST_F(ProxyWindow, APlainPasswordIsReadAndProtectedAtTheNextApply)
     EXPECT_TRUE(ProxyPassword::open("sodium:AAAA") == std::nullopt);
 }
 
+TEST_F(ProxyWindow, AKeyOthersMayReadIsRefusedWithTheWayToMendIt)
+{
+    fx.write(QStringLiteral("rkd.ini"), "[Proxy]\r\nKeyProxy=1\r\nProxyHost=p\r\nProxyPassword=secret\r\n");
+    open();
+    window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
+    press("ProxySet");
+    press("ProxyApply"); // the key is made, for the user alone
+    const QString key = ProxyPassword::keyPath();
+    ASSERT_TRUE(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    const QString refusal = QStringLiteral("Permissions 0666 for '%1' are too open: the key of the proxy password must "
+                                           "be readable by you alone, and is not used. Run chmod 600 '%1' and try again.")
+                                .arg(key);
+    // At start-up the password is not opened with it, and the user is told how to mend it.
+    dialogs.clear();
+    open();
+    EXPECT_EQ(ws().proxy.password, "");
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].text, refusal);
+    // Nothing is sealed with it either.
+    const QByteArray before = settings();
+    window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
+    press("ProxySet");
+    type("HttpPass", QStringLiteral("typed again"));
+    press("ProxyApply");
+    EXPECT_EQ(dialogs.errors(), QStringList{refusal});
+    EXPECT_EQ(settings(), before);
+    QFile::remove(key); // the next test makes its own
+}
+
 TEST(ProxyPort, APortThatIsNoNumberFailsTheRequest)
 {
     LocalHttpServer proxy;

@@ -1,7 +1,6 @@
 #include "ProxyPanel.h"
 
 #include "data/Dialogs.h"
-#include "settings/ProxyPassword.h"
 
 ProxyPanel::ProxyPanel(QString settingsFile, TProxySettings &inForce, Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_settingsFile(std::move(settingsFile)), m_inForce(inForce), m_dialogs(dialogs)
@@ -18,16 +17,12 @@ void ProxyPanel::setValues(const TProxySettings &values)
 
 void ProxyPanel::LoadProxySettings()
 {
-    bool passwordLost = false;
-    m_values = ::LoadProxySettings(m_settingsFile, &passwordLost);
+    QString passwordProblem;
+    m_values = ::LoadProxySettings(m_settingsFile, &passwordProblem);
     m_inForce = m_values;
     Q_EMIT valuesChanged();
-    if (passwordLost)
-        m_dialogs.information(QStringLiteral("Proxy Setup"),
-                              QStringLiteral("The proxy password kept in the settings cannot be opened with this "
-                                             "account's key (%1 is missing or has changed). Type the password again "
-                                             "on the proxy panel and press Apply.")
-                                  .arg(ProxyPassword::keyPath()));
+    if (!passwordProblem.isEmpty())
+        m_dialogs.information(QStringLiteral("Proxy Setup"), passwordProblem);
 }
 
 void ProxyPanel::SaveProxySettings()

@@ -23,11 +23,25 @@ bool sodiumReady()
     return ready;
 }
 
+// A key that others may read protects nothing: it is refused, as ssh refuses such a
+// private key, with the way to mend it.
+void refuseIfOthersMayRead(const QFile &file)
+{
+    struct stat info;
+    if (::fstat(file.handle(), &info) != 0 || (info.st_mode & 077) == 0)
+        return;
+    throw UserError(QStringLiteral("Permissions %1 for '%2' are too open: the key of the proxy password must be "
+                                   "readable by you alone, and is not used. Run chmod 600 '%2' and try again.")
+                        .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'))
+                        .arg(file.fileName()));
+}
+
 std::optional<QByteArray> readKey()
 {
     QFile file(keyPath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    refuseIfOthersMayRead(file);
     const QByteArray key = file.read(crypto_secretbox_KEYBYTES + 1);
     if (key.size() != crypto_secretbox_KEYBYTES)
         return std::nullopt;

@@ -17,11 +17,12 @@ inline constexpr const char *Prefix = "sodium:";
 bool isProtected(const QByteArray &stored);
 
 // The protected form; an empty password stays empty. Throws UserError when the key
-// cannot be made or kept.
+// cannot be made or kept, or when others may read it.
 QByteArray protect(const QByteArray &password);
 
 // The password of a stored value; nothing when a protected value cannot be opened (its
-// key is missing or has changed, or the value was altered).
+// key is missing or has changed, or the value was altered). Throws UserError when others
+// may read the key.
 std::optional<QByteArray> open(const QByteArray &stored);
 
 // Where the key is kept.

@@ -1,20 +1,31 @@
 #include "ProxySettings.h"
 
 #include "data/IniFile.h"
+#include "data/UserError.h"
 #include "net/THttpCli.h"
 #include "settings/ProxyPassword.h"
 
-TProxySettings LoadProxySettings(const QString &settingsFile, bool *passwordLost)
+TProxySettings LoadProxySettings(const QString &settingsFile, QString *passwordProblem)
 {
     const IniDocument doc = TIniFile(settingsFile).snapshot();
     TProxySettings settings;
     settings.host = doc.value("Proxy", "ProxyHost").value_or(QByteArray());
     settings.port = doc.value("Proxy", "ProxyPort").value_or(QByteArray());
-    const std::optional<QByteArray> password =
-        ProxyPassword::open(doc.value("Proxy", "ProxyPassword").value_or(QByteArray()));
-    settings.password = password.value_or(QByteArray());
-    if (passwordLost)
-        *passwordLost = !password;
+    QString problem;
+    try {
+        const std::optional<QByteArray> password =
+            ProxyPassword::open(doc.value("Proxy", "ProxyPassword").value_or(QByteArray()));
+        settings.password = password.value_or(QByteArray());
+        if (!password)
+            problem = QStringLiteral("The proxy password kept in the settings cannot be opened with this account's "
+                                     "key (%1 is missing or has changed). Type the password again on the proxy "
+                                     "panel and press Apply.")
+                          .arg(ProxyPassword::keyPath());
+    } catch (const UserError &e) {
+        problem = e.message();
+    }
+    if (passwordProblem)
+        *passwordProblem = problem;
     settings.userName = doc.value("Proxy", "ProxyUserName").value_or(QByteArray());
     bool ok = false;
     const int keyProxy = doc.value("Proxy", "KeyProxy").value_or(QByteArray()).toInt(&ok);

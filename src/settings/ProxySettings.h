@@ -19,8 +19,9 @@ struct TProxySettings
 // Reads the settings file. A missing file or section means no proxy and empty values;
 // "KeyProxy" is a whole number, any value but 0 meaning behind a proxy. The password is
 // read from its protected form (or as it stands, when it was written in plain text); one
-// that cannot be opened reads as empty and sets `passwordLost`.
-TProxySettings LoadProxySettings(const QString &settingsFile, bool *passwordLost = nullptr);
+// that cannot be opened reads as empty, and `passwordProblem` receives what the user is
+// to be told (it stays empty when the password was read).
+TProxySettings LoadProxySettings(const QString &settingsFile, QString *passwordProblem = nullptr);
 
 // Writes the section "Proxy": "ProxyHost", "ProxyPassword" (protected), "ProxyPort",
 // "ProxyUserName" and "KeyProxy" ("1" or "0"), in this order; other sections stay.
