@@ -188,6 +188,7 @@ TEST_F(Update, EndlessOrSilentDownloadsAreEndedAndLeaveNothing)
         });
     });
     statuses.clear();
+    QTimer::singleShot(20000, &server, [this] { server.closeHeld(); }); // a hang fails the test, not the suite
     EXPECT_FALSE(run());
     EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Request_Timeout"))) << statuses.last().toStdString();
     expectUnchanged();
