@@ -51,24 +51,34 @@ QByteArray hostBaseName(QByteArrayView address)
     return dot < 0 ? QByteArray() : name.first(dot);
 }
 
-QByteArray linkFromPage(QByteArrayView raw)
+QByteArray percentEncoded(const QByteArray &bytes, bool (*encode)(unsigned char))
 {
-    QByteArray link;
-    link.reserve(raw.size());
-    for (const char c : raw) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\t' || c == '\r' || c == '\n')
-            continue;
-        if (b < 0x20 || b == 0x7f) {
-            static constexpr char Hex[] = "0123456789ABCDEF";
-            link += '%';
-            link += Hex[b >> 4];
-            link += Hex[b & 0xf];
+    qsizetype count = 0;
+    for (const char c : bytes)
+        count += encode(static_cast<unsigned char>(c));
+    if (count == 0)
+        return bytes;
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size() + 2 * count);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (encode(u)) {
+            out += '%';
+            out += Hex[u >> 4];
+            out += Hex[u & 0xf];
         } else {
-            link += c;
+            out += c;
         }
     }
-    return link;
+    return out;
+}
+
+QByteArray linkFromPage(QByteArrayView raw)
+{
+    QByteArray link = raw.toByteArray();
+    link.removeIf([](char c) { return c == '\t' || c == '\r' || c == '\n'; });
+    return percentEncoded(link, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 QByteArray schemeOf(QByteArrayView link)

@@ -31,6 +31,10 @@ QByteArray originOf(const TAddress &address);
 // when the host has no ".".
 QByteArray hostBaseName(QByteArrayView address);
 
+// The bytes for which `encode` holds written as "%" and two hex digits, the others as
+// they stand.
+QByteArray percentEncoded(const QByteArray &bytes, bool (*encode)(unsigned char));
+
 // A link as a browser takes it from a page: tabs and line breaks written inside it are
 // dropped, and the other control bytes (NUL and DEL among them) are percent-encoded, so
 // that no list the link is kept in is cut or broken by it.

@@ -1,6 +1,7 @@
 #include "THttpCli.h"
 
 #include "CurlLoop.h"
+#include "data/AddressSplit.h"
 
 #include <QEventLoop>
 #include <QMetaMethod>
@@ -51,26 +52,7 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
 // stays as stored, so the server receives the stored text.
 QByteArray requestAddress(const QByteArray &address)
 {
-    const auto mustEncode = [](unsigned char c) { return c <= 0x20 || c == '#' || c >= 0x7f; };
-    qsizetype count = 0;
-    for (const char c : address)
-        count += mustEncode(static_cast<unsigned char>(c));
-    if (count == 0)
-        return address;
-    static const char Hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(address.size() + 2 * count);
-    for (const char c : address) {
-        const auto u = static_cast<unsigned char>(c);
-        if (mustEncode(u)) {
-            out += '%';
-            out += Hex[u >> 4];
-            out += Hex[u & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return percentEncoded(address, [](unsigned char c) { return c <= 0x20 || c == '#' || c >= 0x7f; });
 }
 
 // The value of a "Location:" header line; nothing for another line.
