@@ -283,7 +283,7 @@ TEST_F(CrawlerDatabaseTest, AFileReadOnlyInPartIsSavedOverOnlyWhenTheUserSaysSo)
     dialogs.answer(false);
     db.FileSaveClick();
     ASSERT_EQ(dialogs.shown().size(), 2);
-    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Database read in part"));
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("File read in part"));
     EXPECT_TRUE(dialogs.shown().last().text.startsWith(path + QStringLiteral(" could be read only up to a NUL byte")));
     EXPECT_EQ(fx.read(QStringLiteral("data/custom/cut.cvk")), before);
 

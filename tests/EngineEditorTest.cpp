@@ -250,7 +250,7 @@ TEST_F(EngineEditorTest, SaveOverAFileReadOnlyInPartAsksFirst)
     dialogs.answer(false); // and not over the file either
     press("BitBtn4");
     ASSERT_EQ(dialogs.shown().size(), 2);
-    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Database read in part"));
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("File read in part"));
     EXPECT_EQ(fx.read(QStringLiteral("data/custom/cut.vrx")), before);
 
     dialogs.answer(false);

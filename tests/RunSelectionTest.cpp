@@ -226,4 +226,27 @@ TEST_F(RunSelectionTest, AnExcludeFileThatCannotBeWrittenIsReportedAndTheListsKe
     EXPECT_EQ(rows("EngineList"), (names({"Beta", "gamma"})));
 }
 
+TEST_F(RunSelectionTest, AnExcludeFileReadOnlyInPartIsWrittenOverOnlyWhenTheUserSaysSo)
+{
+    const QByteArray before("zeta\r\n\0omega\r\n", 13);
+    fx.write(QStringLiteral("data/exclude.tmp"), before);
+    open();
+    EXPECT_EQ(rows("ExcludeList"), names({"zeta"}));
+    dialogs.answer(false);
+    selectRows("EngineList", {0});
+    press("SpeedButton1");
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions()[0].title, QStringLiteral("File read in part"));
+    EXPECT_EQ(fx.read(QStringLiteral("data/exclude.tmp")), before);
+    EXPECT_EQ(rows("ExcludeList"), (names({"alpha", "zeta"}))); // the move stands
+
+    dialogs.answer(true);
+    selectRows("EngineList", {0});
+    press("SpeedButton1");
+    EXPECT_EQ(fx.read(QStringLiteral("data/exclude.tmp")), "alpha\r\nBeta\r\nzeta\r\n");
+    selectRows("ExcludeList", {0});
+    press("SpeedButton2"); // whole now: no question
+    EXPECT_EQ(questions().size(), 2);
+}
+
 } // namespace

@@ -87,6 +87,22 @@ TEST_F(Update, AServedArchiveIsInstalledAndScrambled)
                             [](const QString &s) { return s.startsWith(u"Status: Received ") && s.endsWith(u" bytes"); }));
 }
 
+namespace {
+
+// A sub-block after the archive header whose data size, 2^64 less its own header, would
+// lead the reader back to the block itself.
+QByteArray withHeaderLoop(QByteArray archive)
+{
+    QByteArray block("\0\0\x7A\x00\x81\x28\x00", 7); // CRC, type, flags (long, large sizes), size 40
+    block += QByteArray("\xD8\xFF\xFF\xFF", 4);          // packed size, low half
+    block += QByteArray(21, '\0');
+    block += QByteArray("\xFF\xFF\xFF\xFF", 4);          // packed size, high half
+    block += QByteArray(4, '\0');
+    return archive.insert(7 + 13, block);
+}
+
+} // namespace
+
 TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
 {
     QTemporaryDir elsewhere;
@@ -112,6 +128,10 @@ TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
                              {"more.vrk", "z=|", Entry::Kind::File, 30u << 20}})},
         {"a stored entry whose bytes fail its CRC",
          RarWriter::archive({{"un.pac", "engines.vrk\r\n"}, {"engines.vrk", "x=|", Entry::Kind::File, {}, 0x12345678}})},
+        {"a header whose sizes lead back to itself", withHeaderLoop(RarWriter::archive({{"engines.vrk", "x=|"}}))},
+        {"a list to scramble that holds a NUL",
+         RarWriter::archive({{"engines.vrk", "x=|"}, {"un.pac", QByteArray("data.vrk\r\n\0engines.vrk\r\n", 23)},
+                             {"data.vrk", "y=|"}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

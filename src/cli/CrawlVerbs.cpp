@@ -80,9 +80,8 @@ bool openProfiles(Workspace &ws, CliDialogs &dialogs)
 // Returns why it is refused, or nothing.
 std::optional<QString> openCrawlDatabase(Workspace &ws, const QString &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
     for (const QStringView mainDatabase : {DataPaths::ClassifiedsDatabase, DataPaths::SearchEngineDatabase}) {
-        if (!canonical.isEmpty() && canonical == QFileInfo(ws.dir.path(mainDatabase)).canonicalFilePath())
+        if (namesSameFile(path, ws.dir.path(mainDatabase)))
             return QStringLiteral("%1 is a database of the main window (Database in use); crawl into a custom "
                                   "database instead")
                 .arg(path);

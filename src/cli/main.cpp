@@ -13,6 +13,7 @@
 #include "data/TextLines.h"
 #include "engines/EngineExtractor.h"
 #include "net/ReadLimits.h"
+#include "net/SilenceGuard.h"
 #include "net/THttpCli.h"
 #include "settings/ProxySettings.h"
 #include "app/Workspace.h"
@@ -104,9 +105,6 @@ const char *const Usage =
     "                    status lines. Exits 0 only when the update was installed\n"
     "  --help            show this text\n";
 
-
-// How long `analyse` waits for the next data of a page.
-constexpr int NoDataSeconds = ReadLimits::NoDataSeconds;
 
 int scramble(const QStringList &args)
 {
@@ -361,24 +359,19 @@ int analyse(const QStringList &args)
         }
         // No one is there to press "Abort": a server that stops sending is given up after
         // as long as a run waits for an engine.
-        bool silent = false;
-        QTimer idle;
-        idle.setSingleShot(true);
-        idle.setInterval(NoDataSeconds * 1000);
-        QObject::connect(&idle, &QTimer::timeout, &client, [&] {
-            silent = true;
-            client.Abort();
-        });
-        QObject::connect(&client, &THttpCli::documentData, &idle, [&] { idle.start(); });
-        idle.start();
+        SilenceGuard silence(client);
+        QTimer clock;
+        clock.setInterval(1000);
+        QObject::connect(&clock, &QTimer::timeout, &silence, &SilenceGuard::tick);
+        clock.start();
         bool cut = false;
         page = EngineExtractor::fetchFormPage(client, url, &cut);
         if (cut)
             std::fprintf(stderr, "orvane-cli: %s: %s\n", RemoteText::shown(url).constData(),
                          ReadLimits::cutPageText().toLocal8Bit().constData());
-        if (silent) {
+        if (silence.endedSilentRequest()) {
             std::fprintf(stderr, "orvane-cli: cannot fetch %s: nothing arrived for %d seconds\n",
-                         RemoteText::shown(url).constData(), NoDataSeconds);
+                         RemoteText::shown(url).constData(), ReadLimits::NoDataSeconds);
             return 1;
         }
         // Only the end of the form stops a fetch early; any other failure means the page
@@ -401,7 +394,8 @@ int analyse(const QStringList &args)
     TEngineRecord fields;
     fields[EngineField::Method] = "POST"; // as the emptied editor holds it
     EngineExtractor::analysePage(page, input, fields);
-    // The line is the command's result and is printed whole, as the window stores it.
+    // The line is the command's result: printed whole, however long, with only its control
+    // characters blanked for the terminal.
     printLine(RemoteText::blanked(BuildEngineRecordLine(fields)));
     const bool met = EngineExtractor::meetsRequirements(fields);
     printLine(met ? "requirements met" : "requirements not met");

@@ -5,7 +5,6 @@
 #include "data/FileIO.h"
 #include "data/ScrambledList.h"
 #include "data/TextCompare.h"
-#include "data/TextLines.h"
 #include "engines/DatabaseChoice.h"
 #include "engines/EngineDatabase.h"
 
@@ -67,7 +66,7 @@ void CrawlerDatabase::OpenProClick()
 void CrawlerDatabase::openDatabase(const QString &path)
 {
     bool whole = true;
-    m_records.assign(isScrambledPath(path) ? ReadScrambledList(path, &whole) : readTextLines(path, {}, &whole));
+    m_records.assign(readDatabaseLines(path, isScrambledPath(path), &whole));
     m_loaded = path;
     m_loadedWhole = whole;
     Q_EMIT loadedChanged(path);
@@ -93,10 +92,7 @@ void CrawlerDatabase::FileSaveClick()
 
 void CrawlerDatabase::saveDatabase()
 {
-    if (isScrambledPath(m_loaded))
-        WriteScrambledList(m_records.lines(), m_loaded);
-    else
-        writeTextLines(m_records.lines(), m_loaded);
+    writeDatabaseLines(m_records.lines(), m_loaded, isScrambledPath(m_loaded));
     m_loadedWhole = true;
 }
 

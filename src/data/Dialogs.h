@@ -59,7 +59,7 @@ bool showingErrors(Dialogs &dialogs, Step &&step)
 // user decides whether the rest of the file may go. True for Yes.
 inline bool confirmSaveOverPartlyRead(Dialogs &dialogs, const QString &path)
 {
-    return dialogs.question(QStringLiteral("Database read in part"),
+    return dialogs.question(QStringLiteral("File read in part"),
                             QStringLiteral("%1 could be read only up to a NUL byte in it. Saving replaces the whole "
                                            "file with what was read, and the rest of it is lost.\n"
                                            "Do you want to save anyway?")

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PlatformMessages {
@@ -63,6 +63,30 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
 {
     if (!saveWholeFile(path, bytes))
         throw UserError(PlatformMessages::cannotCreateFile(path));
+}
+
+namespace {
+
+// The folder (with its links resolved) and the name a write to `path` reaches.
+QString writtenPath(const QString &path)
+{
+    QFileInfo info(path);
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+} // namespace
+
+bool namesSameFile(const QString &a, const QString &b)
+{
+    if (writtenPath(a) == writtenPath(b))
+        return true;
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::unique_ptr<QFile> createNamelessFile(const QString &folder, const QString &shownPath)

@@ -25,6 +25,11 @@ QByteArray readWholeFile(const QString &path);
 // Replaces the file with the bytes; throws UserError "Cannot create file <path>" on failure.
 void writeWholeFile(const QString &path, QByteArrayView bytes);
 
+// Whether writing to `a` would write to the file `b` names, also where neither exists
+// yet: one folder and name once a symbolic link is followed, or one file reached by two
+// links.
+bool namesSameFile(const QString &a, const QString &b);
+
 // A new file in `folder` that has no name, open for reading and writing: it lives only as
 // long as it is open, so nothing of it is left behind, however the program ends.
 // Throws UserError "Cannot create file <shownPath>" when the folder refuses it.

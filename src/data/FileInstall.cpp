@@ -22,15 +22,18 @@ public:
     void madeFolder(const QString &folder) { m_steps.append({Step::Folder, folder, {}}); }
     void moved(const QString &from, const QString &to) { m_steps.append({Step::Move, from, to}); }
 
-    void undo()
+    // False when a file could not be moved back.
+    bool undo()
     {
+        bool undone = true;
         for (auto it = m_steps.crbegin(); it != m_steps.crend(); ++it) {
             if (it->kind == Step::Move)
-                renamed(it->to, it->from);
+                undone = renamed(it->to, it->from) && undone;
             else
                 QDir().rmdir(it->from);
         }
         m_steps.clear();
+        return undone;
     }
 
 private:
@@ -78,8 +81,11 @@ void installAllOrNothing(const QList<FileMove> &moves, const QString &keepFolder
                 journal.moved(move.source, move.target);
         }
         if (!placed) {
-            journal.undo();
-            throw UserError(PlatformMessages::cannotCreateFile(move.target));
+            QString message = PlatformMessages::cannotCreateFile(move.target);
+            if (!journal.undo())
+                message += QStringLiteral("; not every file could be put back, and the files replaced are kept in %1")
+                               .arg(keepFolder);
+            throw UserError(message);
         }
     }
 }

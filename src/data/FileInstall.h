@@ -17,5 +17,6 @@ struct FileMove
 // every step is one rename. A target that is a folder is not replaced.
 //
 // Throws UserError "Cannot create file <target>" for the first target that failed, after
-// everything has been put back.
+// everything has been put back; should a step back fail too, the message says so, and
+// what was replaced stays in `keepFolder` for the caller to keep.
 void installAllOrNothing(const QList<FileMove> &moves, const QString &keepFolder);

@@ -64,6 +64,19 @@ void WriteScrambledList(const QList<QByteArray> &lines, const QString &path)
     writeWholeFile(path, Scramble::scrambleBytes(joinLines(lines)));
 }
 
+QList<QByteArray> readDatabaseLines(const QString &path, bool scrambled, bool *whole)
+{
+    return scrambled ? ReadScrambledList(path, whole) : readTextLines(path, {}, whole);
+}
+
+void writeDatabaseLines(const QList<QByteArray> &lines, const QString &path, bool scrambled)
+{
+    if (scrambled)
+        WriteScrambledList(lines, path);
+    else
+        writeTextLines(lines, path);
+}
+
 void ScrambleFile(const QString &source, const QString &target)
 {
     writeWholeFile(target, Scramble::scrambleBytes(readWholeFile(source)));

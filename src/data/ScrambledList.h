@@ -32,6 +32,11 @@ QList<QByteArray> ReadScrambledList(const QString &path, bool *whole = nullptr);
 // Throws UserError "Cannot create file <path>".
 void WriteScrambledList(const QList<QByteArray> &lines, const QString &path);
 
+// The lines of a database file, kept scrambled or as plain text (which of the two, the
+// file's name says, by a rule of the caller's); `whole` as readTextLines gives it.
+QList<QByteArray> readDatabaseLines(const QString &path, bool scrambled, bool *whole = nullptr);
+void writeDatabaseLines(const QList<QByteArray> &lines, const QString &path, bool scrambled);
+
 // Scrambles the bytes of source as they are (no line handling) into target, which may
 // be the same file. Throws UserError on a failed read or write.
 void ScrambleFile(const QString &source, const QString &target);

@@ -13,7 +13,6 @@
 #include "data/UserError.h"
 #include "engines/DatabaseChoice.h"
 #include "engines/UpdateArchive.h"
-#include "net/ReadLimits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -61,10 +60,8 @@ void DatabaseUpdate::UpdateAbortClick()
 
 void DatabaseUpdate::tick()
 {
-    if (m_running && m_client.isBusy() && ++m_silentTicks >= ReadLimits::NoDataSeconds) {
-        m_silent = true;
-        m_client.Abort();
-    }
+    if (m_running)
+        m_silence.tick();
 }
 
 bool DatabaseUpdate::UpdateButtonClick(const QByteArray &address)
@@ -92,12 +89,10 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
 {
     setRunning(true);
     setStatus(QStringLiteral("Status: Loading"));
-    m_silentTicks = 0;
-    m_silent = false;
+    m_silence.reset();
     m_tooLarge = false;
     bool writeFailed = false;
     const QMetaObject::Connection data = connect(&m_client, &THttpCli::documentData, this, [&](const QByteArray &chunk) {
-        m_silentTicks = 0;
         if (m_client.RcvdCount() > UpdateArchive::MaxTotalBytes) {
             m_tooLarge = true;
             m_client.Abort();
@@ -117,7 +112,7 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
     if (failure == THttpCli::Failure::None) {
         setStatus(QStringLiteral("Status: Received %1 bytes").arg(file.size()));
     } else {
-        const QString reason = m_silent     ? QStringLiteral("Request_Timeout")
+        const QString reason = m_silence.endedSilentRequest() ? QStringLiteral("Request_Timeout")
                                : m_tooLarge ? QStringLiteral("The update is larger than %1 MB")
                                                   .arg(UpdateArchive::MaxTotalBytes / (1024 * 1024))
                                : m_client.ReasonPhrase().isEmpty()
@@ -146,6 +141,7 @@ bool DatabaseUpdate::install(int archiveFile)
         return false;
     }
     bool corrupted = false;
+    const QString kept = staging.filePath(QStringLiteral("replaced"));
     const bool done = showingErrors(m_dialogs, [&] {
         const QString extracted = staging.filePath(QStringLiteral("files"));
         const auto progress = [this](qint64 done, qint64 size) { Q_EMIT this->progress(done, size); };
@@ -153,23 +149,30 @@ bool DatabaseUpdate::install(int archiveFile)
             corrupted = true;
             return;
         }
-        scrambleListed(extracted);
-        corrupted = !moveInto(extracted, dataFolder);
+        corrupted = !scrambleListed(extracted) || !moveInto(extracted, dataFolder, kept);
     });
+    // Databases that a failed install could not put back must not go with the staging folder.
+    if (!done && !QDir(kept).isEmpty())
+        staging.setAutoRemove(false);
     if (corrupted)
         m_dialogs.information(QStringLiteral("UpdateBox"), QStringLiteral("Archive is corrupted"));
     return done && !corrupted;
 }
 
-void DatabaseUpdate::scrambleListed(const QString &staging)
+bool DatabaseUpdate::scrambleListed(const QString &staging)
 {
     // Only files that came with the archive, each once: a line naming another file of the
     // data folder, or one that leaves it, is passed over.
     const QString list = staging + u'/' + ListFile.toString();
     if (!QFileInfo::exists(list))
-        return;
+        return true;
+    // A list cut at a NUL would leave the files after it unscrambled, unreadable as databases.
+    bool whole = true;
+    const QList<QByteArray> lines = readTextLines(list, {}, &whole);
+    if (!whole)
+        return false;
     QSet<QString> done;
-    for (const QByteArray &line : readTextLines(list)) {
+    for (const QByteArray &line : lines) {
         const QString name = QString::fromUtf8(line).trimmed().replace(u'\\', u'/');
         if (name.isEmpty() || !UpdateArchive::staysInside(name) || done.contains(name))
             continue;
@@ -181,9 +184,10 @@ void DatabaseUpdate::scrambleListed(const QString &staging)
         ScrambleFile(file, file);
     }
     QFile::remove(list);
+    return true;
 }
 
-bool DatabaseUpdate::moveInto(const QString &staging, const QString &dataFolder)
+bool DatabaseUpdate::moveInto(const QString &staging, const QString &dataFolder, const QString &kept)
 {
     // Every file must be able to take its place before any does: a file where the data
     // folder has a folder, or the other way round, refuses the whole archive.
@@ -206,7 +210,6 @@ bool DatabaseUpdate::moveInto(const QString &staging, const QString &dataFolder)
         moves.append({staging + u'/' + relative, path});
     }
     // What the files replace is kept beside them until all are in place.
-    const QString kept = QFileInfo(staging).path() + QStringLiteral("/replaced");
     if (!QDir().mkpath(kept))
         throw UserError(PlatformMessages::cannotCreateFile(kept));
     installAllOrNothing(moves, kept);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ProgramDir.h"
+#include "net/SilenceGuard.h"
 #include "net/THttpCli.h"
 
 #include <QByteArray>
@@ -21,8 +22,8 @@ class Dialogs;
 // the owner's clock without data. An archive that UpdateArchive finds unusable fails the
 // test, and nothing is extracted. The archive is extracted into a folder of its own
 // inside "data" first; its files replace those of "data" all or none, once every one of
-// them has come out, so a broken, cancelled or half-moved update leaves the databases as
-// they were.
+// them has come out, so a broken or cancelled update, or one whose files cannot all take
+// their places, leaves the databases as they were.
 class DatabaseUpdate : public QObject
 {
     Q_OBJECT
@@ -62,10 +63,12 @@ private:
     // Downloads into `download`; true when the whole archive arrived.
     bool download(const QByteArray &address, QFile &download);
     bool install(int archive);
-    void scrambleListed(const QString &staging);
-    // Moves the extracted files into the data folder, all or none; false when one cannot
-    // take its place beside what the data folder holds.
-    bool moveInto(const QString &staging, const QString &dataFolder);
+    // Scrambles the files "un.pac" names; false when the list itself is damaged.
+    bool scrambleListed(const QString &staging);
+    // Moves the extracted files into the data folder, all or none, keeping what they
+    // replace in `kept` meanwhile; false when one cannot take its place beside what the
+    // data folder holds.
+    bool moveInto(const QString &staging, const QString &dataFolder, const QString &kept);
     void setRunning(bool running);
     void setStatus(const QString &status);
 
@@ -73,9 +76,8 @@ private:
     DatabaseChoice &m_choice;
     Dialogs &m_dialogs;
     THttpCli m_client;
+    SilenceGuard m_silence{m_client};
     QByteArray m_host;
     bool m_running = false;
-    int m_silentTicks = 0;
-    bool m_silent = false;   // the download was ended for bringing nothing
     bool m_tooLarge = false; // the download was ended past the size an update may have
 };

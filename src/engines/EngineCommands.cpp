@@ -6,7 +6,6 @@
 #include "data/Dialogs.h"
 #include "data/ScrambledList.h"
 #include "data/TextCompare.h"
-#include "data/TextLines.h"
 #include "submit/BatchList.h"
 
 namespace {
@@ -113,10 +112,7 @@ bool EngineCommands::Save()
         return false;
     const QList<QByteArray> &lines = m_database.EngineRecords().lines();
     return showingErrors(m_dialogs, [&] {
-        if (isScrambledDatabasePath(path))
-            WriteScrambledList(lines, path);
-        else
-            writeTextLines(lines, path);
+        writeDatabaseLines(lines, path, isScrambledDatabasePath(path));
         m_database.setLoaded(path); // the file now holds the whole list
     });
 }

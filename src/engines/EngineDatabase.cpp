@@ -21,7 +21,7 @@ void EngineDatabase::setLoaded(const QString &path)
 void EngineDatabase::loadFile(const QString &path, bool scrambled)
 {
     bool whole = true;
-    m_records.assign(scrambled ? ReadScrambledList(path, &whole) : readTextLines(path, {}, &whole));
+    m_records.assign(readDatabaseLines(path, scrambled, &whole));
     setLoaded(path);
     m_loadedWhole = whole;
 }
@@ -80,7 +80,8 @@ void EngineDatabase::copyEngineListToKeyList(Selection selection)
 void EngineDatabase::ReadIgnoreList(const QString &path)
 {
     m_excludeList.clear(); // stays empty when the file cannot be read
-    m_excludeList.assign(readTextLines(path));
+    m_excludeFileWhole = true;
+    m_excludeList.assign(readTextLines(path, {}, &m_excludeFileWhole));
 }
 
 void EngineDatabase::ApplyIgnoreList(Selection selection)

@@ -64,6 +64,10 @@ public:
     // Reads the ignore list from the exclude file. Throws UserError "Cannot open file";
     // the ignore list is then empty.
     void ReadIgnoreList(const QString &path);
+    // Whether the exclude file was read to its end (as loadedWhole); it is again once the
+    // list has been written to it.
+    bool excludeFileWhole() const { return m_excludeFileWhole; }
+    void setExcludeFileWhole() { m_excludeFileWhole = true; }
     // Removes every ignored name from EngineList, then gives KeyList exactly the entries
     // of EngineList.
     void ApplyIgnoreList(Selection selection = Selection::Cleared);
@@ -82,5 +86,6 @@ private:
     TextListModel m_excludeList{TextListModel::Order::Sorted};
     QString m_loaded;
     bool m_loadedWhole = true;
+    bool m_excludeFileWhole = true;
     int m_keyListIndex = -1;
 };

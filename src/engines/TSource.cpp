@@ -163,7 +163,8 @@ QString shownLines(const QByteArray &source, qsizetype maxLine)
             run = 0;
             continue;
         }
-        if (run == maxLine) {
+        // A character of two UTF-16 units stays whole.
+        if (run >= maxLine && !c.isLowSurrogate()) {
             lines += u'\n';
             run = 0;
         }

@@ -14,6 +14,10 @@
 
 #include <memory>
 
+#include <cstring>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,67 +46,97 @@ QString entryPath(archive_entry *entry)
     return name ? QString::fromUtf8(name) : QString();
 }
 
-QByteArray readAt(int fd, qint64 offset, qsizetype size)
+std::uint32_t little16(const unsigned char *bytes)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    const ssize_t got = ::pread(fd, bytes.data(), std::size_t(size), off_t(offset));
-    return got == size ? bytes : QByteArray();
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8;
 }
 
-std::uint32_t little16(const QByteArray &bytes, qsizetype at)
+std::uint32_t little32(const unsigned char *bytes)
 {
-    return std::uint32_t(static_cast<unsigned char>(bytes[at])) | std::uint32_t(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    return little16(bytes) | little16(bytes + 2) << 16;
 }
 
-std::uint32_t little32(const QByteArray &bytes, qsizetype at)
+// The archive file mapped for reading, so that its headers are read without a system
+// call for each.
+class MappedFile
 {
-    return little16(bytes, at) | little16(bytes, at + 2) << 16;
-}
+public:
+    explicit MappedFile(int fd)
+    {
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || info.st_size <= 0)
+            return;
+        void *mapped = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        m_bytes = static_cast<const unsigned char *>(mapped);
+        m_size = std::uint64_t(info.st_size);
+    }
+    ~MappedFile()
+    {
+        if (m_bytes)
+            ::munmap(const_cast<unsigned char *>(m_bytes), std::size_t(m_size));
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    const unsigned char *bytes() const { return m_bytes; }
+    std::uint64_t size() const { return m_size; }
+
+private:
+    const unsigned char *m_bytes = nullptr;
+    std::uint64_t m_size = 0;
+};
 
 // RAR 4 blocks: the header's CRC (2 bytes), type (1), flags (2) and size (2); a long
 // block has the size of the data after it at byte 7, and a file header its CRC-32 at 16
 // and, with large sizes, the high half of the data size at 32.
-constexpr qsizetype BlockHead = 7;
+constexpr std::uint64_t BlockHead = 7;
+constexpr std::uint32_t FirstBlockType = 0x72;
 constexpr std::uint32_t FileBlock = 0x74;
 constexpr std::uint32_t SubBlock = 0x7A;
 constexpr std::uint32_t EndBlock = 0x7B;
 constexpr std::uint32_t LongBlock = 0x8000;
 constexpr std::uint32_t LargeSizes = 0x0100;
-constexpr qsizetype FileHeadSize = 32;
+constexpr std::uint64_t FileHeadSize = 32;
 
 } // namespace
 
 std::optional<QList<std::uint32_t>> UpdateArchive::rar4Checksums(int fd)
 {
-    if (readAt(fd, 0, 7) != QByteArray("Rar!\x1A\x07\x00", 7))
+    const MappedFile file(fd);
+    const unsigned char *bytes = file.bytes();
+    const std::uint64_t size = file.size();
+    if (size < 7 || std::memcmp(bytes, "Rar!\x1A\x07\x00", 7) != 0)
         return std::nullopt;
+    // The headers come from the network: every size is checked against what is left of
+    // the file before it is used, and every step moves forward. A list cut short does not
+    // match the entries, which refuses the archive.
     QList<std::uint32_t> checksums;
-    for (qint64 at = 7;;) {
-        const QByteArray head = readAt(fd, at, BlockHead);
-        if (head.isEmpty())
+    for (std::uint64_t at = 7; size - at >= BlockHead;) {
+        const unsigned char *head = bytes + at;
+        const std::uint32_t type = head[2];
+        const std::uint32_t flags = little16(head + 3);
+        const std::uint64_t headSize = little16(head + 5);
+        if (type == EndBlock || type < FirstBlockType || type > EndBlock || headSize < BlockHead || headSize > size - at)
             break;
-        const std::uint32_t type = static_cast<unsigned char>(head[2]);
-        const std::uint32_t flags = little16(head, 3);
-        const qsizetype size = little16(head, 5);
-        if (type == EndBlock || size < BlockHead)
-            break;
-        qint64 next = at + size;
+        std::uint64_t dataSize = 0;
         const bool file = type == FileBlock || type == SubBlock;
         if (file || (flags & LongBlock)) {
-            const QByteArray block = readAt(fd, at, size);
-            if (block.isEmpty() || size < (file ? FileHeadSize : BlockHead + 4))
+            if (headSize < (file ? FileHeadSize : BlockHead + 4))
                 break;
-            qint64 dataSize = little32(block, 7);
+            dataSize = little32(head + 7);
             if (file && (flags & LargeSizes)) {
-                if (size < FileHeadSize + 8)
+                if (headSize < FileHeadSize + 8)
                     break;
-                dataSize |= qint64(little32(block, FileHeadSize)) << 32;
+                dataSize |= std::uint64_t(little32(head + FileHeadSize)) << 32;
             }
             if (type == FileBlock)
-                checksums.append(little32(block, 16));
-            next += dataSize;
+                checksums.append(little32(head + 16));
         }
-        at = next;
+        if (dataSize > size - at - headSize)
+            break;
+        at += headSize + dataSize;
     }
     return checksums;
 }

@@ -124,6 +124,12 @@ void RunSelection::SpeedButton2Click(const QList<int> &selected)
 
 void RunSelection::ignoreListChanged()
 {
-    // The lists keep their new content when the file cannot be written.
-    showingErrors(m_dialogs, [&] { writeTextLines(m_engines.ExcludeList().entries(), m_excludeFile); });
+    // The lists keep their new content when the file cannot be written, or must not be
+    // written over yet.
+    if (!m_engines.excludeFileWhole() && !confirmSaveOverPartlyRead(m_dialogs, m_excludeFile))
+        return;
+    showingErrors(m_dialogs, [&] {
+        writeTextLines(m_engines.ExcludeList().entries(), m_excludeFile);
+        m_engines.setExcludeFileWhole();
+    });
 }

@@ -200,10 +200,7 @@ void Spider::MapAbortClick()
 
 void Spider::tick()
 {
-    if (!m_client.isBusy())
-        return;
-    if (++m_silentTicks >= NoDataTicks)
-        m_client.Abort();
+    m_silence.tick();
 }
 
 void Spider::nextPage()
@@ -222,7 +219,7 @@ void Spider::nextPage()
     m_pageBytes = 0;
     setPageField(SessionField::Url, m_page);
     m_editor.setSessionName(m_pageValues.name);
-    m_silentTicks = 0;
+    m_silence.reset();
     m_client.setURL(m_page);
     m_client.GetASync();
 }
@@ -243,13 +240,11 @@ QByteArray Spider::nextSessionName()
 
 void Spider::documentBegin()
 {
-    m_silentTicks = 0;
     addStatus(QStringLiteral("Connected... to ") + shownText(RemoteText::shown(m_page)));
 }
 
 void Spider::documentData(const QByteArray &chunk)
 {
-    m_silentTicks = 0;
     m_pageBytes += chunk.size();
     if (m_pageBytes > MaxPageBytes) {
         // A page that never ends its stream ends here, as an aborted page.

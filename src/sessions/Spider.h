@@ -4,6 +4,7 @@
 #include "data/SessionRecord.h"
 #include "data/TextListModel.h"
 #include "net/ReadLimits.h"
+#include "net/SilenceGuard.h"
 #include "net/THttpCli.h"
 
 #include <QByteArray>
@@ -92,6 +93,7 @@ private:
     const TextListModel &m_sessions;
     Dialogs &m_dialogs;
     THttpCli m_client;
+    SilenceGuard m_silence{m_client};
 
     bool m_running = false;
     TextListModel m_found{TextListModel::Order::Sorted};
@@ -110,7 +112,6 @@ private:
     QByteArray m_start;
     QByteArray m_startAsLink;
     qint64 m_walked = 0;
-    int m_silentTicks = 0;
 
     // Session names taken by the session list; kept up to date as sessions are saved,
     // built again when the list changes otherwise.
