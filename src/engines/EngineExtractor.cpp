@@ -88,17 +88,12 @@ bool EngineExtractor::samePageListed(const QByteArray &address)
 
 QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &address, bool *cut)
 {
-    QByteArray received;
+    ReadLimits::CappedPage received;
     bool urlField = false;
-    bool pageCut = false;
     const QMetaObject::Connection data =
         QObject::connect(&client, &THttpCli::documentData, &client, [&](const QByteArray &chunk) {
-            if (pageCut)
-                return; // the rest of a chunk that came with the abort
-            if (!ReadLimits::appendWithin(received, chunk, ReadLimits::MaxPageBytes)) {
-                pageCut = true;
+            if (!received.add(chunk))
                 client.Abort();
-            }
             const QByteArray upper = chunk.toUpper();
             if (upper.contains("NAME=URL") || upper.contains("NAME=\"URL"))
                 urlField = true;
@@ -109,8 +104,8 @@ QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &ad
     client.Get();
     QObject::disconnect(data);
     if (cut)
-        *cut = pageCut;
-    return received;
+        *cut = received.cut();
+    return received.bytes();
 }
 
 bool EngineExtractor::analysePage(QByteArrayView page, const FormAnalyser::Input &input, TEngineRecord &fields)

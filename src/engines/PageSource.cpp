@@ -21,20 +21,15 @@ void PageSource::Source(const QByteArray &name, const QByteArray &url)
     if (m_proxy.behindProxy)
         ApplyProxySettings(*m_client, m_proxy);
     m_client->setURL(url);
-    m_source.clear();
+    m_source = ReadLimits::CappedPage();
     Q_EMIT started(name);
     Q_EMIT statusChanged(QStringLiteral("Contacting.. ") + shownText(RemoteText::shown(name)));
 
     THttpCli *client = m_client.get();
     connect(client, &THttpCli::commandSent, this, [this] { Q_EMIT statusChanged(QStringLiteral("Connected...")); });
-    m_cut = false;
     connect(client, &THttpCli::documentData, this, [this, client](const QByteArray &chunk) {
-        if (m_cut)
-            return;
-        if (!ReadLimits::appendWithin(m_source, chunk, ReadLimits::MaxPageBytes)) {
-            m_cut = true;
+        if (!m_source.add(chunk))
             client->Abort();
-        }
         Q_EMIT statusChanged(QStringLiteral("Loading Source (%1)").arg(client->RcvdCount()));
     });
     connect(client, &THttpCli::requestDone, this, &PageSource::done);
@@ -53,9 +48,9 @@ void PageSource::done()
     const THttpCli::Failure failure = m_client->failure();
     const QString errorText = m_client->errorText();
     Q_EMIT statusChanged(QStringLiteral("Done..") + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
-    Q_EMIT finished(m_source);
+    Q_EMIT finished(m_source.bytes());
     Q_EMIT busyChanged(false);
-    if (m_cut)
+    if (m_source.cut())
         m_dialogs.error(ReadLimits::cutPageText());
     else if (failure != THttpCli::Failure::None)
         m_dialogs.error(shownText(RemoteText::shown(errorText.toUtf8())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/ReadLimits.h"
 #include "settings/ProxySettings.h"
 
 #include <QByteArray>
@@ -43,6 +44,5 @@ private:
     Dialogs &m_dialogs;
     TProxySettings m_proxy;
     std::unique_ptr<THttpCli> m_client;
-    QByteArray m_source;
-    bool m_cut = false; // the page went past the size a page is read to
+    ReadLimits::CappedPage m_source;
 };

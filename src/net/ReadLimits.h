@@ -25,13 +25,28 @@ inline QString cutPageText()
 // Seconds without data after which a read is ended, as a run ends a silent engine.
 inline constexpr int NoDataSeconds = 61;
 
-// Appends as much of `chunk` as keeps `document` within `maxBytes`; false when the chunk
-// did not fit whole, and the document is then cut.
-inline bool appendWithin(QByteArray &document, QByteArrayView chunk, qint64 maxBytes)
+// A page as it arrives, kept up to MaxPageBytes: the chunk that goes past it is cut
+// there, and nothing after it is taken.
+class CappedPage
 {
-    const qint64 room = std::max<qint64>(0, maxBytes - document.size());
-    document.append(chunk.first(std::min<qint64>(room, chunk.size())));
-    return chunk.size() <= room;
-}
+public:
+    // Takes what of the chunk fits; false when this chunk cut the page, whose request the
+    // caller then ends.
+    bool add(QByteArrayView chunk)
+    {
+        if (m_cut)
+            return true; // the rest of what came with the end
+        const qint64 room = MaxPageBytes - m_bytes.size();
+        m_bytes.append(chunk.first(std::min<qint64>(room, chunk.size())));
+        m_cut = chunk.size() > room;
+        return !m_cut;
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+    bool cut() const { return m_cut; }
+
+private:
+    QByteArray m_bytes;
+    bool m_cut = false;
+};
 
 } // namespace ReadLimits
