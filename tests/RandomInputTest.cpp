@@ -2,7 +2,7 @@
 // files and the pages the form analyser reads. Run under the sanitizers, this catches reads out of bounds and overflows;
 // the invariants catch readers that lose or invent data.
 
-#include "crawler/FormAnalyser.h"
+#include "forms/FormAnalyser.h"
 #include "data/EngineRecord.h"
 #include "data/IniFile.h"
 #include "data/ScrambledList.h"

@@ -1,6 +1,6 @@
 #include "AboutPage.h"
 
-#include "crawler/FieldNameTable.h"
+#include "forms/FieldNameTable.h"
 #include "data/UserError.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "MetaVerb.h"
 #include "UpdateVerb.h"
 #include "app/Startup.h"
-#include "crawler/FormAnalyser.h"
+#include "forms/FormAnalyser.h"
 #include "data/CategoryFile.h"
 #include "data/FileIO.h"
 #include "data/TextLines.h"

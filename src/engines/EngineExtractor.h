@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crawler/FormAnalyser.h"
+#include "forms/FormAnalyser.h"
 #include "net/THttpCli.h"
 
 #include <QByteArray>
