@@ -96,9 +96,12 @@ void analyse(benchmark::State &state, FormAnalyser::Variant variant)
         input.knownNames = &known;
         input.aliases = &aliases;
         input.catTypes = {"Cat1", "Cat2", "Cat3"};
-        // As the callers do: the names in use are prepared once per page.
+        // As the callers do: the names in use and the page's base address are prepared
+        // once per page.
         const FormAnalyser::PageNames names(input.pageUrl, known);
         input.pageNames = &names;
+        const FormAnalyser::FormActions actions = FormAnalyser::actionsFor(bytes, input);
+        input.actions = &actions;
         TEngineRecord fields;
         const QList<QByteArrayView> found = FormAnalyser::SplitFormPieces(bytes);
         for (const QByteArrayView piece : found)

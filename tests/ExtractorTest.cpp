@@ -261,8 +261,8 @@ TEST_F(ExtractorTest, APageThatGoesOnIsReadUpToItsCapAndTheUserIsTold)
 
 TEST_F(ExtractorTest, AnEngineShownDuringTheFetchDoesNotMixIn)
 {
-    // The page has a URL input but no form tag: nothing of it sets the action.
-    Answer slow = Answer::status("HTTP/1.0 200 OK", {"<p>Add your link</p>", "<input name=newurl>"});
+    Answer slow = Answer::status("HTTP/1.0 200 OK", {"<p>Add your link</p>", "<form method=post action=add.cgi>",
+                                                      "<input name=newurl>"});
     slow.chunkDelayMs = 300;
     server.setDefaultAnswer(slow);
     QTimer::singleShot(150, this->window.get(), [&] { clickRow("KeyList", 0); });
@@ -270,6 +270,6 @@ TEST_F(ExtractorTest, AnEngineShownDuringTheFetchDoesNotMixIn)
     get(server.url("/links.htm"));
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{AddQuestion});
     EXPECT_EQ(text("Url_Name"), QStringLiteral("newurl"));
-    EXPECT_TRUE(text("cgi_url").isEmpty()); // not the shown engine's action
+    EXPECT_EQ(text("cgi_url"), QString::fromUtf8(server.url("/add.cgi"))); // not the shown engine's action
     EXPECT_EQ(text("Site_Name"), QStringLiteral("1271"));
 }

@@ -20,14 +20,17 @@ struct Analysed
 // Every qualifying piece of the page analysed in order, as the callers do.
 Analysed analyse(const QByteArray &page, const QByteArray &pageUrl = "http://www.example.com/dir/links.htm",
                  Variant variant = Variant::MainWindow, const QList<QByteArray> &known = {},
-                 TEngineRecord fields = {}, const HostAliasTable &aliases = {})
+                 TEngineRecord fields = {}, const HostAliasTable &aliases = {}, const QByteArray &documentUrl = {})
 {
     Input input;
     input.variant = variant;
     input.pageUrl = pageUrl;
+    input.documentUrl = documentUrl;
     input.knownNames = &known;
     input.aliases = &aliases;
     input.catTypes = CatTypes;
+    const FormActions actions = actionsFor(page, input);
+    input.actions = &actions;
     Analysed result{std::move(fields), {}};
     for (QByteArrayView piece : SplitFormPieces(page))
         result.outcomes.append(AnalyseFormPiece(piece, input, result.fields));
@@ -55,71 +58,111 @@ const QList<QByteArray> Type1Names{"Business",   "Computers", "Education",    "E
 TEST(FormAnalyser, PiecesEndBeforeEveryFormEndAndQualifyByTheirUrlInput)
 {
     const QByteArray page = "<form><input name=\"NewUrl\"></FoRm>x<form><input name=email></form>"
-                            "<form><input name=urlx></FORM>";
+                            "<form><input name=urlx></FORM><form><input\n NAME = 'url'></form>";
     const QList<QByteArrayView> pieces = SplitFormPieces(page);
-    ASSERT_EQ(pieces.size(), 2);
+    ASSERT_EQ(pieces.size(), 3);
     EXPECT_EQ(pieces[0], "<form><input name=\"NewUrl\">");
     EXPECT_EQ(pieces[1], "</form><form><input name=urlx>");
+    EXPECT_EQ(pieces[2], "</FORM><form><input\n NAME = 'url'>");
 
-    EXPECT_TRUE(SplitFormPieces("<form><input name=email></form>").isEmpty());
-    EXPECT_TRUE(SplitFormPieces("").isEmpty());
-    EXPECT_EQ(SplitFormPieces("name=url").size(), 1);
+    // Only a name counts, in a tag and not in a comment or in the text.
+    for (const QByteArray other : {"<form><input name=email></form>", "", "name=url", "<!-- <input name=url> -->",
+                                   "<input value=url>", "<input name=xurl>"})
+        EXPECT_TRUE(SplitFormPieces(other).isEmpty()) << other.constData();
+    EXPECT_EQ(SplitFormPieces("<input name=&#85;rl>").size(), 1);
     EXPECT_EQ(analyse("<form method=post action=/a.cgi><input name=email>").fields, TEngineRecord());
 }
 
-TEST(FormAnalyser, ResolvesTheActionAgainstThePage)
+// Each expected value is what Chromium sent when it submitted the same page.
+TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
 {
-    const HostAliasTable aliases{{"ffa.example.net", "links.example.net"}};
     struct Case
     {
         QByteArray pageUrl;
-        QByteArray formTag;
+        QByteArray html;
         QByteArray cgiUrl;
         QByteArray method;
+        QByteArray documentUrl = {}; // where redirects led
     };
+    const QByteArray page = "http://www.example.com/dir/page.htm";
     const QList<Case> cases{
-        {"http://www.example.com/dir/links.htm", "<form method=post action=/cgi-bin/add.cgi>",
-         "http://www.example.com/cgi-bin/add.cgi", "POST"},
-        {"http://www.example.com/dir/links.htm", "<form method=\"POST\" action=\"add.cgi\">",
-         "http://www.example.com/dir/add.cgi", "POST"},
-        {"http://www.example.com/dir/links.htm", "<FORM METHOD=get ACTION=http://other.example.org/x.cgi>",
-         "http://other.example.org/x.cgi", "GET"},
-        {"http://www.example.com/dir/links.htm", "<form method=post action=HTTP://other.example.org/x.cgi>",
-         "http://www.example.com/dir/HTTP://other.example.org/x.cgi", "POST"},
-        {"http://www.example.com/dir/links.htm", "<form method=post action=a.c>", "a.c", "POST"},
-        {"http://www.example.com/dir/links.htm", "<form method=post action=../cgi-bin/add.cgi>",
-         "http://www.example.com/cgi-bin/add.cgi", "POST"},
-        {"http://www.example.com/dir/links.htm", "<form method=post action=./add.cgi>",
-         "http://www.example.com/add.cgi", "POST"},
-        {"http://www.example.com/links.htm", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi",
+        {page, "<form method=post action=\"./add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
+        {"http://www.example.com/dir/sub/page.htm", "<form method=post action=\"../cgi-bin/add.cgi\">",
+         "http://www.example.com/dir/cgi-bin/add.cgi", "POST"},
+        {page, "<form method=post action=\"../../x.cgi\">", "http://www.example.com/x.cgi", "POST"},
+        {page, "<form method=post action=/cgi-bin/add.cgi>", "http://www.example.com/cgi-bin/add.cgi", "POST"},
+        {page, "<form action=\"?mode=add\" method=post>", "http://www.example.com/dir/page.htm?mode=add", "POST"},
+        // A GET form's data replaces the action's query.
+        {page, "<form action=\"?mode=add\">", "http://www.example.com/dir/page.htm?", "GET"},
+        {page, "<form method=get action=\"add.cgi?x=1\">", "http://www.example.com/dir/add.cgi?", "GET"},
+        {page, "<form action=\"add.cgi\">", "http://www.example.com/dir/add.cgi?", "GET"},
+        {page, "<form method=dialog action=add.cgi>", "http://www.example.com/dir/add.cgi?", "GET"},
+        {page, "<form method=post action=\"//other.example.org:8080/x.cgi\">", "http://other.example.org:8080/x.cgi",
          "POST"},
+        {page, "<form method=post ACTION=\"HTTP://Other.Example.org/A.cgi\">", "http://other.example.org/A.cgi", "POST"},
+        {"https://www.example.com/dir/page.htm", "<FORM METHOD=POST ACTION=http://other.example.org:81/x.cgi>",
+         "http://other.example.org:81/x.cgi", "POST"},
+        {page, "<form method=post action=\"add_http.cgi\">", "http://www.example.com/dir/add_http.cgi", "POST"},
+        {"http://www.example.com/dir/page.htm?back=/a/b/", "<form method=post action=add.cgi>",
+         "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<base href=\"/other/\"><form method=post action=add.cgi>", "http://www.example.com/other/add.cgi",
+         "POST"},
+        {"http://www.example.com/rdir", "<form method=post action=add.cgi>", "http://www.example.com/rdir/add.cgi",
+         "POST", "http://www.example.com/rdir/"},
+        {page, "<form method=post action=\"\">", page, "POST"},
+        {page, "<form method=post>", page, "POST"},
+        {page, "<form method=post action=\"#\">", page, "POST"},
+        {page, "<form method=post action=a.c>", "http://www.example.com/dir/a.c", "POST"},
+        {page, "<form method='post' action='add.cgi'>", "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<form method = \"post\" action = \"add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<form\nmethod=post\taction=add.cgi\r\n>", "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<form method=post action=\"add link.cgi\">", "http://www.example.com/dir/add%20link.cgi", "POST"},
+        {page, "<form method=post action=\" add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<form method=post action=\"add.cgi?a=1&amp;b=2\">", "http://www.example.com/dir/add.cgi?a=1&b=2", "POST"},
+        {page, "<form method=post action=\"add.cgi#addform\">", "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<form method=post action=\"caf\xC3\xA9.cgi\">", "http://www.example.com/dir/caf%C3%A9.cgi", "POST"},
+        {page, "<!-- <form method=post action=old.cgi> --><form method=post action=add.cgi>",
+         "http://www.example.com/dir/add.cgi", "POST"},
+        {page, "<form method=post title=\"a>b\" action=\"add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
         {"http://www.example.com/", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
-        {"http://www.example.com", "<form method=post action=add.cgi>", "add.cgi", "POST"},
+        {"http://www.example.com/links.htm", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
+        {"http://www.example.com", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
+        {page, "<form method=post action=\"cgi\\add.cgi\">", "http://www.example.com/dir/cgi/add.cgi", "POST"},
+        {page, "<form method=post action=\"http:add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
         {"http://127.0.0.1:8080/ffa/links.htm", "<form method=post action=/add.cgi>", "http://127.0.0.1:8080/add.cgi",
          "POST"},
-        {"https://ffa.example.net/links.htm", "<form method=post action=add.cgi>", "https://links.example.net/add.cgi",
+        {"www.example.com/dir/page.htm", "<form method=post action=/add.cgi>", "http://www.example.com/add.cgi", "POST"},
+        // A browser nests no form: the first form tag is the one the inputs belong to.
+        {page, "<form method=post action=one.cgi><form method=get action=two.cgi>", "http://www.example.com/dir/one.cgi",
          "POST"},
-        {"www.example.com/dir/page.htm", "<form method=post action=/add.cgi>", "http://www.example.com/add.cgi",
-         "POST"},
+        // Nowhere a request can go.
+        {page, "<form method=post action=\"mailto:x@example.com\">", "", "POST"},
+        {page, "<form method=post action=\"javascript:void(0)\">", "", "POST"},
+        {page, "<form method=post action=\"http://exa mple.com/\">", "", "POST"},
     };
     for (const Case &c : cases) {
-        const TEngineRecord fields = analyse(form(c.formTag), c.pageUrl, Variant::MainWindow, {}, {}, aliases).fields;
-        EXPECT_EQ(fields[EngineField::cgi_url], c.cgiUrl) << c.pageUrl.constData() << " " << c.formTag.constData();
-        EXPECT_EQ(fields[EngineField::Method], c.method) << c.formTag.constData();
+        const TEngineRecord fields =
+            analyse("<html><head>" + c.html + "<input name=url></form>", c.pageUrl, Variant::MainWindow, {}, {}, {},
+                    c.documentUrl)
+                .fields;
+        EXPECT_EQ(fields[EngineField::cgi_url], c.cgiUrl) << c.pageUrl.constData() << " " << c.html.constData();
+        EXPECT_EQ(fields[EngineField::Method], c.method) << c.html.constData();
     }
 }
 
-TEST(FormAnalyser, AFormTagNeedsMethodAndAction)
+TEST(FormAnalyser, FormsOfAnAliasedHostSendToItsSubstitute)
 {
-    TEngineRecord before;
-    before[EngineField::Method] = "POST";
-    before[EngineField::cgi_url] = "http://kept.example.com/";
-    // An action without METHOD is no form tag; METHOD without ACTION sets nothing.
-    for (const QByteArray tag : {"<form action=/add.cgi>", "<form method=get>", "<form method=get action=>"}) {
-        const TEngineRecord fields = analyse(form(tag), "http://www.example.com/x.htm", Variant::MainWindow, {}, before).fields;
-        EXPECT_EQ(fields[EngineField::Method], "POST") << tag.constData();
-        EXPECT_EQ(fields[EngineField::cgi_url], "http://kept.example.com/") << tag.constData();
-    }
+    const HostAliasTable aliases{{"ffa.example.net", "links.example.net"}};
+    const auto cgiUrl = [&](const QByteArray &pageUrl, const QByteArray &formTag) {
+        return analyse(form(formTag), pageUrl, Variant::MainWindow, {}, {}, aliases).fields[EngineField::cgi_url];
+    };
+    EXPECT_EQ(cgiUrl("https://ffa.example.net/links.htm", "<form method=post action=add.cgi>"),
+              "https://links.example.net/add.cgi");
+    EXPECT_EQ(cgiUrl("http://FFA.example.net:8080/links.htm", "<form method=post>"),
+              "http://links.example.net:8080/links.htm");
+    // An address that names its host keeps it.
+    EXPECT_EQ(cgiUrl("http://ffa.example.net/links.htm", "<form method=post action=http://ffa.example.net/a.cgi>"),
+              "http://ffa.example.net/a.cgi");
 }
 
 TEST(FormAnalyser, InputsFillTheFieldsTheirNamesBeginWith)
@@ -145,14 +188,31 @@ TEST(FormAnalyser, InputsFillTheFieldsTheirNamesBeginWith)
     EXPECT_EQ(analyse("<input type=\"submit\" name=url>").fields[EngineField::Url_Name], "");
 }
 
-TEST(FormAnalyser, HiddenInputsAddTheirPairsAsWritten)
+// Stored as Chromium sent them: the whole value, references decoded, form-encoded.
+TEST(FormAnalyser, HiddenInputsAddTheirPairsAsABrowserSendsThem)
 {
     const QByteArray page = form("<form method=post action=/a.cgi>",
-                                 "<input type=hidden name=id value=7><input type=\"HIDDEN\" name=\"cat\" value=\"a b\">"
-                                 "<input type=hidden name=novalue><input type=hidden name=x VALUE=%41&y>"
-                                 "<input type=hidden name=p|q value=1|2>");
-    // A "|" would end the field in the record line: it goes encoded.
-    EXPECT_EQ(analyse(page).fields[EngineField::Hidden], "&id=7&cat=a&x=%41&y&p%7Cq=1%7C2");
+                                 "<input type=hidden name=msg value=\"New Link Added\">"
+                                 "<input type=hidden name=q value=\"a&amp;b&c\"><input type='hidden' name='s' value='x|y'>"
+                                 "<input type=hidden name=nl value=\"l1\nl2\"><input type=hidden name=\"n m\" "
+                                 "value=\"&#233;&eacute;&ampx\"><input type=hidden name=novalue>"
+                                 "<input type=\"HIDDEN\" name=id VALUE=7><input type=hidden name=\"\" value=1>"
+                                 "<input type=hidden value=2><input class=hidden name=title>");
+    const TEngineRecord fields = analyse(page).fields;
+    EXPECT_EQ(fields[EngineField::Hidden], "&msg=New+Link+Added&q=a%26b%26c&s=x%7Cy&nl=l1%0D%0Al2&n+m=%C3%A9%C3%A9%26ampx&id=7");
+    // Not a hidden input: it is named by the type, not by any word in the tag.
+    EXPECT_EQ(fields[EngineField::Title_Name], "title");
+}
+
+TEST(FormAnalyser, VariableNamesAreStoredAsTheyAreSent)
+{
+    const TEngineRecord fields =
+        analyse("<form method=post action=/a.cgi><input name=\"url[]\"><textarea name='description'></textarea>"
+                "<input name=\"title of site\"></form>")
+            .fields;
+    EXPECT_EQ(fields[EngineField::Url_Name], "url%5B%5D");
+    EXPECT_EQ(fields[EngineField::Desc_Name], "description");
+    EXPECT_EQ(fields[EngineField::Title_Name], "title+of+site");
 }
 
 TEST(FormAnalyser, OptionListsGiveTheCategoryType)

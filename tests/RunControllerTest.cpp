@@ -4,6 +4,7 @@
 
 #include "data/CategoryFile.h"
 #include "data/DataPaths.h"
+#include "forms/FormAnalyser.h"
 #include "submit/QueryBuilder.h"
 #include "support/RunFixture.h"
 
@@ -193,6 +194,73 @@ TEST_F(RunTest, PostSendsTheQueryAsBodyAndGetAppendsItToTheActionUrl)
     EXPECT_EQ(post.target, "/add.cgi");
     EXPECT_EQ(post.body, "&title=Fish+%26+Chips&url=http%3A%2F%2Fmy.site.example%2Fa+b");
     EXPECT_EQ(post.header("Referer"), server.url("/site/post"));
+}
+
+// The pairs a server decodes from form data, sorted: a server reads them by name.
+QList<std::pair<QByteArray, QByteArray>> decodedPairs(const QByteArray &formData)
+{
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    for (QByteArray pair : formData.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        pair.replace('+', ' ');
+        const qsizetype eq = pair.indexOf('=');
+        pairs.append({QByteArray::fromPercentEncoding(pair.left(eq)), QByteArray::fromPercentEncoding(pair.mid(eq + 1))});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+// Records the analyser made from two forms, and one of an old database whose GET action
+// holds no "?", reach the server as the requests a browser makes from the same forms.
+TEST_F(RunTest, AnalysedRecordsReachTheServerAsABrowserWouldSendTheirForms)
+{
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK"));
+    const QByteArray pageUrl = server.url("/dir/links.htm");
+    const QByteArray page = "<form action='add.cgi?old=1'><input type=hidden name=msg value=\"New Link &amp; More\">"
+                            "<input name=title><input name=url></form>"
+                            "<form method=post action=\"post.cgi#add\"><input type=hidden name=list value='main one'>"
+                            "<input name=url><input name=title></form>";
+    QList<QByteArray> lines{serverEngine(server, "old", "/old.cgi", "GET")};
+    FormAnalyser::Input input;
+    input.pageUrl = pageUrl;
+    for (const QByteArrayView piece : FormAnalyser::SplitFormPieces(page)) {
+        TEngineRecord fields;
+        FormAnalyser::AnalyseFormPiece(piece, input, fields);
+        fields.Site_Name = fields[EngineField::Method].toLower();
+        lines << BuildEngineRecordLine(fields);
+    }
+    writeEngines(lines);
+    writeSession("S1", "http://my.site.example/a b", "Fish & Chips");
+    open();
+    queue({"S1"});
+    run().SubStartClick();
+    ASSERT_TRUE(runUntilIdle());
+
+    using Pairs = QList<std::pair<QByteArray, QByteArray>>;
+    const Pairs session{{"title", "Fish & Chips"}, {"url", "http://my.site.example/a b"}};
+    const auto sessionAnd = [&](const Pairs &more) {
+        Pairs all = session + more;
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    ASSERT_EQ(server.requests().size(), 3);
+    for (const auto &r : server.requests()) {
+        const QByteArray path = r.path();
+        const qsizetype question = path.indexOf('?');
+        const QByteArray where = question < 0 ? path : path.left(question);
+        SCOPED_TRACE(path.toStdString());
+        if (r.method == "POST") {
+            EXPECT_EQ(where, "/dir/post.cgi");
+            EXPECT_EQ(question, -1);
+            EXPECT_EQ(decodedPairs(r.body), sessionAnd({{"list", "main one"}}));
+        } else if (where == "/dir/add.cgi") {
+            EXPECT_EQ(decodedPairs(path.mid(question + 1)), sessionAnd({{"msg", "New Link & More"}}));
+        } else {
+            EXPECT_EQ(where, "/old.cgi");
+            EXPECT_EQ(decodedPairs(path.mid(question + 1)), session);
+        }
+    }
 }
 
 TEST_F(RunTest, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)

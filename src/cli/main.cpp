@@ -62,11 +62,14 @@ const char *const Usage =
     "  analyse --file PAGE --page-url URL [--known FILE]\n"
     "                    fetch the page at URL as the Auto Extractor's \"Get\" does (or read\n"
     "                    the saved PAGE that came from URL), analyse its forms, print the\n"
-    "                    engine record line they give, then \"requirements met\" (a URL\n"
-    "                    variable, and a category type wherever there is a category\n"
-    "                    variable) or \"requirements not met\". FILE lists the names already\n"
-    "                    in use, one a line. A page is read up to 16 MB. Exits 3 when the\n"
-    "                    requirements are not met, 1 when the page could not be read\n"
+    "                    engine record line they give, then \"requirements met\" (an\n"
+    "                    http or https address the form sends to, a URL variable, and a\n"
+    "                    category type wherever there is a category variable) or\n"
+    "                    \"requirements not met\". Addresses in the page are relative to\n"
+    "                    its <base href>, else to where redirects led. FILE lists the\n"
+    "                    names already in use, one a line. A page is read up to 16 MB.\n"
+    "                    Exits 3 when the requirements are not met, 1 when the page\n"
+    "                    could not be read\n"
     "  spider URL [--category C] [--contact FILE]\n"
     "                    walk the site from URL and save every page as a session, with the\n"
     "                    contact details of FILE (key=value lines with the session keys:\n"
@@ -342,6 +345,7 @@ int analyse(const QStringList &args)
 
     const QList<QByteArray> known = options.known.isEmpty() ? QList<QByteArray>() : readTextLines(options.known);
     QByteArray page;
+    QByteArray documentUrl = url;
     if (!options.file.isEmpty()) {
         page = readWholeFile(options.file);
     } else {
@@ -381,6 +385,7 @@ int analyse(const QStringList &args)
                          RemoteText::shown(client.errorText().toUtf8()).constData());
             return 1;
         }
+        documentUrl = client.documentUrl();
     }
 
     CategoryFile categories;
@@ -388,6 +393,7 @@ int analyse(const QStringList &args)
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
     FormAnalyser::Input input;
     input.pageUrl = url;
+    input.documentUrl = documentUrl;
     input.knownNames = &known;
     input.aliases = &aliases;
     input.catTypes = categories.categoryTypes();

@@ -10,6 +10,15 @@
 
 #include <QScopeGuard>
 
+namespace {
+
+bool hasAddressAndUrl(const TEngineRecord &fields)
+{
+    return !fields[EngineField::Url_Name].isEmpty() && !fields[EngineField::cgi_url].isEmpty();
+}
+
+} // namespace
+
 EngineExtractor::EngineExtractor(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
                                  BatchList &batch, Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_database(database), m_editor(editor), m_commands(commands), m_batch(batch),
@@ -36,7 +45,7 @@ void EngineExtractor::Get(const QByteArray &address)
     const QByteArray page = fetchFormPage(m_client, address, &cut);
     if (cut)
         m_dialogs.warn(QStringLiteral("Page cut"), ReadLimits::cutPageText());
-    analyse(address, page);
+    analyse(address, m_client.documentUrl(), page);
     decide();
     m_editor.refreshExtractorRows(EngineEditor::MethodRow::WhenActionKnown);
     m_batch.recount(m_dialogs);
@@ -114,17 +123,20 @@ bool EngineExtractor::analysePage(QByteArrayView page, const FormAnalyser::Input
     const FormAnalyser::PageNames names(input.pageUrl, input.knownNames ? *input.knownNames : NoNames);
     FormAnalyser::Input forPage = input;
     forPage.pageNames = &names;
+    const FormAnalyser::FormActions actions = FormAnalyser::actionsFor(page, input);
+    forPage.actions = &actions;
     const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
     for (const QByteArrayView piece : pieces)
         FormAnalyser::AnalyseFormPiece(piece, forPage, fields);
     return !pieces.isEmpty();
 }
 
-void EngineExtractor::analyse(const QByteArray &address, const QByteArray &page)
+void EngineExtractor::analyse(const QByteArray &address, const QByteArray &documentUrl, const QByteArray &page)
 {
     FormAnalyser::Input input;
     input.variant = FormAnalyser::Variant::MainWindow;
     input.pageUrl = address;
+    input.documentUrl = documentUrl;
     const QList<QByteArray> known = m_database.KeyList().entries();
     input.knownNames = &known;
     input.aliases = &m_aliases;
@@ -141,14 +153,15 @@ void EngineExtractor::analyse(const QByteArray &address, const QByteArray &page)
 
 bool EngineExtractor::meetsRequirements(const TEngineRecord &fields)
 {
-    return !fields[EngineField::Url_Name].isEmpty()
+    return hasAddressAndUrl(fields)
         && (fields[EngineField::Catagory_Name].isEmpty() || !fields[EngineField::Cat_Type].isEmpty());
 }
 
 void EngineExtractor::decide()
 {
     const TEngineRecord &fields = m_editor.record();
-    if (fields[EngineField::Url_Name].isEmpty()) {
+    // A form that sends nowhere a request can go makes no engine either.
+    if (!hasAddressAndUrl(fields)) {
         m_dialogs.warn(QStringLiteral("Requirements not met."),
                        QStringLiteral("Site did not meet the submission requirements."));
         m_editor.ClearEngineEditor();

@@ -43,10 +43,12 @@ public:
 
     // Every qualifying form piece of the page analysed, in page order, into `fields`.
     // False when the page has no such piece.
+    // The form actions are resolved against the page's <base href> or else
+    // `input.documentUrl`.
     static bool analysePage(QByteArrayView page, const FormAnalyser::Input &input, TEngineRecord &fields);
 
-    // Whether the fields make an engine that can be submitted to: a URL variable and,
-    // with a category variable, a category type.
+    // Whether the fields make an engine that can be submitted to: an address the form
+    // sends to, a URL variable and, with a category variable, a category type.
     static bool meetsRequirements(const TEngineRecord &fields);
 
 Q_SIGNALS:
@@ -56,7 +58,7 @@ Q_SIGNALS:
 private:
     bool addressAccepted(const QByteArray &address);
     bool samePageListed(const QByteArray &address);
-    void analyse(const QByteArray &address, const QByteArray &page);
+    void analyse(const QByteArray &address, const QByteArray &documentUrl, const QByteArray &page);
     void decide();
     void setBusy(bool busy);
     void setFetching(bool fetching);

@@ -1,11 +1,11 @@
 #include "FormAnalyser.h"
 
 #include "FieldNameTable.h"
+#include "FormEncoding.h"
+#include "HtmlTags.h"
 #include "data/AddressSplit.h"
-#include "data/IniFile.h"
 #include "data/TextCompare.h"
 
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -43,19 +43,6 @@ bool contains(QByteArrayView haystack, QByteArrayView needle)
 
 using TextCompare::upper;
 
-// X directly followed by `tail`, or by a double quote and then `tail`.
-bool containsAssignment(QByteArrayView upperTag, QByteArrayView assignment, QByteArrayView tail)
-{
-    for (qsizetype at = find(upperTag, assignment); at >= 0; at = find(upperTag, assignment, at + 1)) {
-        QByteArrayView rest = upperTag.sliced(at + assignment.size());
-        if (rest.startsWith(tail))
-            return true;
-        if (rest.startsWith('"') && rest.sliced(1).startsWith(tail))
-            return true;
-    }
-    return false;
-}
-
 // A record line ends each field at "|": one taken from a page would shift every field
 // after it. A NUL would end the list that the line is read back from, and every record
 // after it would be lost. Encoded, both reach the form's server as the same byte.
@@ -67,38 +54,6 @@ QByteArray fieldText(QByteArrayView text)
     if (field.contains('\0'))
         field.replace(QByteArrayView("\0", 1), "%00");
     return field;
-}
-
-// The text after the first X of the tag: one leading double quote skipped, then up to a
-// double quote, a blank or ">". Empty when the tag holds no X.
-QByteArray textAfter(QByteArrayView tag, QByteArrayView upperTag, QByteArrayView x)
-{
-    const qsizetype at = find(upperTag, x);
-    if (at < 0)
-        return {};
-    qsizetype begin = at + x.size();
-    if (begin < tag.size() && tag[begin] == '"')
-        ++begin;
-    qsizetype end = begin;
-    while (end < tag.size() && tag[end] != '"' && tag[end] != ' ' && tag[end] != '>')
-        ++end;
-    return fieldText(tag.sliced(begin, end - begin));
-}
-
-// The action runs to a blank or a double quote, or to the end of the tag less its ">".
-QByteArray actionOf(QByteArrayView tag, QByteArrayView upperTag)
-{
-    const qsizetype at = find(upperTag, "ACTION=");
-    if (at < 0)
-        return {};
-    const qsizetype tagEnd = tag.endsWith('>') ? tag.size() - 1 : tag.size();
-    qsizetype begin = at + 7;
-    if (begin < tagEnd && tag[begin] == '"')
-        ++begin;
-    qsizetype end = begin;
-    while (end < tagEnd && tag[end] != '"' && tag[end] != ' ')
-        ++end;
-    return begin < end ? tag.sliced(begin, end - begin).toByteArray() : QByteArray();
 }
 
 // Engine-record field of each field word of the name table.
@@ -129,40 +84,6 @@ std::optional<EngineField> fieldOfWord(std::string_view word)
 bool isCategoryWord(std::string_view word)
 {
     return word == "catagory";
-}
-
-// The page's host, or the host that answers its forms.
-QByteArray formHost(const QByteArray &host, const HostAliasTable *aliases)
-{
-    if (aliases) {
-        for (const auto &[from, to] : *aliases) {
-            if (from == host)
-                return to;
-        }
-    }
-    return host;
-}
-
-QByteArray resolveAction(const QByteArray &action, QByteArrayView pageUrl, const HostAliasTable *aliases)
-{
-    if (action.size() <= 3 || action.contains("http"))
-        return action;
-    TAddress page = SplitAddress(pageUrl);
-    page.host = formHost(page.host, aliases);
-    const QByteArray origin = originOf(page);
-    if (action.startsWith('/'))
-        return origin + action;
-    if (action.startsWith("./"))
-        return origin + '/' + action.sliced(2);
-    if (action.startsWith('.'))
-        return origin + action.sliced(2);
-    if (page.path.isEmpty())
-        return action;
-    const qsizetype slash = page.path.lastIndexOf('/');
-    // A page right under the root ("/links.htm", "/") has its siblings under the root.
-    if (slash <= 0)
-        return origin + '/' + action;
-    return origin + page.path.first(slash + 1) + action;
 }
 
 // Category names that a type's option list must all offer.
@@ -234,26 +155,68 @@ QList<QByteArray> optionTexts(QByteArrayView text, QByteArrayView upperText)
     return options;
 }
 
-// The one analysis of a piece: holds the cleaned text and the option list.
+// Whether a tag of the piece has a name beginning with URL or NEWURL. Only a piece that
+// holds those letters (or a character reference that may spell them) is read tag by tag.
+bool namesUrlVariable(QByteArrayView piece, QByteArrayView upperPiece)
+{
+    if (!contains(upperPiece, "URL") && !contains(upperPiece, "&#"))
+        return false;
+    const auto beginsWith = [](QByteArrayView text, QByteArrayView lowerStart) {
+        return text.size() >= lowerStart.size() && HtmlTags::equalsIgnoringCase(text.first(lowerStart.size()), lowerStart);
+    };
+    HtmlTags::TagReader reader(piece);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
+        if (tag.isEnd)
+            continue;
+        for (const HtmlTags::Attribute &attribute : tag.attributes) {
+            if (!HtmlTags::equalsIgnoringCase(attribute.name, "name"))
+                continue;
+            // Most names hold no reference: they are tested where they stand.
+            const QByteArray decoded =
+                attribute.value.contains('&') ? HtmlTags::decodedAttributeValue(attribute.value) : QByteArray();
+            const QByteArrayView name = decoded.isNull() ? attribute.value : QByteArrayView(decoded);
+            if (beginsWith(name, "url") || beginsWith(name, "newurl"))
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+// A value as a form sends it: a browser reads every line break of the page as one line
+// feed and sends each as CR LF.
+QByteArray withCrLf(const QByteArray &value)
+{
+    if (!value.contains('\r') && !value.contains('\n'))
+        return value;
+    QByteArray lines;
+    lines.reserve(value.size() + 8);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') {
+            lines += "\r\n";
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
+
+// The one analysis of a piece: holds the piece's text and the option list.
 class PieceAnalysis
 {
 public:
     PieceAnalysis(QByteArrayView piece, const Input &input, TEngineRecord &fields)
-        : m_input(input), m_fields(fields)
+        : m_input(input), m_fields(fields), m_tagText(piece)
     {
-        const bool dropNul = input.variant == Variant::MainWindow;
-        m_text.resize(piece.size());
-        m_upper.resize(piece.size());
-        char *text = m_text.data();
-        char *upperText = m_upper.data();
-        for (const char c : piece) {
-            if (c == '\n' || c == '\r' || (c == '\0' && dropNul))
-                continue;
-            *text++ = c;
-            *upperText++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+        if (input.variant == Variant::MainWindow && piece.contains('\0')) {
+            m_withoutNul = piece.toByteArray();
+            m_withoutNul.replace(QByteArrayView("\0", 1), "");
+            m_tagText = m_withoutNul;
         }
-        m_text.truncate(text - m_text.constData());
-        m_upper.truncate(upperText - m_upper.constData());
     }
 
     Outcome run();
@@ -261,19 +224,24 @@ public:
 private:
     bool nameEngine();
     bool savedBefore(const PageNames &names, qint64 firstFree) const;
-    void scanTag(QByteArrayView tag, QByteArrayView upperTag);
-    void formTag(QByteArrayView tag, QByteArrayView upperTag);
-    void inputTag(QByteArrayView tag, QByteArrayView upperTag);
-    void textAreaTag(QByteArrayView tag, QByteArrayView upperTag);
-    void selectTag(QByteArrayView tag, QByteArrayView upperTag);
+    void scanTag(const HtmlTags::Tag &tag);
+    void formTag(const HtmlTags::Tag &tag);
+    void inputTag(const HtmlTags::Tag &tag);
+    void hiddenTag(const HtmlTags::Tag &tag);
+    void textAreaTag(const HtmlTags::Tag &tag);
+    void selectTag(const HtmlTags::Tag &tag);
+    void collectOptionTexts();
     void complete(Outcome &outcome, const QByteArray &joinedOptions);
     void store(Outcome &outcome);
 
     const Input &m_input;
     TEngineRecord &m_fields;
-    QByteArray m_text;
-    QByteArray m_upper;
+    QByteArrayView m_tagText;
+    QByteArray m_withoutNul;
     QList<QByteArray> m_options;
+    qsizetype m_firstSelect = -1; // where the first select tag begins
+    std::optional<FormActions> m_ownActions;
+    bool m_formOpened = false;
 };
 
 Outcome PieceAnalysis::run()
@@ -283,16 +251,15 @@ Outcome PieceAnalysis::run()
         outcome.dropped = true;
         return outcome;
     }
-    for (qsizetype start = m_text.indexOf('<'); start >= 0;) {
+    HtmlTags::TagReader reader(m_tagText);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
         if (m_input.beforeTag)
-            m_input.beforeTag(start, m_text.size());
-        const qsizetype gt = m_text.indexOf('>', start);
-        const qsizetype end = gt < 0 ? m_text.size() : gt + 1;
-        scanTag(QByteArrayView(m_text).sliced(start, end - start), QByteArrayView(m_upper).sliced(start, end - start));
-        start = m_text.indexOf('<', end);
+            m_input.beforeTag(tag.begin, m_tagText.size());
+        if (!tag.isEnd)
+            scanTag(tag);
     }
-    const QList<QByteArray> collected = optionTexts(m_text, m_upper);
-    m_options += collected;
+    collectOptionTexts();
     QByteArray joined;
     for (qsizetype i = 0; i < m_options.size(); ++i) {
         if (i > 0)
@@ -360,85 +327,139 @@ bool PieceAnalysis::savedBefore(const PageNames &names, qint64 firstFree) const
     return true;
 }
 
-void PieceAnalysis::scanTag(QByteArrayView tag, QByteArrayView upperTag)
+// The texts that the option lists show, read with the line breaks removed, so that an
+// option text that goes on over two lines is one text. Only the text from the first
+// select on can hold one.
+void PieceAnalysis::collectOptionTexts()
 {
-    // Every rule needs an "=" ("NAME=", "METHOD=", "VALUE="): most tags of a page
-    // (<p>, <br>, <option>, end tags) are passed over on one byte scan.
-    if (!tag.contains('='))
+    if (m_firstSelect < 0)
         return;
-    if (contains(upperTag, "METHOD="))
-        formTag(tag, upperTag);
-    if (contains(upperTag, "OPTION VALUE="))
-        m_options.append(textAfter(tag, upperTag, "ALUE="));
-    // The rules for inputs, hidden values, text areas and selects all take a "NAME=".
-    if (!contains(upperTag, "NAME="))
-        return;
-    if (contains(upperTag, "INPUT") && !contains(upperTag, "HIDDEN"))
-        inputTag(tag, upperTag);
-    if (containsAssignment(upperTag, "TYPE=", "HIDDEN") && contains(upperTag, "ALUE="))
-        m_fields[EngineField::Hidden] += '&' + textAfter(tag, upperTag, "NAME=") + '=' + textAfter(tag, upperTag, "ALUE=");
-    if (contains(upperTag, "TEXTAREA"))
-        textAreaTag(tag, upperTag);
-    if (contains(upperTag, "SELECT NAME="))
-        selectTag(tag, upperTag);
+    const QByteArrayView from = m_tagText.sliced(m_firstSelect);
+    QByteArray text(from.size(), Qt::Uninitialized);
+    QByteArray upperText(from.size(), Qt::Uninitialized);
+    char *t = text.data();
+    char *u = upperText.data();
+    for (const char c : from) {
+        if (c == '\n' || c == '\r')
+            continue;
+        *t++ = c;
+        *u++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+    }
+    text.truncate(t - text.constData());
+    upperText.truncate(u - upperText.constData());
+    m_options += optionTexts(text, upperText);
 }
 
-void PieceAnalysis::formTag(QByteArrayView tag, QByteArrayView upperTag)
+void PieceAnalysis::scanTag(const HtmlTags::Tag &tag)
 {
-    const QByteArray action = actionOf(tag, upperTag);
-    if (action.isEmpty())
-        return;
-    m_fields[EngineField::Method] = containsAssignment(upperTag, "METHOD=", "POST") ? "POST" : "GET";
-    m_fields[EngineField::cgi_url] = fieldText(resolveAction(action, m_input.pageUrl, m_input.aliases));
-}
-
-void PieceAnalysis::inputTag(QByteArrayView tag, QByteArrayView upperTag)
-{
-    // Where each "NAME=" of the tag ends: the table's 32 names are tested there, not
-    // searched for again in the whole tag.
-    QVarLengthArray<qsizetype, 4> values;
-    for (qsizetype at = find(upperTag, "NAME="); at >= 0; at = find(upperTag, "NAME=", at + 1))
-        values.append(at + 5);
-    if (values.isEmpty())
-        return;
-    const auto named = [&](QByteArrayView name) {
-        for (const qsizetype at : values) {
-            const QByteArrayView rest = upperTag.sliced(at);
-            if (rest.startsWith(name) || (rest.startsWith('"') && rest.sliced(1).startsWith(name)))
-                return true;
+    // Most tags of a page (<p>, <td>, <a>, <br>) are passed over on their first letter.
+    switch (tag.name.isEmpty() ? 0 : tag.name.front() | 0x20) {
+    case 'f':
+        if (tag.is("form"))
+            formTag(tag);
+        break;
+    case 'i':
+        if (tag.is("input"))
+            inputTag(tag);
+        break;
+    case 't':
+        if (tag.is("textarea"))
+            textAreaTag(tag);
+        break;
+    case 's':
+        if (tag.is("select")) {
+            if (m_firstSelect < 0)
+                m_firstSelect = tag.begin;
+            selectTag(tag);
         }
-        return false;
-    };
-    const bool submit = containsAssignment(upperTag, "TYPE=", "SUBMIT");
-    const QByteArray variable = textAfter(tag, upperTag, "NAME=");
+        break;
+    case 'o':
+        if (tag.is("option")) {
+            if (auto value = tag.attribute("value"))
+                m_options.append(std::move(*value));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A browser opens no form inside another: the first form tag of the piece is the form
+// that its inputs belong to. A form without a method, or with one a browser does not
+// know, is sent by GET.
+void PieceAnalysis::formTag(const HtmlTags::Tag &tag)
+{
+    if (m_formOpened)
+        return;
+    m_formOpened = true;
+    const std::optional<QByteArray> method = tag.attribute("method");
+    const bool post = method && HtmlTags::equalsIgnoringCase(*method, "post");
+    if (!m_input.actions && !m_ownActions)
+        m_ownActions.emplace(actionsFor(m_tagText, m_input));
+    const FormActions &actions = m_input.actions ? *m_input.actions : *m_ownActions;
+    m_fields[EngineField::Method] = post ? "POST" : "GET";
+    m_fields[EngineField::cgi_url] = fieldText(actions.resolve(tag.attribute("action"), !post));
+}
+
+// Variable names are kept as the run sends them: form-encoded, like the hidden values.
+void PieceAnalysis::inputTag(const HtmlTags::Tag &tag)
+{
+    const std::optional<QByteArray> type = tag.attribute("type");
+    if (type && HtmlTags::equalsIgnoringCase(*type, "hidden")) {
+        hiddenTag(tag);
+        return;
+    }
+    const std::optional<QByteArray> name = tag.attribute("name");
+    if (!name || name->isEmpty() || (type && HtmlTags::equalsIgnoringCase(*type, "submit")))
+        return;
+    const QByteArray key = upper(*name);
+    const QByteArray variable = formEncode(*name);
     for (int i = 0; i < FieldNameTable::Size; ++i) {
-        if (submit || !named(FieldNameTable::Names[std::size_t(i)]))
+        if (!key.startsWith(FieldNameTable::Names[std::size_t(i)]))
             continue;
         if (const auto field = fieldOfWord(FieldNameTable::Fields[std::size_t(i)]))
             m_fields[*field] = variable;
     }
 }
 
-void PieceAnalysis::textAreaTag(QByteArrayView tag, QByteArrayView upperTag)
+// The run sends the hidden text as it is stored, so it is stored as a browser sends it.
+void PieceAnalysis::hiddenTag(const HtmlTags::Tag &tag)
 {
-    const QByteArray variable = textAfter(tag, upperTag, "NAME=");
-    const QByteArray key = upper(variable);
+    const std::optional<QByteArray> name = tag.attribute("name");
+    const std::optional<QByteArray> value = tag.attribute("value");
+    if (!name || name->isEmpty() || !value)
+        return;
+    QByteArray &hidden = m_fields[EngineField::Hidden];
+    hidden += '&';
+    appendFormEncoded(hidden, withCrLf(*name));
+    hidden += '=';
+    appendFormEncoded(hidden, withCrLf(*value));
+}
+
+void PieceAnalysis::textAreaTag(const HtmlTags::Tag &tag)
+{
+    const std::optional<QByteArray> name = tag.attribute("name");
+    if (!name)
+        return;
+    const QByteArray key = upper(*name);
     for (int i = 0; i < FieldNameTable::Size; ++i) {
         if (key == FieldNameTable::Names[std::size_t(i)]) {
             if (const auto field = fieldOfWord(FieldNameTable::Fields[std::size_t(i)]))
-                m_fields[*field] = variable;
+                m_fields[*field] = formEncode(*name);
             return;
         }
     }
 }
 
-void PieceAnalysis::selectTag(QByteArrayView tag, QByteArrayView upperTag)
+void PieceAnalysis::selectTag(const HtmlTags::Tag &tag)
 {
-    const QByteArray variable = textAfter(tag, upperTag, "NAME=");
-    const QByteArray key = upper(variable);
+    const std::optional<QByteArray> name = tag.attribute("name");
+    if (!name)
+        return;
+    const QByteArray key = upper(*name);
     for (int i = 0; i < FieldNameTable::Size; ++i) {
         if (key == FieldNameTable::Names[std::size_t(i)] && isCategoryWord(FieldNameTable::Fields[std::size_t(i)])) {
-            m_fields[EngineField::Catagory_Name] = variable;
+            m_fields[EngineField::Catagory_Name] = formEncode(*name);
             return;
         }
     }
@@ -497,16 +518,6 @@ void PieceAnalysis::store(Outcome &outcome)
 
 } // namespace
 
-HostAliasTable LoadHostAliasTable(const QString &settingsFile)
-{
-    HostAliasTable table;
-    for (auto &[host, substitute] : TIniFile(settingsFile).snapshot().entries(HostAliasSection)) {
-        if (!host.isEmpty() && !substitute.isEmpty())
-            table.append({host, substitute});
-    }
-    return table;
-}
-
 QList<QByteArrayView> SplitFormPieces(QByteArrayView page)
 {
     QList<QByteArrayView> pieces;
@@ -515,14 +526,19 @@ QList<QByteArrayView> SplitFormPieces(QByteArrayView page)
     while (cursor < page.size() - 1) {
         const qsizetype end = find(upperPage, "</FOR", cursor + 1);
         const qsizetype pieceEnd = end < 0 ? page.size() : end;
-        const QByteArrayView upperPiece = QByteArrayView(upperPage).sliced(cursor, pieceEnd - cursor);
-        if (containsAssignment(upperPiece, "NAME=", "URL") || containsAssignment(upperPiece, "NAME=", "NEWURL"))
-            pieces.append(page.sliced(cursor, pieceEnd - cursor));
+        const QByteArrayView piece = page.sliced(cursor, pieceEnd - cursor);
+        if (namesUrlVariable(piece, QByteArrayView(upperPage).sliced(cursor, pieceEnd - cursor)))
+            pieces.append(piece);
         if (end < 0)
             break;
         cursor = end;
     }
     return pieces;
+}
+
+FormActions actionsFor(QByteArrayView page, const Input &input)
+{
+    return FormActions(input.documentUrl.isEmpty() ? input.pageUrl : input.documentUrl, baseHref(page), input.aliases);
 }
 
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormAction.h"
 #include "data/EngineRecord.h"
 #include "data/NameNumbers.h"
 
@@ -31,16 +32,9 @@ namespace FormAnalyser {
 
 enum class Variant { MainWindow, Crawler };
 
-// Page hosts whose forms post to another host: (page host, substitute), compared exactly.
-using HostAliasTable = QList<std::pair<QByteArray, QByteArray>>;
-
-// The section of the settings file that holds the table, one "page host=substitute" line
-// per pair. A missing file or section gives an empty table.
-inline constexpr QByteArrayView HostAliasSection = "HostAlias";
-HostAliasTable LoadHostAliasTable(const QString &settingsFile);
-
 // The stretches of the page worth analysing, in page order: the page is cut before every
-// "</FOR" (any case), and a stretch qualifies when it names an input URL or NEWURL.
+// "</FOR" (any case), and a stretch qualifies when a tag in it has a name that begins
+// with URL or NEWURL (any case).
 // The views point into `page`.
 QList<QByteArrayView> SplitFormPieces(QByteArrayView page);
 
@@ -49,13 +43,20 @@ class PageNames;
 struct Input
 {
     Variant variant = Variant::MainWindow;
+    // The address the page was asked for: it names the engine and is its Site_Url.
     QByteArrayView pageUrl;
+    // The address the page came from after redirects; pageUrl when empty.
+    QByteArrayView documentUrl;
     // The names already in use: the engine list, or the crawler's saved list.
     const QList<QByteArray> *knownNames = nullptr;
     // The same names prepared for this page address; prepared for every piece when
     // absent. Callers that analyse many pieces of a page prepare them once.
     const PageNames *pageNames = nullptr;
     const HostAliasTable *aliases = nullptr;
+    // The page's form actions, prepared by actionsFor(); prepared from the piece alone
+    // when absent. Callers that analyse many pieces of a page prepare them once, and a
+    // <base href> outside the piece counts only then.
+    const FormActions *actions = nullptr;
     // Main window: the items of the category-type choice; a recognised type n (1 to 3)
     // puts item n - 1 into Cat_Type.
     QList<QByteArray> catTypes;
@@ -80,6 +81,9 @@ struct Outcome
     // Crawler: the record line to add to the open database; its name is `fields.Site_Name`.
     std::optional<QByteArray> storedLine;
 };
+
+// The actions of the forms of `page`, resolved against its base address.
+FormActions actionsFor(QByteArrayView page, const Input &input);
 
 // Analyses one piece into `fields` (the editor's fields or the crawler's result list).
 // The main-window variant keeps what the fields held, so that pieces accumulate; the

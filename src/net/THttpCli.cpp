@@ -177,6 +177,7 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_httpError = false;
     m_received = 0;
     m_document.clear();
+    m_documentUrl = m_url;
     m_failure = Failure::None;
     m_errorText.clear();
 
@@ -427,6 +428,9 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
     if (m_status < 200)
         return size_t(rawLine.size());
     m_refusedRedirect = m_refusedRedirect || (m_refusedLocation && m_status >= 300 && m_status < 400);
+    char *answeredFrom = nullptr;
+    if (curl_easy_getinfo(m_transfer->easy, CURLINFO_EFFECTIVE_URL, &answeredFrom) == CURLE_OK && answeredFrom)
+        m_documentUrl = answeredFrom;
     const int status = m_status;
     const QByteArray reason = m_reason;
     if (!emitInsideTransfer([&] { Q_EMIT headerEnd(status, reason); }))

@@ -86,6 +86,9 @@ public:
     const QByteArray &ReasonPhrase() const { return m_reason; }
     qint64 RcvdCount() const { return m_received; }
     const QByteArray &document() const { return m_document; }
+    // The address the answer came from: the one requested, or where its redirects led.
+    // The addresses written in the document are relative to it.
+    const QByteArray &documentUrl() const { return m_documentUrl; }
     Failure failure() const { return m_failure; }
     // What went wrong, for people; empty after a success.
     const QString &errorText() const { return m_errorText; }
@@ -148,6 +151,7 @@ private:
     bool m_httpError = false;
     qint64 m_received = 0;
     QByteArray m_document;
+    QByteArray m_documentUrl;
     Failure m_failure = Failure::None;
     QString m_errorText;
 };

@@ -2,42 +2,11 @@
 
 #include "data/CategoryFile.h"
 #include "data/UserError.h"
+#include "forms/FormEncoding.h"
 
-#include <array>
 #include <optional>
 
 namespace {
-
-// The bytes a form field keeps as they are: letters, digits and "*-._".
-constexpr std::array<bool, 256> KeptBytes = [] {
-    std::array<bool, 256> kept{};
-    for (int c = 0; c < 256; ++c)
-        kept[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*'
-                               || c == '-' || c == '.' || c == '_';
-    return kept;
-}();
-
-// Every request builds one of these; it is written into place rather than byte by byte.
-void appendFormEncoded(QByteArray &out, QByteArrayView value)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const qsizetype start = out.size();
-    out.resize(start + 3 * value.size());
-    char *d = out.data() + start;
-    for (const char c : value) {
-        const auto b = static_cast<unsigned char>(c);
-        if (KeptBytes[b]) {
-            *d++ = c;
-        } else if (b == ' ') {
-            *d++ = '+';
-        } else {
-            *d++ = '%';
-            *d++ = Hex[b >> 4];
-            *d++ = Hex[b & 15];
-        }
-    }
-    out.truncate(d - out.constData());
-}
 
 void appendPair(QByteArray &query, QByteArrayView name, QByteArrayView value)
 {
@@ -71,13 +40,6 @@ void appendCategory(QByteArray &query, QByteArrayView name, const CategoryFile &
 
 } // namespace
 
-QByteArray formEncode(QByteArrayView value)
-{
-    QByteArray out;
-    appendFormEncoded(out, value);
-    return out;
-}
-
 QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories)
 {
     using F = EngineField;
@@ -102,6 +64,11 @@ QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session
         appendPair(query, record[keywordField(n)], session[sessionKeyword(n)]);
     query += record[F::Hidden];
     return query;
+}
+
+QByteArray GetRequestAddress(const QByteArray &action, const QByteArray &query)
+{
+    return action.contains('?') ? action + query : action + '?' + query;
 }
 
 QByteArray BuildBatchBody(const BatchSiteForm &form, const TSessionRecord &session, const CategoryFile &categories)

@@ -8,11 +8,6 @@
 
 class CategoryFile;
 
-// A form value encoded as a browser encodes a form field for
-// application/x-www-form-urlencoded: letters, digits and "*-._" stay, a space becomes
-// "+", every other byte becomes %XX.
-QByteArray formEncode(QByteArrayView value);
-
 // The query text of one engine: "&name=value" for every variable name the record has, in
 // the fixed order (title, URL, category, contact details, description, keywords), then
 // the record's hidden values. Session values are form-encoded; the variable names and the
@@ -20,6 +15,12 @@ QByteArray formEncode(QByteArrayView value);
 // the session's category translated for the engine's category type; a category that
 // cannot be translated leaves the pair out.
 QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories);
+
+// The address a GET engine is asked at: its action with the query text appended. An
+// action that holds no query yet gets a "?" first, since no server reads "path&a=b" as a
+// query; the "&" that starts the query text then makes an empty pair, which servers pass
+// over.
+QByteArray GetRequestAddress(const QByteArray &action, const QByteArray &query);
 
 // The variable names of one batch site's form.
 struct BatchSiteForm

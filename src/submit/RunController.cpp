@@ -257,7 +257,7 @@ void RunController::DispatchNext()
                 client->setURL(record[EngineField::cgi_url]);
                 client->PostASync(query);
             } else {
-                client->setURL(record[EngineField::cgi_url] + query);
+                client->setURL(GetRequestAddress(record[EngineField::cgi_url], query));
                 client->GetASync();
             }
         }

@@ -1,7 +1,7 @@
 #include "DemoWorld.h"
 
 #include "RarWriter.h"
-#include "crawler/FormAnalyser.h"
+#include "forms/FormAnalyser.h"
 #include "data/EngineRecord.h"
 #include "data/RemoteText.h"
 #include "data/TextLines.h"

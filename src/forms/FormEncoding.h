@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// A form value encoded as a browser encodes a form field for
+// application/x-www-form-urlencoded: letters, digits and "*-._" stay, a space becomes
+// "+", every other byte becomes %XX.
+QByteArray formEncode(QByteArrayView value);
+void appendFormEncoded(QByteArray &out, QByteArrayView value);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QVarLengthArray>
+
+#include <optional>
+
+// Tags read from HTML the way a browser's tokenizer reads them, for everything that
+// takes names and addresses from pages: tag and attribute names without regard to case;
+// values in double quotes, in single quotes or unquoted; blanks, tabs and line breaks
+// around "=" and between attributes; a ">" inside a quoted value belongs to the value;
+// comments, doctypes and processing instructions are passed over. A tag that has not
+// ended when the text ends is not read, as a browser drops it.
+//
+// Pages come from strangers: every tag is read in one pass over its bytes, and the
+// reader never goes back, so reading a text costs time linear in its length.
+namespace HtmlTags {
+
+struct Attribute
+{
+    QByteArrayView name;  // as written
+    QByteArrayView value; // as written, without its quotes; empty when there is no "="
+};
+
+struct Tag
+{
+    QByteArrayView name; // as written
+    bool isEnd = false;
+    qsizetype begin = 0; // the "<"
+    qsizetype end = 0;   // just past the ">"
+    QVarLengthArray<Attribute, 8> attributes;
+
+    // Whether the tag is named `lowerName` (given in lower case), without regard to case.
+    bool is(QByteArrayView lowerName) const;
+    // The value of the first attribute named `lowerName` (given in lower case), with its
+    // character references decoded; nothing when the tag has no such attribute. Later
+    // attributes of the same name are ignored, as a browser ignores them.
+    std::optional<QByteArray> attribute(QByteArrayView lowerName) const;
+};
+
+class TagReader
+{
+public:
+    explicit TagReader(QByteArrayView text, qsizetype from = 0) : m_text(text), m_pos(from) {}
+
+    // The next start or end tag; false when the text holds no further complete tag.
+    bool next(Tag &tag);
+
+private:
+    bool readTag(qsizetype lt, bool isEnd, Tag &tag);
+    // Where a comment or another markup declaration that starts at `lt` ends.
+    qsizetype declarationEnd(qsizetype lt) const;
+
+    QByteArrayView m_text;
+    qsizetype m_pos;
+};
+
+// An attribute value with its character references decoded as a browser decodes them in
+// attributes, as UTF-8: numeric ones ("&#233;", "&#xE9;"), and named ones: amp, lt, gt,
+// quot, apos, the Latin-1 names (nbsp, eacute, copy, ...) and a few typographic ones
+// (euro, mdash, rsquo, ...); other names stay as written. An old name without ";" is
+// decoded unless a letter, a digit or "=" follows it ("?a=1&ampb=2" stays as written).
+QByteArray decodedAttributeValue(QByteArrayView value);
+
+bool equalsIgnoringCase(QByteArrayView text, QByteArrayView lowerText);
+
+} // namespace HtmlTags

@@ -1,0 +1,78 @@
+// Tags and attribute values read as a browser's tokenizer reads them.
+
+#include "forms/HtmlTags.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+using namespace HtmlTags;
+
+namespace {
+
+// Each tag of the text as "name" or "/name", with its attributes as name=value.
+QList<QByteArray> tagsOf(QByteArrayView text)
+{
+    QList<QByteArray> tags;
+    TagReader reader(text);
+    Tag tag;
+    while (reader.next(tag)) {
+        QByteArray shown = (tag.isEnd ? "/" : "") + tag.name.toByteArray();
+        for (const Attribute &a : tag.attributes)
+            shown += ' ' + a.name.toByteArray() + '=' + a.value.toByteArray();
+        tags << shown;
+    }
+    return tags;
+}
+
+} // namespace
+
+TEST(HtmlTags, TagsAndAttributesAsABrowserReadsThem)
+{
+    const struct
+    {
+        QByteArray text;
+        QList<QByteArray> tags;
+    } cases[] = {
+        {"<a href=x>t</a>", {"a href=x", "/a"}},
+        {"<A HREF = 'x y' Title=\"a>b\" disabled>", {"A HREF=x y Title=a>b disabled="}},
+        {"<input\n\ttype=text\r\nname=url/>", {"input type=text name=url/"}},
+        {"<br/><img src=a.gif / >", {"br", "img src=a.gif"}},
+        {"<p =x a=\"1\"b='2'>", {"p =x= a=1 b=2"}},
+        // Text, comments, doctypes and unfinished tags hold no tag.
+        {"a < b <3 <!-- <a href=x> --> <!DOCTYPE html><?xml x?></ ><b>", {"b"}},
+        {"<!--> <i> <!---> <u>", {"i", "u"}},
+        {"<!-- never closed <a href=x>", {}},
+        {"<a href=\"never closed>", {}},
+        {"<a href=x", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tagsOf(c.text), c.tags) << c.text.constData();
+}
+
+TEST(HtmlTags, TheFirstAttributeOfANameCountsAndItsReferencesAreDecoded)
+{
+    TagReader reader("<FORM Action='a.cgi?x=1&amp;y=2' ACTION=b.cgi>");
+    Tag tag;
+    ASSERT_TRUE(reader.next(tag));
+    EXPECT_TRUE(tag.is("form"));
+    EXPECT_EQ(tag.attribute("action"), QByteArray("a.cgi?x=1&y=2"));
+    EXPECT_EQ(tag.attribute("method"), std::nullopt);
+
+    const struct
+    {
+        QByteArray written;
+        QByteArray decoded;
+    } cases[] = {
+        {"&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
+        {"&#233;&#xE9;&#XE9;&#233", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"&#0;&#x110000;&#xD800;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"&#x80;&#150;", "\xE2\x82\xAC\xE2\x80\x93"},
+        {"&nbsp;&eacute &copy;&euro;", "\xC2\xA0\xC3\xA9 \xC2\xA9\xE2\x82\xAC"},
+        // An old name without ";" before a letter, a digit or "=" belongs to an address.
+        {"?a=1&ampb=2&amp=3&copy2&not;", "?a=1&ampb=2&amp=3&copy2\xC2\xAC"},
+        {"&euro &bogus; &#; &#x; & &", "&euro &bogus; &#; &#x; & &"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodedAttributeValue(c.written), c.decoded) << c.written.constData();
+}
