@@ -436,9 +436,12 @@ TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
     const QByteArray link100 = ofLength(100).replace('#', 'b');
     ASSERT_EQ(link99.size(), 99);
     QByteArray start;
-    for (const QByteArray &href : {page("/ffa/Links.HTM"), page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"),
-                                   page("/other.htm"), link99, link100, page("/ffa/Links.HTM")})
+    // Attributes written any way a browser reads them.
+    start += "<A\n title='x' HREF = '" + page("/ffa/Links.HTM") + "'>x</a> ";
+    for (const QByteArray &href : {page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"),
+                                   page("/other.htm"), link99, link100})
         start += "<a href=\"" + href + "\">x</a> ";
+    start += "<a href=" + page("/ffa/Links.HTM") + " >x</a>";
     server.setAnswer("/start/links.htm", Answer::status("HTTP/1.0 200 OK", {start}));
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/start/links.htm")});
     crawler.SubStartClick();

@@ -234,7 +234,7 @@ TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)
                             "<meta name=\"keywords\" content=\"k\x7f" "1,k2\">"
                             "<a href=\"HTTP://LOCALHOST:" + port + "/site/a.htm\">1</a>"
                             "<a href=\"Http://LocalHost:" + port + "/site/a.htm\">2</a><a href=\"a.htm\">3</a>"
-                            "<a href=\"big.htm\">big</a><a href=\"c.htm\">c</a>"
+                            "<a href=\"big.htm\">big</a><a\n class=x href = ' c.htm' >c</a>"
                             "<a href=\"file://localhost:" + port + "/site/f.htm\">f</a>"
                             "<a href=\"gopher://localhost:" + port + "/site/g.htm\">g</a>"
                             "<a href=\"dict://localhost:" + port + "/site/d.htm\">d</a>"

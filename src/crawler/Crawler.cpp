@@ -8,6 +8,7 @@
 #include "data/TextCodec.h"
 #include "data/TextCompare.h"
 #include "data/UserError.h"
+#include "forms/HtmlTags.h"
 
 #include <QCoreApplication>
 
@@ -18,13 +19,13 @@
 
 namespace {
 
-// The search service's result pages: a result link follows the first marker, a link to
-// a further result page of the same search is the path after the second.
-constexpr QByteArrayView ResultLinkMarker = "</B><A HREF=";
+// The search service's result pages: a result link is the href of the link tag that
+// follows the first marker, a link to a further result page of the same search is the
+// path after the second.
+constexpr QByteArrayView ResultLinkMarker = "</B><A";
 constexpr QByteArrayView NextPageMarker = "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=";
 constexpr qsizetype NextPageCut = 9; // after `<a href="`
 constexpr qsizetype ShortestNextPage = 36;
-constexpr QByteArrayView LinkMarker = "<A HREF=";
 constexpr QByteArrayView ServicePath = "/cgi-bin/query?pg=aq&text=yes&q=";
 constexpr QByteArrayView ServiceTail = "&r=ffa&stq=0";
 
@@ -50,17 +51,6 @@ QString statusText(const char *prefix, const QByteArray &address)
 QString countText(const char *prefix, qint64 count)
 {
     return QString::fromLatin1(prefix) + QString::number(count);
-}
-
-// Where a link in a tag ends: a quoted link at the next quote, any other at the next ">".
-// `start` is moved past an opening quote; -1 when the end has not arrived.
-qsizetype linkEnd(const QByteArray &text, qsizetype &start)
-{
-    if (text.size() - start > 2 && text[start] == '"') {
-        ++start;
-        return text.indexOf('"', start);
-    }
-    return text.indexOf('>', start);
 }
 
 bool containsIgnoringCase(QByteArrayView text, QByteArrayView upperNeedle)
@@ -269,17 +259,20 @@ void Crawler::takeResultLinks()
     qsizetype keepFrom = -1;
     qsizetype from = 0;
     for (qsizetype at; (at = upper.indexOf(ResultLinkMarker, from)) >= 0;) {
-        qsizetype start = at + ResultLinkMarker.size();
-        const qsizetype end = linkEnd(m_resultLinks, start);
-        if (end < 0) {
-            keepFrom = at; // the rest of the link comes with the next block
+        HtmlTags::TagReader reader(m_resultLinks, at + 4);
+        HtmlTags::Tag tag;
+        if (!reader.next(tag)) {
+            keepFrom = at; // the rest of the tag comes with the next block
             break;
         }
-        const QByteArray link = m_resultLinks.mid(start, end - start);
+        from = tag.end;
+        const std::optional<QByteArray> href = tag.is("a") ? tag.attribute("href") : std::nullopt;
+        if (!href)
+            continue;
+        const QByteArray link = href->trimmed();
         if (link.size() <= MaxResultLinkLength && !link.contains("altavista") && link.contains("http://")
             && !m_crawledText.contains(link) && !ignored(link))
             enqueue(link);
-        from = end;
         takeNextPageLinks();
     }
     // What is searched no more goes; a marker may still begin in the last bytes.
@@ -403,18 +396,16 @@ void Crawler::Http1DocData(const QByteArray &chunk)
 
 void Crawler::extractLinks()
 {
-    const QByteArray upper = TextCompare::upper(m_pageText);
-    qsizetype from = 0;
-    for (qsizetype at; (at = upper.indexOf(LinkMarker, from)) >= 0;) {
-        qsizetype start = at + LinkMarker.size();
-        const qsizetype end = linkEnd(m_pageText, start);
-        if (end < 0) {
-            from = start; // no end in this block: the tag is passed over
+    HtmlTags::TagReader reader(m_pageText);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
+        if (tag.isEnd || !tag.is("a"))
             continue;
-        }
-        from = end;
-        Q_EMIT extractorProgress(end, m_pageText.size());
-        const QByteArray link = linkFromPage(QByteArrayView(m_pageText).sliced(start, end - start));
+        const std::optional<QByteArray> href = tag.attribute("href");
+        if (!href)
+            continue;
+        Q_EMIT extractorProgress(tag.end, m_pageText.size());
+        const QByteArray link = linkFromPage(href->trimmed());
         if (link.size() > MaxLinkLength || !link.contains("http://"))
             continue;
         const TAddress parts = SplitAddress(link);
@@ -432,7 +423,7 @@ void Crawler::Http1RequestDone(THttpCli::Failure failure)
     // A page that failed or was cut off is analysed as far as it arrived.
     const QByteArray page = m_pageClient.document();
     m_analysing = true;
-    analysePage(page, m_pageAddress);
+    analysePage(page, m_pageAddress, m_pageClient.documentUrl());
     m_analysing = false;
     m_pageText.clear();
     if (m_database.KeyList().size() == savedBefore)
@@ -454,7 +445,7 @@ void Crawler::Http1RequestDone(THttpCli::Failure failure)
     Q_EMIT controlsChanged();
 }
 
-void Crawler::analysePage(const QByteArray &page, const QByteArray &address)
+void Crawler::analysePage(const QByteArray &page, const QByteArray &address, const QByteArray &documentUrl)
 {
     const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
     const QList<QByteArray> &names = m_database.KeyList().entries();
@@ -471,7 +462,10 @@ void Crawler::analysePage(const QByteArray &page, const QByteArray &address)
     input.knownNames = &names;
     input.pageNames = &*m_pageNames;
     input.samePage = &samePage;
+    input.documentUrl = documentUrl;
     input.aliases = &m_aliases;
+    const FormAnalyser::FormActions actions = FormAnalyser::actionsFor(page, input);
+    input.actions = &actions;
     input.showKnown = [this](qsizetype row) { return m_database.selectName(row); };
     input.beforeTag = [this](qsizetype position, qsizetype length) {
         Q_EMIT parserProgress(position, length);

@@ -146,7 +146,9 @@ private:
     void Http1DocData(const QByteArray &chunk);
     void extractLinks();
     void Http1RequestDone(THttpCli::Failure failure);
-    void analysePage(const QByteArray &page, const QByteArray &address);
+    // `documentUrl`: where the page came from after redirects, which its forms' actions
+    // are relative to.
+    void analysePage(const QByteArray &page, const QByteArray &address, const QByteArray &documentUrl);
     void finish();
 
     void enqueue(const QByteArray &link);

@@ -7,6 +7,7 @@
 #include "data/RemoteText.h"
 #include "data/TextCodec.h"
 #include "data/TextCompare.h"
+#include "forms/HtmlTags.h"
 
 #include <QPointer>
 
@@ -255,7 +256,9 @@ void Spider::documentData(const QByteArray &chunk)
     text.removeIf([](char c) { return c == '\n' || c == '\r'; });
     m_head->append(text);
     readHead();
-    takeLinks(text);
+    // Links are read from the chunk as it came: a line break may stand between a tag's
+    // attributes.
+    takeLinks(chunk);
     // The head ends where a link, a form or the body begins; a head longer than any page
     // writes ends there too, so that pages without a body cannot pile up in it.
     if (m_head->bodyStarted() || m_head->text.size() > MaxHeadBytes) {
@@ -347,34 +350,25 @@ void Spider::applyPage()
         m_editor.setField(sessionKeyword(n), m_pageValues[sessionKeyword(n)]);
 }
 
-void Spider::takeLinks(const QByteArray &text)
+// Every complete tag of the chunk with an href gives a link; a tag that the chunk ends in
+// is not taken.
+void Spider::takeLinks(const QByteArray &chunk)
 {
-    const QByteArray upperText = upper(text);
     bool anyLink = false;
-    // Where a search for a link's end found none: a later search from there on finds
-    // none either, so "HREF=HREF=..." costs one pass.
-    qsizetype noQuoteFrom = text.size() + 1;
-    qsizetype noBracketFrom = text.size() + 1;
-    for (qsizetype at = upperText.indexOf("HREF="); at >= 0; at = upperText.indexOf("HREF=", at)) {
-        qsizetype begin = at + 5;
-        const bool quoted = text.size() - begin > 2 && text[begin] == '"';
-        if (quoted)
-            ++begin;
-        qsizetype &noEndFrom = quoted ? noQuoteFrom : noBracketFrom;
-        const qsizetype end = begin >= noEndFrom ? -1 : text.indexOf(quoted ? '"' : '>', begin);
-        if (end < 0)
-            noEndFrom = std::min(noEndFrom, begin);
-        if (end < 0) {
-            // Not complete in this chunk: not taken; a later "HREF=" may still be.
-            at = begin;
+    HtmlTags::TagReader reader(chunk);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
+        if (tag.isEnd || tag.attributes.isEmpty())
             continue;
-        }
+        const std::optional<QByteArray> href = tag.attribute("href");
+        if (!href)
+            continue;
         if (!anyLink) {
             anyLink = true;
             Q_EMIT siteRootShown(m_siteRoot);
         }
-        takeLink(text.mid(begin, end - begin));
-        at = end + 1;
+        // The blanks around an address are no part of it.
+        takeLink(href->trimmed());
     }
 }
 

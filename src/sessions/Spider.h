@@ -84,7 +84,7 @@ private:
     void setKeywords(const QByteArray &content);
     void setPageField(SessionField field, const QByteArray &value);
     void applyPage();
-    void takeLinks(const QByteArray &text);
+    void takeLinks(const QByteArray &chunk);
     void takeLink(const QByteArray &rawLink);
     qsizetype foundAt(const QByteArray &address) const;
     QByteArray nextSessionName();
