@@ -224,9 +224,23 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
     EXPECT_EQ(ParseEngineRecord(longLine)[EngineField::Hidden], "&id=" + longValue);
     EXPECT_EQ(ParseEngineRecord(longLine)[EngineField::Url_Name], "url");
 
-    r = runCli(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url("/nourl.htm"))});
-    EXPECT_EQ(r.exitCode, 3);
-    EXPECT_TRUE(r.out.endsWith("\nrequirements not met\n")) << r.out.toStdString();
+    // No URL variable, or a form that sends nowhere a request can go: not met.
+    server.setAnswer("/mailto.htm", LocalHttpServer::Answer::status(
+                                        "HTTP/1.0 200 OK", {"<form method=post action=mailto:me@example.com><input name=url>"}));
+    for (const QByteArray path : {"/nourl.htm", "/mailto.htm"}) {
+        r = runCli(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url(path))});
+        EXPECT_EQ(r.exitCode, 3) << path.constData();
+        EXPECT_TRUE(r.out.endsWith("\nrequirements not met\n")) << r.out.toStdString();
+    }
+
+    // The page's relative action is taken from where the redirect led.
+    LocalHttpServer::Answer moved = LocalHttpServer::Answer::status("HTTP/1.0 301 Moved Permanently");
+    moved.headers = {"Location: " + server.url("/moved/")};
+    server.setAnswer("/moved", moved);
+    server.setAnswer("/moved/", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form><input name=url></form>"}));
+    r = runCli(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url("/moved"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(ParseEngineRecord(r.out.split('\n').first())[EngineField::cgi_url], server.url("/moved/") + "?");
 
     // What could not be read is said, and fails.
     const struct

@@ -59,6 +59,17 @@ TEST(HtmlTags, TheFirstAttributeOfANameCountsAndItsReferencesAreDecoded)
     EXPECT_EQ(tag.attribute("action"), QByteArray("a.cgi?x=1&y=2"));
     EXPECT_EQ(tag.attribute("method"), std::nullopt);
 
+    // A tag of countless attributes keeps a few hundred and still ends where it ends.
+    QByteArray many = "<input";
+    for (int i = 0; i < 10000; ++i)
+        many += " a" + QByteArray::number(i);
+    many += " name=url><b>";
+    TagReader manyReader(many);
+    ASSERT_TRUE(manyReader.next(tag));
+    EXPECT_EQ(tag.attributes.size(), Tag::MaxAttributes);
+    ASSERT_TRUE(manyReader.next(tag));
+    EXPECT_TRUE(tag.is("b"));
+
     const struct
     {
         QByteArray written;

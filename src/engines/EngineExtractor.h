@@ -41,10 +41,9 @@ public:
     // ReadLimits::MaxPageBytes; `cut`, when given, tells whether it was ended there.
     static QByteArray fetchFormPage(THttpCli &client, const QByteArray &address, bool *cut = nullptr);
 
-    // Every qualifying form piece of the page analysed, in page order, into `fields`.
+    // Every qualifying form piece of the page analysed, in page order, into `fields`, the
+    // forms' actions resolved against the page's <base href> or else `input.documentUrl`.
     // False when the page has no such piece.
-    // The form actions are resolved against the page's <base href> or else
-    // `input.documentUrl`.
     static bool analysePage(QByteArrayView page, const FormAnalyser::Input &input, TEngineRecord &fields);
 
     // Whether the fields make an engine that can be submitted to: an address the form

@@ -408,7 +408,10 @@ bool TagReader::readTag(qsizetype lt, bool isEnd, Tag &tag)
                 attr.value = m_text.sliced(valueBegin, i - valueBegin);
             }
         }
-        tag.attributes.append(attr);
+        // A tag of a hostile page may hold millions of attributes: the ones past any that a
+        // page really writes are read to find the tag's end, and not kept.
+        if (tag.attributes.size() < Tag::MaxAttributes)
+            tag.attributes.append(attr);
     }
     // The text ended inside the tag.
     m_pos = size;

@@ -25,6 +25,9 @@ struct Attribute
 
 struct Tag
 {
+    // The attributes kept of one tag; the rest are read over.
+    static constexpr qsizetype MaxAttributes = 256;
+
     QByteArrayView name; // as written
     bool isEnd = false;
     qsizetype begin = 0; // the "<"
