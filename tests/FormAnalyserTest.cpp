@@ -96,7 +96,6 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
         {page, "<form action=\"?mode=add\">", "http://www.example.com/dir/page.htm?", "GET"},
         {page, "<form method=get action=\"add.cgi?x=1\">", "http://www.example.com/dir/add.cgi?", "GET"},
         {page, "<form action=\"add.cgi\">", "http://www.example.com/dir/add.cgi?", "GET"},
-        {page, "<form method=dialog action=add.cgi>", "http://www.example.com/dir/add.cgi?", "GET"},
         {page, "<form method=post action=\"//other.example.org:8080/x.cgi\">", "http://other.example.org:8080/x.cgi",
          "POST"},
         {page, "<form method=post ACTION=\"HTTP://Other.Example.org/A.cgi\">", "http://other.example.org/A.cgi", "POST"},
@@ -107,11 +106,17 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
          "http://www.example.com/dir/add.cgi", "POST"},
         {page, "<base href=\"/other/\"><form method=post action=add.cgi>", "http://www.example.com/other/add.cgi",
          "POST"},
+        // The first base with an href counts, also for the forms after the first.
+        {page,
+         "<base target=_top><base href=\"/first/\"><base href=/second/><form method=post action=a.cgi></form>"
+         "<script>s = \"<!--\";</script><form method=post action=add.cgi>",
+         "http://www.example.com/first/add.cgi", "POST"},
         {"http://www.example.com/rdir", "<form method=post action=add.cgi>", "http://www.example.com/rdir/add.cgi",
          "POST", "http://www.example.com/rdir/"},
         {page, "<form method=post action=\"\">", page, "POST"},
         {page, "<form method=post>", page, "POST"},
         {page, "<form method=post action=\"#\">", page, "POST"},
+        {page, "<base href=/b/><form method=post action=\" \n\">", page, "POST"},
         {page, "<form method=post action=a.c>", "http://www.example.com/dir/a.c", "POST"},
         {page, "<form method='post' action='add.cgi'>", "http://www.example.com/dir/add.cgi", "POST"},
         {page, "<form method = \"post\" action = \"add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
@@ -132,6 +137,7 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
         {"http://127.0.0.1:8080/ffa/links.htm", "<form method=post action=/add.cgi>", "http://127.0.0.1:8080/add.cgi",
          "POST"},
         {"www.example.com/dir/page.htm", "<form method=post action=/add.cgi>", "http://www.example.com/add.cgi", "POST"},
+        {"www.example.com/go?to=http://x", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
         // A browser nests no form: the first form tag is the one the inputs belong to.
         {page, "<form method=post action=one.cgi><form method=get action=two.cgi>", "http://www.example.com/dir/one.cgi",
          "POST"},
@@ -139,6 +145,7 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
         {page, "<form method=post action=\"mailto:x@example.com\">", "", "POST"},
         {page, "<form method=post action=\"javascript:void(0)\">", "", "POST"},
         {page, "<form method=post action=\"http://exa mple.com/\">", "", "POST"},
+        {page, "<form method=dialog action=add.cgi>", "", "GET"},
     };
     for (const Case &c : cases) {
         const TEngineRecord fields =
@@ -160,6 +167,11 @@ TEST(FormAnalyser, FormsOfAnAliasedHostSendToItsSubstitute)
               "https://links.example.net/add.cgi");
     EXPECT_EQ(cgiUrl("http://FFA.example.net:8080/links.htm", "<form method=post>"),
               "http://links.example.net:8080/links.htm");
+    const HostAliasTable withPort{{"ffa.example.net", "links.example.net:81"}};
+    EXPECT_EQ(analyse(form("<form method=post action=/add.cgi>"), "http://ffa.example.net/links.htm", Variant::MainWindow,
+                      {}, {}, withPort)
+                  .fields[EngineField::cgi_url],
+              "http://links.example.net:81/add.cgi");
     // An address that names its host keeps it.
     EXPECT_EQ(cgiUrl("http://ffa.example.net/links.htm", "<form method=post action=http://ffa.example.net/a.cgi>"),
               "http://ffa.example.net/a.cgi");
@@ -199,7 +211,7 @@ TEST(FormAnalyser, HiddenInputsAddTheirPairsAsABrowserSendsThem)
                                  "<input type=\"HIDDEN\" name=id VALUE=7><input type=hidden name=\"\" value=1>"
                                  "<input type=hidden value=2><input class=hidden name=title>");
     const TEngineRecord fields = analyse(page).fields;
-    EXPECT_EQ(fields[EngineField::Hidden], "&msg=New+Link+Added&q=a%26b%26c&s=x%7Cy&nl=l1%0D%0Al2&n+m=%C3%A9%C3%A9%26ampx&id=7");
+    EXPECT_EQ(fields[EngineField::Hidden], "&msg=New+Link+Added&q=a%26b%26c&s=x%7Cy&nl=l1%0D%0Al2&n+m=%C3%A9%C3%A9%26ampx&novalue=&id=7");
     // Not a hidden input: it is named by the type, not by any word in the tag.
     EXPECT_EQ(fields[EngineField::Title_Name], "title");
 }

@@ -41,7 +41,11 @@ TEST(HtmlTags, TagsAndAttributesAsABrowserReadsThem)
         {"<p =x a=\"1\"b='2'>", {"p =x= a=1 b=2"}},
         // Text, comments, doctypes and unfinished tags hold no tag.
         {"a < b <3 <!-- <a href=x> --> <!DOCTYPE html><?xml x?></ ><b>", {"b"}},
-        {"<!--> <i> <!---> <u>", {"i", "u"}},
+        {"<!--> <i> <!---> <u> <!-- a -- b --!> <s>", {"i", "u", "s"}},
+        // What a browser reads as text: the content of scripts, styles, text areas, titles.
+        {"<script>s = \"<!--\"; t = '<a href=x>';</SCRIPT ><b>", {"script", "/SCRIPT", "b"}},
+        {"<textarea name=d><input name=url></textarea><title>a<b>c</title/>", {"textarea name=d", "/textarea", "title", "/title"}},
+        {"<style>p{}</styles><i></style>", {"style", "/style"}},
         {"<!-- never closed <a href=x>", {}},
         {"<a href=\"never closed>", {}},
         {"<a href=x", {}},

@@ -423,7 +423,9 @@ void Crawler::Http1RequestDone(THttpCli::Failure failure)
     // A page that failed or was cut off is analysed as far as it arrived.
     const QByteArray page = m_pageClient.document();
     m_analysing = true;
-    analysePage(page, m_pageAddress, m_pageClient.documentUrl());
+    // A copy: a click let through during the analysis may start another page.
+    const QByteArray documentUrl = m_pageClient.documentUrl();
+    analysePage(page, m_pageAddress, documentUrl);
     m_analysing = false;
     m_pageText.clear();
     if (m_database.KeyList().size() == savedBefore)

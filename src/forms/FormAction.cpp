@@ -1,7 +1,9 @@
 #include "FormAction.h"
 
 #include "HtmlTags.h"
+#include "data/AddressSplit.h"
 #include "data/IniFile.h"
+#include "data/TextCompare.h"
 
 #include <QStringDecoder>
 
@@ -47,11 +49,13 @@ QByteArray addressText(QByteArrayView written)
     return text;
 }
 
-// The page's own address as it is requested: one without a scheme is http.
+// The page's own address as it is requested: one that does not begin with a scheme and
+// "://" is http.
 QUrl pageUrl(QByteArrayView address)
 {
     QByteArray text = addressText(address);
-    if (!text.contains("://"))
+    const QByteArray scheme = schemeOf(text);
+    if (scheme.isEmpty() || !text.sliced(scheme.size() + 1).startsWith("//"))
         text.prepend("http://");
     return QUrl(pageText(text), QUrl::TolerantMode);
 }
@@ -61,15 +65,20 @@ bool isWebAddress(const QUrl &url)
     return (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
+// The substitute may name a port ("host:8080"), which then replaces the page's.
 void substituteHost(QUrl &url, const HostAliasTable *aliases)
 {
     if (!aliases)
         return;
+    const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     for (const auto &[from, to] : *aliases) {
-        if (url.host().compare(QString::fromUtf8(from), Qt::CaseInsensitive) == 0) {
-            url.setHost(QString::fromUtf8(to));
-            return;
-        }
+        if (!TextCompare::equalIgnoringCase(host, from))
+            continue;
+        const QUrl substitute(QStringLiteral("http://") + QString::fromUtf8(to));
+        url.setHost(substitute.host());
+        if (substitute.port() >= 0)
+            url.setPort(substitute.port());
+        return;
     }
 }
 
@@ -83,7 +92,7 @@ bool mayHoldBase(QByteArrayView page)
         if (!hit)
             return false;
         at = static_cast<const char *>(hit) - data + 1;
-        if (at + 4 < page.size() && HtmlTags::equalsIgnoringCase(page.sliced(at, 4), "base"))
+        if (at + 4 < page.size() && TextCompare::equalIgnoringCase(page.sliced(at, 4), "base"))
             return true;
     }
     return false;
@@ -105,6 +114,7 @@ std::optional<QByteArray> baseHref(QByteArrayView page)
 {
     if (!mayHoldBase(page))
         return std::nullopt;
+    // The first base with an href counts, also when another base comes before it.
     HtmlTags::TagReader reader(page);
     HtmlTags::Tag tag;
     while (reader.next(tag)) {
@@ -133,11 +143,12 @@ FormActions::FormActions(QByteArrayView documentUrl, const std::optional<QByteAr
 QByteArray FormActions::resolve(const std::optional<QByteArray> &action, bool get) const
 {
     QUrl url;
-    // No action, or an empty one, sends the form to the page itself.
-    if (!action || action->isEmpty()) {
+    const QByteArray text = action ? addressText(*action) : QByteArray();
+    if (text.isEmpty()) {
+        // No action, or one of blanks only, sends the form to the page itself, whatever
+        // the base.
         url = m_document;
     } else {
-        const QByteArray text = addressText(*action);
         QUrl relative(pageText(text), QUrl::TolerantMode);
         if (!relative.isValid())
             return {};

@@ -15,7 +15,7 @@
 namespace FormAnalyser {
 
 // Page hosts whose forms post to another host: (page host, substitute). Host names have
-// no case, so they are compared without it.
+// no case, so they are compared without it; a substitute may name a port ("host:8080").
 using HostAliasTable = QList<std::pair<QByteArray, QByteArray>>;
 
 // The section of the settings file that holds the table, one "page host=substitute" line
@@ -23,7 +23,8 @@ using HostAliasTable = QList<std::pair<QByteArray, QByteArray>>;
 inline constexpr QByteArrayView HostAliasSection = "HostAlias";
 HostAliasTable LoadHostAliasTable(const QString &settingsFile);
 
-// The href of the page's first <base> that has one, as written; nothing without one.
+// The href of the page's first <base> that has one, its character references decoded;
+// nothing without one.
 std::optional<QByteArray> baseHref(QByteArrayView page);
 
 // Resolves the actions of one page's forms. Parsing the page's addresses once serves
@@ -36,7 +37,7 @@ public:
     FormActions(QByteArrayView documentUrl, const std::optional<QByteArray> &baseHref,
                 const HostAliasTable *aliases);
 
-    // The address a browser sends the form to, for its action attribute as written
+    // The address a browser sends the form to, for the value of its action attribute
     // (nothing when the form has none), percent-encoded as a browser requests it and
     // without a fragment. A GET form's data replaces the action's query, so a GET action
     // is the address without its query and with a "?" after it, ready for the data to be

@@ -86,6 +86,18 @@ bool isCategoryWord(std::string_view word)
     return word == "catagory";
 }
 
+// The entry of the name table that is the variable's name, without regard to case; -1
+// when none is.
+int tableEntryNamed(const QByteArray &name)
+{
+    const QByteArray key = upper(name);
+    for (int i = 0; i < FieldNameTable::Size; ++i) {
+        if (key == FieldNameTable::Names[std::size_t(i)])
+            return i;
+    }
+    return -1;
+}
+
 // Category names that a type's option list must all offer.
 constexpr std::array<std::string_view, 30> Type3{
     "Automotive", "Business",      "Communications", "Community", "Computers",  "Consumer",
@@ -155,31 +167,21 @@ QList<QByteArray> optionTexts(QByteArrayView text, QByteArrayView upperText)
     return options;
 }
 
-// Whether a tag of the piece has a name beginning with URL or NEWURL. Only a piece that
-// holds those letters (or a character reference that may spell them) is read tag by tag.
-bool namesUrlVariable(QByteArrayView piece, QByteArrayView upperPiece)
+// Whether the tag has a name that begins with URL or NEWURL, without regard to case.
+bool namesUrlVariable(const HtmlTags::Tag &tag)
 {
-    if (!contains(upperPiece, "URL") && !contains(upperPiece, "&#"))
-        return false;
     const auto beginsWith = [](QByteArrayView text, QByteArrayView lowerStart) {
-        return text.size() >= lowerStart.size() && HtmlTags::equalsIgnoringCase(text.first(lowerStart.size()), lowerStart);
+        return text.size() >= lowerStart.size()
+            && TextCompare::equalIgnoringCase(text.first(lowerStart.size()), lowerStart);
     };
-    HtmlTags::TagReader reader(piece);
-    HtmlTags::Tag tag;
-    while (reader.next(tag)) {
-        if (tag.isEnd)
+    for (const HtmlTags::Attribute &attribute : tag.attributes) {
+        if (!TextCompare::equalIgnoringCase(attribute.name, "name"))
             continue;
-        for (const HtmlTags::Attribute &attribute : tag.attributes) {
-            if (!HtmlTags::equalsIgnoringCase(attribute.name, "name"))
-                continue;
-            // Most names hold no reference: they are tested where they stand.
-            const QByteArray decoded =
-                attribute.value.contains('&') ? HtmlTags::decodedAttributeValue(attribute.value) : QByteArray();
-            const QByteArrayView name = decoded.isNull() ? attribute.value : QByteArrayView(decoded);
-            if (beginsWith(name, "url") || beginsWith(name, "newurl"))
-                return true;
-            break;
-        }
+        // Most names hold no reference: they are tested where they stand.
+        const QByteArray decoded =
+            attribute.value.contains('&') ? HtmlTags::decodedAttributeValue(attribute.value) : QByteArray();
+        const QByteArrayView name = decoded.isNull() ? attribute.value : QByteArrayView(decoded);
+        return beginsWith(name, "url") || beginsWith(name, "newurl");
     }
     return false;
 }
@@ -230,6 +232,7 @@ private:
     void hiddenTag(const HtmlTags::Tag &tag);
     void textAreaTag(const HtmlTags::Tag &tag);
     void selectTag(const HtmlTags::Tag &tag);
+    void setVariable(std::optional<EngineField> field, const QByteArray &name);
     void collectOptionTexts();
     void complete(Outcome &outcome, const QByteArray &joinedOptions);
     void store(Outcome &outcome);
@@ -334,20 +337,9 @@ void PieceAnalysis::collectOptionTexts()
 {
     if (m_firstSelect < 0)
         return;
-    const QByteArrayView from = m_tagText.sliced(m_firstSelect);
-    QByteArray text(from.size(), Qt::Uninitialized);
-    QByteArray upperText(from.size(), Qt::Uninitialized);
-    char *t = text.data();
-    char *u = upperText.data();
-    for (const char c : from) {
-        if (c == '\n' || c == '\r')
-            continue;
-        *t++ = c;
-        *u++ = (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
-    }
-    text.truncate(t - text.constData());
-    upperText.truncate(u - upperText.constData());
-    m_options += optionTexts(text, upperText);
+    QByteArray text = m_tagText.sliced(m_firstSelect).toByteArray();
+    text.removeIf([](char c) { return c == '\n' || c == '\r'; });
+    m_options += optionTexts(text, upper(text));
 }
 
 void PieceAnalysis::scanTag(const HtmlTags::Tag &tag)
@@ -386,83 +378,73 @@ void PieceAnalysis::scanTag(const HtmlTags::Tag &tag)
 
 // A browser opens no form inside another: the first form tag of the piece is the form
 // that its inputs belong to. A form without a method, or with one a browser does not
-// know, is sent by GET.
+// know, is sent by GET; a "dialog" form only closes its dialog and sends nothing.
 void PieceAnalysis::formTag(const HtmlTags::Tag &tag)
 {
     if (m_formOpened)
         return;
     m_formOpened = true;
-    const std::optional<QByteArray> method = tag.attribute("method");
-    const bool post = method && HtmlTags::equalsIgnoringCase(*method, "post");
+    const bool post = tag.attributeIs("method", "post");
+    m_fields[EngineField::Method] = post ? "POST" : "GET";
+    if (tag.attributeIs("method", "dialog")) {
+        m_fields[EngineField::cgi_url].clear();
+        return;
+    }
     if (!m_input.actions && !m_ownActions)
         m_ownActions.emplace(actionsFor(m_tagText, m_input));
     const FormActions &actions = m_input.actions ? *m_input.actions : *m_ownActions;
-    m_fields[EngineField::Method] = post ? "POST" : "GET";
     m_fields[EngineField::cgi_url] = fieldText(actions.resolve(tag.attribute("action"), !post));
 }
 
-// Variable names are kept as the run sends them: form-encoded, like the hidden values.
 void PieceAnalysis::inputTag(const HtmlTags::Tag &tag)
 {
-    const std::optional<QByteArray> type = tag.attribute("type");
-    if (type && HtmlTags::equalsIgnoringCase(*type, "hidden")) {
+    if (tag.attributeIs("type", "hidden")) {
         hiddenTag(tag);
         return;
     }
     const std::optional<QByteArray> name = tag.attribute("name");
-    if (!name || name->isEmpty() || (type && HtmlTags::equalsIgnoringCase(*type, "submit")))
+    if (!name || name->isEmpty() || tag.attributeIs("type", "submit"))
         return;
     const QByteArray key = upper(*name);
-    const QByteArray variable = formEncode(*name);
     for (int i = 0; i < FieldNameTable::Size; ++i) {
-        if (!key.startsWith(FieldNameTable::Names[std::size_t(i)]))
-            continue;
-        if (const auto field = fieldOfWord(FieldNameTable::Fields[std::size_t(i)]))
-            m_fields[*field] = variable;
+        if (key.startsWith(FieldNameTable::Names[std::size_t(i)]))
+            setVariable(fieldOfWord(FieldNameTable::Fields[std::size_t(i)]), *name);
     }
 }
 
-// The run sends the hidden text as it is stored, so it is stored as a browser sends it.
+// The run sends the hidden text as it is stored, so it is stored as a browser sends it:
+// an input without a value sends its name with an empty value.
 void PieceAnalysis::hiddenTag(const HtmlTags::Tag &tag)
 {
     const std::optional<QByteArray> name = tag.attribute("name");
-    const std::optional<QByteArray> value = tag.attribute("value");
-    if (!name || name->isEmpty() || !value)
+    if (!name || name->isEmpty())
         return;
     QByteArray &hidden = m_fields[EngineField::Hidden];
     hidden += '&';
     appendFormEncoded(hidden, withCrLf(*name));
     hidden += '=';
-    appendFormEncoded(hidden, withCrLf(*value));
+    appendFormEncoded(hidden, withCrLf(tag.attribute("value").value_or(QByteArray())));
 }
 
 void PieceAnalysis::textAreaTag(const HtmlTags::Tag &tag)
 {
     const std::optional<QByteArray> name = tag.attribute("name");
-    if (!name)
-        return;
-    const QByteArray key = upper(*name);
-    for (int i = 0; i < FieldNameTable::Size; ++i) {
-        if (key == FieldNameTable::Names[std::size_t(i)]) {
-            if (const auto field = fieldOfWord(FieldNameTable::Fields[std::size_t(i)]))
-                m_fields[*field] = formEncode(*name);
-            return;
-        }
-    }
+    if (const int i = name ? tableEntryNamed(*name) : -1; i >= 0)
+        setVariable(fieldOfWord(FieldNameTable::Fields[std::size_t(i)]), *name);
 }
 
 void PieceAnalysis::selectTag(const HtmlTags::Tag &tag)
 {
     const std::optional<QByteArray> name = tag.attribute("name");
-    if (!name)
-        return;
-    const QByteArray key = upper(*name);
-    for (int i = 0; i < FieldNameTable::Size; ++i) {
-        if (key == FieldNameTable::Names[std::size_t(i)] && isCategoryWord(FieldNameTable::Fields[std::size_t(i)])) {
-            m_fields[EngineField::Catagory_Name] = formEncode(*name);
-            return;
-        }
-    }
+    if (const int i = name ? tableEntryNamed(*name) : -1; i >= 0 && isCategoryWord(FieldNameTable::Fields[std::size_t(i)]))
+        setVariable(EngineField::Catagory_Name, *name);
+}
+
+// Variable names are kept as the run sends them: form-encoded, like the hidden values.
+void PieceAnalysis::setVariable(std::optional<EngineField> field, const QByteArray &name)
+{
+    if (field)
+        m_fields[*field] = formEncode(name);
 }
 
 void PieceAnalysis::complete(Outcome &outcome, const QByteArray &joinedOptions)
@@ -518,21 +500,28 @@ void PieceAnalysis::store(Outcome &outcome)
 
 } // namespace
 
+// One pass of the tag reader finds both where the pieces end and which of them qualify.
 QList<QByteArrayView> SplitFormPieces(QByteArrayView page)
 {
     QList<QByteArrayView> pieces;
-    const QByteArray upperPage = upper(page);
-    qsizetype cursor = 0;
-    while (cursor < page.size() - 1) {
-        const qsizetype end = find(upperPage, "</FOR", cursor + 1);
-        const qsizetype pieceEnd = end < 0 ? page.size() : end;
-        const QByteArrayView piece = page.sliced(cursor, pieceEnd - cursor);
-        if (namesUrlVariable(piece, QByteArrayView(upperPage).sliced(cursor, pieceEnd - cursor)))
-            pieces.append(piece);
-        if (end < 0)
-            break;
-        cursor = end;
+    qsizetype start = 0;
+    bool qualifies = false;
+    const auto endPiece = [&](qsizetype end) {
+        if (qualifies)
+            pieces.append(page.sliced(start, end - start));
+        start = end;
+        qualifies = false;
+    };
+    HtmlTags::TagReader reader(page);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
+        if (!tag.isEnd)
+            qualifies = qualifies || namesUrlVariable(tag);
+        else if (tag.begin > start && tag.name.size() >= 3 && TextCompare::equalIgnoringCase(tag.name.first(3), "for"))
+            endPiece(tag.begin);
     }
+    if (page.size() - start > 1)
+        endPiece(page.size());
     return pieces;
 }
 

@@ -26,15 +26,16 @@
 // it finds at once. Everything here is pure: no widget, no network, no file except the
 // settings file read by LoadHostAliasTable.
 //
-// Pages come from strangers. Every step is one pass over the bytes (searches run on an
-// upper-cased copy), so the cost grows linearly with the page, whatever it holds.
+// Pages come from strangers. Every step is one pass over the bytes (tags are read once by
+// the tag reader, text searches run on an upper-cased copy), so the cost grows linearly
+// with the page, whatever it holds.
 namespace FormAnalyser {
 
 enum class Variant { MainWindow, Crawler };
 
 // The stretches of the page worth analysing, in page order: the page is cut before every
-// "</FOR" (any case), and a stretch qualifies when a tag in it has a name that begins
-// with URL or NEWURL (any case).
+// end tag whose name begins with "for" (any case: "</form>"), and a stretch qualifies
+// when a tag in it has a name that begins with URL or NEWURL (any case).
 // The views point into `page`.
 QList<QByteArrayView> SplitFormPieces(QByteArrayView page);
 

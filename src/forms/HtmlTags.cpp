@@ -1,7 +1,11 @@
 #include "HtmlTags.h"
 
+#include "data/TextCompare.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace HtmlTags {
 
@@ -93,14 +97,14 @@ std::optional<std::pair<char32_t, qsizetype>> numericReference(QByteArrayView te
 
 struct NamedReference
 {
-    QByteArrayView name;
+    std::string_view name;
     char32_t character;
     bool withoutSemicolon; // one of the old names a browser still reads without ";"
 };
 
 // The names pages of the web use for what they cannot type: every old Latin-1 name,
 // which browsers also read without ";", and a few typographic ones.
-constexpr NamedReference NamedReferences[] = {
+constexpr NamedReference UnsortedReferences[] = {
     {"amp", 0x0026, true},
     {"AMP", 0x0026, true},
     {"lt", 0x003C, true},
@@ -220,14 +224,25 @@ constexpr NamedReference NamedReferences[] = {
     {"trade", 0x2122, false},
 };
 
-const NamedReference *namedReferenceCalled(QByteArrayView name)
+// Looked up by halving: a page may hold millions of "&".
+constexpr auto NamedReferences = [] {
+    std::array<NamedReference, std::size(UnsortedReferences)> sorted{};
+    std::copy(std::begin(UnsortedReferences), std::end(UnsortedReferences), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(), [](const NamedReference &a, const NamedReference &b) { return a.name < b.name; });
+    return sorted;
+}();
+
+const NamedReference *namedReferenceCalled(QByteArrayView written)
 {
-    for (const NamedReference &ref : NamedReferences) {
-        if (ref.name == name)
-            return &ref;
-    }
-    return nullptr;
+    const std::string_view name(written.data(), std::size_t(written.size()));
+    const auto it = std::lower_bound(NamedReferences.begin(), NamedReferences.end(), name,
+                                     [](const NamedReference &ref, std::string_view n) { return ref.name < n; });
+    return it != NamedReferences.end() && it->name == name ? &*it : nullptr;
 }
+
+// Elements whose content a browser reads as text up to their end tag, never as tags.
+constexpr std::array<QByteArrayView, 9> TextElements{"script", "style",    "textarea", "title",   "xmp",
+                                                     "iframe", "noembed", "noframes", "noscript"};
 
 // The longest name of the table that the letters and digits after "&" begin with, as a
 // browser matches them.
@@ -257,26 +272,27 @@ std::optional<std::pair<char32_t, qsizetype>> namedReference(QByteArrayView text
 
 } // namespace
 
-bool equalsIgnoringCase(QByteArrayView text, QByteArrayView lowerText)
-{
-    if (text.size() != lowerText.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (lower(text[i]) != lowerText[i])
-            return false;
-    }
-    return true;
-}
-
 bool Tag::is(QByteArrayView lowerName) const
 {
-    return equalsIgnoringCase(name, lowerName);
+    return TextCompare::equalIgnoringCase(name, lowerName);
+}
+
+bool Tag::attributeIs(QByteArrayView lowerName, QByteArrayView lowerValue) const
+{
+    for (const Attribute &a : attributes) {
+        if (!TextCompare::equalIgnoringCase(a.name, lowerName))
+            continue;
+        if (a.value.contains('&'))
+            return TextCompare::equalIgnoringCase(decodedAttributeValue(a.value), lowerValue);
+        return TextCompare::equalIgnoringCase(a.value, lowerValue);
+    }
+    return false;
 }
 
 std::optional<QByteArray> Tag::attribute(QByteArrayView lowerName) const
 {
     for (const Attribute &a : attributes) {
-        if (equalsIgnoringCase(a.name, lowerName))
+        if (TextCompare::equalIgnoringCase(a.name, lowerName))
             return decodedAttributeValue(a.value);
     }
     return std::nullopt;
@@ -322,9 +338,17 @@ bool TagReader::next(Tag &tag)
         const qsizetype lt = static_cast<const char *>(hit) - data;
         const char c = lt + 1 < m_text.size() ? m_text[lt + 1] : '\0';
         if (isAlpha(c)) {
-            if (readTag(lt, false, tag))
-                return true;
-            continue;
+            if (!readTag(lt, false, tag))
+                continue;
+            if (const char first = lower(c); first == 's' || first == 't' || first == 'x' || first == 'i' || first == 'n') {
+                for (const QByteArrayView element : TextElements) {
+                    if (element.front() == first && tag.is(element)) {
+                        m_pos = textElementEnd(element);
+                        break;
+                    }
+                }
+            }
+            return true;
         }
         if (c == '/' && lt + 2 < m_text.size() && isAlpha(m_text[lt + 2])) {
             if (readTag(lt, true, tag))
@@ -340,6 +364,26 @@ bool TagReader::next(Tag &tag)
     return false;
 }
 
+// Where the text of a text element that begins at the reader's position ends: at its end
+// tag ("</script" and a blank, "/" or ">"), or at the end of the text.
+qsizetype TagReader::textElementEnd(QByteArrayView lowerName) const
+{
+    const char *data = m_text.data();
+    for (qsizetype at = m_pos; at < m_text.size();) {
+        const void *hit = std::memchr(data + at, '<', std::size_t(m_text.size() - at));
+        if (!hit)
+            break;
+        at = static_cast<const char *>(hit) - data;
+        const qsizetype nameEnd = at + 2 + lowerName.size();
+        if (nameEnd < m_text.size() && m_text[at + 1] == '/'
+            && TextCompare::equalIgnoringCase(m_text.sliced(at + 2, lowerName.size()), lowerName)
+            && (isSpace(m_text[nameEnd]) || m_text[nameEnd] == '/' || m_text[nameEnd] == '>'))
+            return at;
+        ++at;
+    }
+    return m_text.size();
+}
+
 qsizetype TagReader::declarationEnd(qsizetype lt) const
 {
     const QByteArrayView rest = m_text.sliced(lt);
@@ -349,8 +393,15 @@ qsizetype TagReader::declarationEnd(qsizetype lt) const
             return lt + 5;
         if (rest.sliced(4).startsWith("->"))
             return lt + 6;
-        const qsizetype close = m_text.indexOf("-->", lt + 4);
-        return close < 0 ? m_text.size() : close + 3;
+        // "-->" ends a comment, and so does "--!>".
+        for (qsizetype dashes = m_text.indexOf("--", lt + 4); dashes >= 0; dashes = m_text.indexOf("--", dashes + 1)) {
+            const QByteArrayView after = m_text.sliced(dashes + 2);
+            if (after.startsWith('>'))
+                return dashes + 3;
+            if (after.startsWith("!>"))
+                return dashes + 4;
+        }
+        return m_text.size();
     }
     const qsizetype gt = m_text.indexOf('>', lt + 1);
     return gt < 0 ? m_text.size() : gt + 1;

@@ -10,8 +10,9 @@
 // takes names and addresses from pages: tag and attribute names without regard to case;
 // values in double quotes, in single quotes or unquoted; blanks, tabs and line breaks
 // around "=" and between attributes; a ">" inside a quoted value belongs to the value;
-// comments, doctypes and processing instructions are passed over. A tag that has not
-// ended when the text ends is not read, as a browser drops it.
+// comments, doctypes and processing instructions are passed over, and so is the content
+// of a script, style, textarea, title and the like, which a browser reads as text. A tag
+// that has not ended when the text ends is not read, as a browser drops it.
 //
 // Pages come from strangers: every tag is read in one pass over its bytes, and the
 // reader never goes back, so reading a text costs time linear in its length.
@@ -40,6 +41,8 @@ struct Tag
     // character references decoded; nothing when the tag has no such attribute. Later
     // attributes of the same name are ignored, as a browser ignores them.
     std::optional<QByteArray> attribute(QByteArrayView lowerName) const;
+    // Whether that attribute is there and its value is `lowerValue` without regard to case.
+    bool attributeIs(QByteArrayView lowerName, QByteArrayView lowerValue) const;
 };
 
 class TagReader
@@ -54,6 +57,7 @@ private:
     bool readTag(qsizetype lt, bool isEnd, Tag &tag);
     // Where a comment or another markup declaration that starts at `lt` ends.
     qsizetype declarationEnd(qsizetype lt) const;
+    qsizetype textElementEnd(QByteArrayView lowerName) const;
 
     QByteArrayView m_text;
     qsizetype m_pos;
@@ -65,7 +69,5 @@ private:
 // (euro, mdash, rsquo, ...); other names stay as written. An old name without ";" is
 // decoded unless a letter, a digit or "=" follows it ("?a=1&ampb=2" stays as written).
 QByteArray decodedAttributeValue(QByteArrayView value);
-
-bool equalsIgnoringCase(QByteArrayView text, QByteArrayView lowerText);
 
 } // namespace HtmlTags

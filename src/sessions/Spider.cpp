@@ -358,7 +358,7 @@ void Spider::takeLinks(const QByteArray &chunk)
     HtmlTags::TagReader reader(chunk);
     HtmlTags::Tag tag;
     while (reader.next(tag)) {
-        if (tag.isEnd || tag.attributes.isEmpty())
+        if (tag.isEnd)
             continue;
         const std::optional<QByteArray> href = tag.attribute("href");
         if (!href)
