@@ -12,6 +12,7 @@
 #include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -211,6 +212,7 @@ TEST_F(CrawlerWindow, CrawlsIntoANewDatabaseThatTheMainWindowCanLoad)
     EXPECT_EQ(crawlerControl<QLabel>("StatusBar2Text")->text(), QStringLiteral("Engine paused.. Waiting to restart when needed."));
     EXPECT_TRUE(crawlerControl<QAbstractButton>("FileSave")->isEnabled());
     click(crawlerControl<QAbstractButton>("FileSave"));
+    EXPECT_EQ(crawlerControl<QLabel>("StatusBar1Text")->text(), QStringLiteral("Saved 1 engine to ") + path);
     const QList<QByteArray> lines = ReadScrambledList(path);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("ffa=http://ffa.localhost:")) << lines[0].constData();
@@ -391,4 +393,23 @@ TEST(CliProfile, ExportAndImportRoundTrip)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("Line 1")) << bad.err.constData();
     EXPECT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QString(), QStringLiteral("p.txt")}).exitCode, 1);
+}
+
+// The window keeps the size it was given, whatever the status texts say, and every button
+// of its tool bar is there at its first size.
+TEST_F(CrawlerWindow, KeepsItsSizeAndShowsEveryButton)
+{
+    openCrawler();
+    auto *crawler = find<TFFA_Crawler>("FFA_Crawler");
+    QApplication::processEvents();
+    EXPECT_TRUE(crawlerControl<QAbstractButton>("SiteHelp")->isVisible());
+    const QSize size = crawler->size();
+    const QString longStatus = QStringLiteral("Connecting: http://") + QString(400, u'x') + QStringLiteral(".example/");
+    auto *status = crawlerControl<QLabel>("StatusBar1Text");
+    Q_EMIT window->workspace().crawler.crawlerStatusChanged(longStatus);
+    QApplication::processEvents();
+    EXPECT_EQ(crawler->size(), size);
+    EXPECT_EQ(status->text(), longStatus);
+    EXPECT_EQ(status->toolTip(), longStatus);
+    EXPECT_LE(status->width(), crawler->width());
 }

@@ -84,6 +84,16 @@ TEST_F(EngineEditorTest, AddPutsANewEngineAtItsSortedPlaceInMemoryOnly)
     added[EngineField::Method] = "GET";
     EXPECT_EQ(records(), (QList<QByteArray>{Alpha, Beta, BuildEngineRecordLine(added), Charlie}));
     EXPECT_EQ(fx.read(QStringLiteral("data/data.vrk")), fileBefore);
+
+    // A new engine that takes the row of the one shown before is highlighted too, and
+    // Delete removes the engine the user sees highlighted.
+    clickRow("KeyList", 1);
+    type("Site_Name", QStringLiteral("ant"));
+    press("BaseAdd");
+    EXPECT_EQ(rows("KeyList"), (names({"alpha", "ant", "beta", "Bravo", "charlie"})));
+    EXPECT_EQ(selected("KeyList"), QList<int>{1});
+    press("BaseDelete");
+    EXPECT_EQ(rows("KeyList"), (names({"alpha", "beta", "Bravo", "charlie"})));
 }
 
 TEST_F(EngineEditorTest, AddRefusesAnEmptyNameAndABatchPage)

@@ -9,10 +9,12 @@
 #include "support/WindowFixture.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,11 +108,17 @@ TEST_F(ExtractorTest, TheAddressIsCheckedBeforeAnythingChanges)
         EXPECT_EQ(text("Site_Name"), QStringLiteral("127")); // the editor is untouched
         EXPECT_TRUE(idle());
     }
-    // Ten characters with a dot pass; port 1 refuses, so nothing usable arrives.
+    // Ten characters with a dot pass; a page that never arrives is said to have failed,
+    // with what failed, not judged as a page without a form.
     dialogs.clear();
-    get("0.0.0.0:1/");
-    EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{NotMet});
+    const QByteArray refused = LocalHttpServer::closedPortUrl("/add.htm");
+    get(refused);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Cannot fetch page"));
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QString::fromLatin1("Cannot fetch " + refused + ": ")))
+        << dialogs.shown()[0].text.toStdString();
     EXPECT_TRUE(text("Site_Name").isEmpty());
+    EXPECT_TRUE(idle());
 }
 
 TEST_F(ExtractorTest, APageAlreadyInTheDatabaseIsNotFetched)
@@ -124,10 +132,11 @@ TEST_F(ExtractorTest, APageAlreadyInTheDatabaseIsNotFetched)
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(idle());
 
-    // Another page of the same host is fetched.
+    // Another page of the same host is fetched; Enter in the address box gets it as "Get" does.
     server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK", {"<html>no form</html>"}));
     dialogs.clear();
-    get(server.url("/other.htm"));
+    type("Edit1", QString::fromLatin1(server.url("/other.htm")));
+    QTest::keyClick(find<QLineEdit>("Edit1"), Qt::Key_Return);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{NotMet});
 }

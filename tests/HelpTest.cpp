@@ -5,9 +5,12 @@
 #include "crawler/TCustomQ.h"
 #include "crawler/TFFA_Crawler.h"
 #include "meta/TMeta_Creator.h"
-#include "settings/HelpPage.h"
+#include "help/HelpPage.h"
 #include "support/WindowFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -47,6 +50,14 @@ TEST_F(Help, EveryButtonShowsItsPage)
         EXPECT_EQ(window->notebook()->currentIndex(), TTamblin::Help) << b.button;
         EXPECT_EQ(shown(), QString::fromLatin1(b.page)) << b.button;
     }
+    // The tools inside and beside the steps.
+    for (const auto &[button, page] : {std::pair{"SpiderHelp", "spider.htm"}, std::pair{"ProxyHelp", "proxy.htm"},
+                                       std::pair{"UpdateHelp", "update.htm"}}) {
+        window->notebook()->setCurrentIndex(TTamblin::About);
+        find<QAbstractButton>(button)->click();
+        EXPECT_EQ(window->notebook()->currentIndex(), TTamblin::Help) << button;
+        EXPECT_EQ(shown(), QString::fromLatin1(page)) << button;
+    }
     window->crawlerWindow()->findChild<QAbstractButton *>(QStringLiteral("SiteHelp"))->click();
     EXPECT_EQ(shown(), QStringLiteral("crawler.htm"));
     window->queryWindow()->findChild<QAbstractButton *>(QStringLiteral("Button4"))->click();
@@ -83,4 +94,55 @@ TEST_F(Help, LinksAreFollowedByKind)
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors()[0].startsWith(QStringLiteral("Can't locate file: "))) << dialogs.errors()[0].toStdString();
     EXPECT_TRUE(dialogs.errors()[0].endsWith(QStringLiteral("help/nothere.htm")));
+}
+
+TEST_F(Help, BackAndForwardStepThroughThePagesShown)
+{
+    window->ShowHelpPage(QStringLiteral("help.htm"));
+    auto *back = find<QAbstractButton>("HelpBack");
+    auto *forward = find<QAbstractButton>("HelpForward");
+    helpPage()->followLink(QUrl(QStringLiteral("manual.htm#start")));
+    helpPage()->followLink(QUrl(QStringLiteral("spider.htm")));
+    EXPECT_FALSE(forward->isEnabled());
+    back->click();
+    back->click();
+    EXPECT_EQ(shown(), QStringLiteral("help.htm"));
+    forward->click();
+    EXPECT_EQ(shown(), QStringLiteral("manual.htm"));
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_TRUE(forward->isEnabled());
+}
+
+// Every link of every help page finds its target, and every page leads back to the contents.
+TEST_F(Help, EveryLinkOfEveryPageFindsItsTarget)
+{
+    const QDir help(fx.path(QStringLiteral("help")));
+    const QStringList pages = help.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_GE(pages.size(), 12);
+    const QRegularExpression link(QStringLiteral("href=\"([^\"]*)\""));
+    const auto anchorsOf = [&](const QString &page) {
+        QStringList anchors;
+        const QRegularExpression name(QStringLiteral("name=\"([^\"]*)\""));
+        for (const auto &m : name.globalMatch(QString::fromUtf8(fx.read(QStringLiteral("help/") + page))))
+            anchors << m.captured(1);
+        return anchors;
+    };
+    for (const QString &page : pages) {
+        const QString text = QString::fromUtf8(fx.read(QStringLiteral("help/") + page));
+        QStringList targets;
+        for (const auto &m : link.globalMatch(text))
+            targets << m.captured(1);
+        if (page != u"help.htm") {
+            EXPECT_TRUE(targets.contains(QStringLiteral("help.htm"))) << page.toStdString() << " leads nowhere back";
+        }
+        for (const QString &target : targets) {
+            SCOPED_TRACE((page + u' ' + target).toStdString());
+            const QString file = target.section(u'#', 0, 0);
+            const QString anchor = target.section(u'#', 1);
+            EXPECT_TRUE(file.isEmpty() || QFileInfo(help.filePath(file)).isFile());
+            if (!anchor.isEmpty()) {
+                EXPECT_TRUE(anchorsOf(file.isEmpty() ? page : file).contains(anchor));
+            }
+        }
+    }
 }

@@ -1,8 +1,11 @@
+#include "app/QtDialogs.h"
 #include "app/TTamblin.h"
 #include "app/Workspace.h"
+#include "crawler/TFFA_Crawler.h"
 #include "data/DataPaths.h"
 #include "support/WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -171,4 +174,19 @@ TEST_F(MainWindowTest, DatabaseChoiceButtons)
     classifieds->click();
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
     EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+// A dialog is shown over the window the user works in, so that a tool window's dialog does
+// not bring the main window in front of it.
+TEST_F(MainWindowTest, ADialogBelongsToTheWindowItComesFrom)
+{
+    open();
+    const QtDialogs qtDialogs(window.get());
+    activate();
+    EXPECT_EQ(qtDialogs.owner(), window.get());
+    QWidget *crawler = window->crawlerWindow()->window();
+    crawler->show();
+    QApplication::setActiveWindow(crawler); // as the window system does when the user clicks it
+    EXPECT_EQ(qtDialogs.owner(), crawler);
+    EXPECT_NE(crawler, window.get());
 }

@@ -260,6 +260,28 @@ TEST_F(MetaCommands, ImportTakesTheSessionNamedByTheFile)
     EXPECT_EQ(creator.set()[MetaField::Title], "Mine");
 }
 
+TEST_F(MetaCommands, ADownloadThatFailsSaysWhatFailed)
+{
+    TMetaTagSet set = shopSet();
+    set[MetaField::Url] = LocalHttpServer::closedPortUrl();
+    creator.setSet(set);
+    creator.setInjectDocument(true);
+    creator.setSource(MetaCreator::Source::Online);
+    QEventLoop loop;
+    QObject::connect(&creator, &MetaCreator::downloadingChanged, &loop, [&](bool on) {
+        if (!on)
+            loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    creator.BuildMetaBlock();
+    loop.exec();
+    EXPECT_EQ(creator.status(), QStringLiteral("Failed"));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot download ") + QString::fromLatin1(set[MetaField::Url])))
+        << dialogs.shown()[0].text.toStdString();
+    EXPECT_FALSE(dialogs.shown()[0].text.contains(QStringLiteral("<head>")));
+}
+
 TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
 {
     LocalHttpServer server;
@@ -378,6 +400,7 @@ TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)
 
     dialogs.chooseFile(fx.path(QStringLiteral("data/html/new.htm")));
     click("SaveAs");
+    EXPECT_EQ(ws().meta.status(), QStringLiteral("Saved ") + fx.path(QStringLiteral("data/html/new.htm")));
     // What was shown and not edited is stored as it was: an empty comment line stays.
     fx.write(QStringLiteral("data/meta/old.tag"), "[old]\r\ntitle=caf\xe9\r\ncomment0=\r\ncomcount=0\r\n");
     QListView *saved = control<QListView>("SesList");

@@ -10,6 +10,7 @@
 #include "support/WindowFixture.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -52,6 +53,7 @@ TEST_F(ProxyWindow, ApplyStoresThePanelAndTheNextStartUsesIt)
     choose("RadioButton2");
     press("ProxyApply");
     EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_TRUE(find<QLabel>("ProxyStatus")->text().startsWith(QStringLiteral("Saved the proxy settings to ")));
     const QByteArray file = settings();
     EXPECT_TRUE(file.contains("[Proxy]\r\nProxyHost=proxy1\r\nProxyPassword=sodium:")) << file.constData();
     EXPECT_TRUE(file.contains("\r\nProxyPort=8080\r\nProxyUserName=u\r\nKeyProxy=1\r\n")) << file.constData();

@@ -514,8 +514,11 @@ TEST_F(RunTest, StopEndsTheSessionAndLeavesTheRestQueued)
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(linesContaining("Submission Finished"),
               QList<QByteArray>{finished(1, "Submission stopped \"Aborted\"")});
+    // The log and the report say that two engines were never tried.
+    EXPECT_EQ(log.mid(log.size() - 2), (QList<QByteArray>{"All Submissions Finished", "Submission stopped: 2 engines were not tried"}));
     EXPECT_EQ(ws->runSelection.SubList().entries(), QList<QByteArray>{"S2"});
-    EXPECT_TRUE(fx.exists(QStringLiteral("reports/S1.htm")));
+    EXPECT_TRUE(fx.read(QStringLiteral("reports/S1.htm"))
+                    .contains("<b>The submission was stopped: 2 engines were not tried. Keep this report for your records.</b>"));
     EXPECT_EQ(run().indicator(), Indicator::Red);
     EXPECT_FALSE(run().clockRunning());
     EXPECT_EQ(shown, QStringLiteral("none")); // the run did not end with its queue emptied

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTextBrowser>
 
 namespace {
@@ -88,6 +90,18 @@ TEST_F(RunSelectionTest, PageStartsWithReportsOnAndBatchHiddenAndChecked)
     press("SessionHelp");
     EXPECT_EQ(window->notebook()->currentIndex(), int(TTamblin::Help));
     EXPECT_TRUE(find<QTextBrowser>("Help1")->toPlainText().contains(QStringLiteral("Session Selection")));
+}
+
+TEST_F(RunSelectionTest, TheBatchListShowsWholeAddressesInColumnsTheUserSizes)
+{
+    const QByteArray longPage = "links." + QByteArray(120, 'x') + ".example.org/add.htm";
+    fx.write(QStringLiteral("data/batch.vrx"), "[count]\r\ncount=1\r\n[batchlist]\r\n" + longPage + "\r\n[batchsites]\r\n");
+    open();
+    auto *batch = find<QListView>("ListBox3");
+    EXPECT_EQ(batch->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QString::fromLatin1(longPage));
+    auto *columns = find<QSplitter>("EngineColumns");
+    EXPECT_TRUE(columns->isAncestorOf(batch));
+    EXPECT_TRUE(columns->isAncestorOf(find<QListView>("EngineList")));
 }
 
 TEST_F(RunSelectionTest, QueueingKeepsListOrderAndAsksAboutDuplicates)

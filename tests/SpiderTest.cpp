@@ -12,13 +12,17 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using Answer = LocalHttpServer::Answer;
 
@@ -139,12 +143,17 @@ protected:
         editor.setField(SessionField::Catagory, "Business");
     }
 
-    // Types the start address, presses "Get" and waits for the walk to end.
-    void walk(const QByteArray &address)
+    // Types the start address, presses "Get" (or Enter in the address box) and waits for
+    // the walk to end.
+    enum class Start { ByButton, ByEnter };
+    void walk(const QByteArray &address, Start start = Start::ByButton)
     {
         QSignalSpy running(&ws().spider, &Spider::runningChanged);
         type("SiteUrl", QString::fromLatin1(address));
-        press("MapButton");
+        if (start == Start::ByEnter)
+            QTest::keyClick(find<QLineEdit>("SiteUrl"), Qt::Key_Return);
+        else
+            press("MapButton");
         if (ws().spider.isRunning()) {
             ASSERT_TRUE(running.wait(20000));
         }
@@ -245,7 +254,7 @@ TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)
     server.setAnswer("/site/big.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Big</title>", QByteArray(300 * 1024, 'x')}));
     server.setAnswer("/site/c.htm", Answer::status("HTTP/1.0 200 OK", {"<title>C</title>"}));
     const QByteArray site = "http://localhost:" + port + "/site/";
-    walk(site + "index.htm");
+    walk(site + "index.htm", Start::ByEnter);
     EXPECT_EQ(rows("SiteList"), (QStringList{QString::fromLatin1(site + "a.htm"), QString::fromLatin1(site + "big.htm"),
                                              QString::fromLatin1(site + "c.htm"), QString::fromLatin1(site + "index.htm")}));
     QList<QByteArray> paths;
@@ -326,4 +335,24 @@ TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
     EXPECT_EQ(session("1272")[SessionField::Url], server.url("/site/hang.htm"));
     EXPECT_EQ(session("1273")[SessionField::Title], "Next");
     server.closeHeld();
+}
+
+TEST_F(SpiderTest, APageNoServerAnswersIsNotSavedAndTheStatusSaysWhy)
+{
+    fillContact();
+    server.setAnswer("/site/index.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<a href=\"gone.htm\">g</a><a href=\"next.htm\">n</a>"}));
+    server.setAnswer("/site/gone.htm", Answer::of(Answer::Kind::Close));
+    server.setAnswer("/site/next.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Next</title>"}));
+    QStringList lines;
+    QObject::connect(&ws().spider, &Spider::statusChanged, window.get(), [&](const QString &line) { lines << line; });
+    walk(server.url("/site/index.htm"));
+    ASSERT_EQ(ws().SesList.entries().size(), 2);
+    EXPECT_EQ(session(ws().SesList.entries().last().constData())[SessionField::Title], "Next");
+    const QString failed = QString::fromLatin1("Cannot fetch " + server.url("/site/gone.htm") + ": ");
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.startsWith(failed); }))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
+    EXPECT_EQ(ws().spider.pagesNotFetched(), 1);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }

@@ -3,8 +3,8 @@
 // printing reports, and the help buttons.
 
 #include "app/Workspace.h"
-#include "settings/ReportList.h"
-#include "settings/ResultsPage.h"
+#include "reports/ReportList.h"
+#include "reports/ResultsPage.h"
 #include "support/RunFixture.h"
 #include "support/WindowFixture.h"
 
@@ -23,6 +23,7 @@ namespace {
 
 using Answer = LocalHttpServer::Answer;
 using Kind = ScriptedDialogs::Kind;
+using Shown = ScriptedDialogs::Shown;
 
 class SubmitPageTest : public WindowFixture
 {
@@ -67,6 +68,11 @@ TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
     EXPECT_FALSE(enabled("SubPause"));
     EXPECT_FALSE(enabled("SubStop"));
     EXPECT_EQ(label("Panel21"), QStringLiteral("25"));
+    // Before any run the bars are empty and still: a bar without a range would be busy.
+    for (const char *bar : {"Bar1", "Bar2", "Bar3", "Bar4"}) {
+        EXPECT_GT(find<QProgressBar>(bar)->maximum(), find<QProgressBar>(bar)->minimum()) << bar;
+        EXPECT_EQ(find<QProgressBar>(bar)->value(), 0) << bar;
+    }
 
     press("SubStart");
     EXPECT_FALSE(enabled("SubStart"));
@@ -86,8 +92,15 @@ TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
     EXPECT_EQ(lines[1], QStringLiteral("Starting Submission for http://my.site.example/"));
     EXPECT_EQ(lines.last(), QStringLiteral("5 Contacting: e05"));
 
+    // Beside the counters: what the run waits for, counting down to the time-out.
+    EXPECT_EQ(label("WaitingFor"), QStringLiteral("Waiting for 5 answers, time-out in 61 s"));
+    for (int tick = 0; tick < 18; ++tick)
+        window->workspace().run.Timer1Timer();
+    EXPECT_EQ(label("WaitingFor"), QStringLiteral("Waiting for 5 answers, time-out in 43 s"));
+
     press("SubStop");
     ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(label("WaitingFor").isEmpty());
     EXPECT_TRUE(enabled("SubStart"));
     EXPECT_FALSE(enabled("SubStop"));
     EXPECT_TRUE(enabled("Classifieds"));
@@ -207,6 +220,36 @@ TEST_F(SubmitPageTest, PrintingPrintsTheTextTheViewerShows)
     EXPECT_EQ(printed, (QStringList{QStringLiteral("Report"), QStringLiteral("line one"), QStringLiteral("line two")}));
     EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("^Title: +Submission Report$"),
                                                                                        QRegularExpression::MultilineOption)));
+}
+
+TEST_F(SubmitPageTest, WithoutAPrinterTheReportIsOfferedAsAPdfFile)
+{
+    fx.write(QStringLiteral("reports/a.htm"), "<h3>Report</h3>line one");
+    open();
+    press("FarwardButton");
+    window->resultsPage()->setNoDefaultPrinter();
+    const Shown offer{Kind::Question, QStringLiteral("Print"),
+                      QStringLiteral("This machine has no default printer.\n"
+                                     "Do you wish to save the report as a PDF file instead?")};
+    // Declined: nothing is written.
+    dialogs.answer(false);
+    press("PrintR");
+    EXPECT_EQ(dialogs.shown(), QList<Shown>{offer});
+
+    // Accepted: the PDF goes where the user chose, proposed beside the reports.
+    dialogs.clear();
+    const QString pdf = fx.path(QStringLiteral("a.pdf"));
+    dialogs.answer(true);
+    dialogs.chooseFile(pdf);
+    press("PrintR");
+    EXPECT_EQ(dialogs.lastFileRequest().fileName, QStringLiteral("a.pdf"));
+    EXPECT_EQ(dialogs.lastFileRequest().patterns, QStringList{QStringLiteral("*.pdf")});
+    EXPECT_TRUE(fx.read(QStringLiteral("a.pdf")).startsWith("%PDF"));
+    ASSERT_EQ(dialogs.shown().size(), 3);
+    EXPECT_EQ(dialogs.shown()[0], offer);
+    EXPECT_EQ(dialogs.shown()[1].kind, Kind::SaveFile);
+    EXPECT_EQ(dialogs.shown()[2],
+              (Shown{Kind::Information, QStringLiteral("Print"), QStringLiteral("The report was saved as ") + pdf}));
 }
 
 TEST_F(SubmitPageTest, HelpButtonsOpenTheirHelpPages)

@@ -1,6 +1,6 @@
 #include "QtDialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -20,25 +20,35 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
 
 } // namespace
 
+// A dialog belongs to the window the user works in: owned by the main window, a dialog of
+// the crawler or the META creator would bring the main window in front of the window it
+// came from.
+QWidget *QtDialogs::owner() const
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
+
 void QtDialogs::warn(const QString &title, const QString &text)
 {
-    ask(m_parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(owner(), QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtDialogs::question(const QString &title, const QString &text)
 {
-    return ask(m_parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return ask(owner(), QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 void QtDialogs::information(const QString &title, const QString &text)
 {
-    ask(m_parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(owner(), QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::error(const QString &text)
 {
-    ask(m_parent, QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(owner(), QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QString QtDialogs::qtFilter(const FileDialogRequest &request)
@@ -61,12 +71,12 @@ QString QtDialogs::qtFilter(const FileDialogRequest &request)
 QString QtDialogs::openFile(const FileDialogRequest &request)
 {
     const QString start = QDir(request.folder).filePath(request.fileName);
-    return QFileDialog::getOpenFileName(m_parent, QString(), start, qtFilter(request));
+    return QFileDialog::getOpenFileName(owner(), QString(), start, qtFilter(request));
 }
 
 QString QtDialogs::saveFile(const FileDialogRequest &request)
 {
-    QFileDialog dialog(m_parent, QString(), request.folder, qtFilter(request));
+    QFileDialog dialog(owner(), QString(), request.folder, qtFilter(request));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.fileName);

@@ -22,6 +22,9 @@ public:
     // "Name (*.A *.a *.B *.b)": the patterns match whatever the case of the file's name.
     static QString qtFilter(const FileDialogRequest &request);
 
+    // The window the dialogs are shown over: the active window, else the parent.
+    QWidget *owner() const;
+
 private:
     QPointer<QWidget> m_parent;
 };

@@ -15,8 +15,8 @@
 #include "meta/TMeta_Creator.h"
 #include "sessions/RunSelectionPage.h"
 #include "sessions/SiteInfoPage.h"
-#include "settings/HelpPage.h"
-#include "settings/ResultsPage.h"
+#include "help/HelpPage.h"
+#include "reports/ResultsPage.h"
 #include "submit/SubmitPage.h"
 
 #include <QApplication>
@@ -77,6 +77,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_notebook->addTab(m_results, QStringLiteral("Submit Results"));
     auto *engineDatabase = new EngineDatabasePage(ws.engines, ws.editor, ws.engineCommands, ws.extractor);
     m_updateBox = new TUpdateBox(ws.update, this);
+    connect(m_updateBox, &TUpdateBox::helpRequested, this, &TTamblin::ShowHelpPage);
     m_source = new TSource(ws.pageSource, ws.editor, this);
     connect(engineDatabase, &EngineDatabasePage::updateRequested, this, &TTamblin::runUpdate);
     connect(&ws.update, &DatabaseUpdate::runningChanged, engineDatabase, &EngineDatabasePage::setUpdating);

@@ -20,7 +20,7 @@
 #include "sessions/Spider.h"
 #include "settings/ProxyPanel.h"
 #include "settings/ProxySettings.h"
-#include "settings/ReportList.h"
+#include "reports/ReportList.h"
 #include "net/THttpCli.h"
 #include "submit/BatchList.h"
 #include "submit/RunController.h"

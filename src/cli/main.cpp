@@ -75,7 +75,8 @@ const char *const Usage =
     "                    contact details of FILE (key=value lines with the session keys:\n"
     "                    email, name, last, company, address1, ...) and the category C;\n"
     "                    print every status line, ending with \"All Done...\". Exits 1 when\n"
-    "                    the walk could not start or a session could not be saved\n"
+    "                    the walk could not start, a page could not be fetched (the other\n"
+    "                    pages are still saved) or a session could not be saved\n"
     "  crawl --database FILE [--profile NAME] [--service URL] [--max-pages N]\n"
     "                    open the crawler database FILE (created when missing; scrambled\n"
     "                    when its name ends in .cvk), crawl with the query profile NAME\n"
@@ -274,11 +275,13 @@ int submit(const QStringList &args)
             return;
         sinceProgress.restart();
         const RunProgress &p = run.progress();
-        std::fprintf(stderr, "Posting to: %lld  Successful: %lld  Failed: %lld%s",
+        // What the run waits for, padded so that a shorter line covers a longer one.
+        std::fprintf(stderr, "Posting to: %lld  Successful: %lld  Failed: %lld  %-42s%s",
                      qlonglong(p.counter(RunProgress::PostingTo)), qlonglong(p.counter(RunProgress::Successful)),
-                     qlonglong(p.counter(RunProgress::Failed)), last ? "\n" : "\r");
+                     qlonglong(p.counter(RunProgress::Failed)), p.waiting().toUtf8().constData(), last ? "\n" : "\r");
     };
     QObject::connect(&run.progress(), &RunProgress::countersChanged, [&] { showProgress(false); });
+    QObject::connect(&run.progress(), &RunProgress::waitingChanged, [&] { showProgress(false); });
 
     QTimer clock;
     attachClock(run, clock);
@@ -499,8 +502,8 @@ int spider(const QStringList &args)
         return 1; // refused; the message is out already
     if (spider.isRunning())
         loop.exec();
-    // A session that could not be saved has been reported.
-    return dialogs.failed() ? 1 : 0;
+    // A session that could not be saved, and a page that never came, have been reported.
+    return dialogs.failed() || spider.pagesNotFetched() > 0 ? 1 : 0;
 }
 
 } // namespace

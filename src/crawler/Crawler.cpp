@@ -82,6 +82,11 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
     });
     connect(&m_pageClient, &THttpCli::documentData, this, &Crawler::Http1DocData);
     connect(&m_pageClient, &THttpCli::requestDone, this, &Crawler::Http1RequestDone);
+    connect(&m_database, &CrawlerDatabase::saved, this, [this](const QString &path, qsizetype engines) {
+        setCrawlerStatus(QStringLiteral("Saved %1 %2 to %3")
+                             .arg(engines)
+                             .arg(engines == 1 ? QStringLiteral("engine") : QStringLiteral("engines"), path));
+    });
     connect(&m_database, &CrawlerDatabase::databaseReady, this, [this](bool opened) {
         if (opened)
             m_saveEnabled = true;

@@ -87,7 +87,8 @@ void CrawlerDatabase::FileSaveClick()
 {
     if (!m_loadedWhole && !confirmSaveOverPartlyRead(m_dialogs, m_loaded))
         return;
-    showingErrors(m_dialogs, [&] { saveDatabase(); });
+    if (showingErrors(m_dialogs, [&] { saveDatabase(); }))
+        Q_EMIT saved(m_loaded, m_records.lines().size());
 }
 
 void CrawlerDatabase::saveDatabase()

@@ -85,6 +85,8 @@ Q_SIGNALS:
     void shownChanged();
     // New (`opened` false) or Open (true) made a database ready for crawling.
     void databaseReady(bool opened);
+    // "Save current database" wrote `engines` records to `path`.
+    void saved(const QString &path, qsizetype engines);
 
 private:
     void setKeyListIndex(int row);

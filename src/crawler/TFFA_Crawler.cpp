@@ -5,6 +5,7 @@
 #include "crawler/CrawlerDatabase.h"
 #include "data/RemoteText.h"
 #include "data/TextCodec.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FieldRowList.h"
 #include "widgets/ListBindings.h"
 
@@ -104,8 +105,8 @@ TFFA_Crawler::TFFA_Crawler(CrawlerDatabase &database, Crawler &crawler, QWidget 
             [this] { showFieldRows(m_formVariables, m_database.formRows()); });
     connect(&crawler, &Crawler::controlsChanged, this, &TFFA_Crawler::showControls);
     connect(&crawler, &Crawler::countersChanged, this, &TFFA_Crawler::showCounters);
-    connect(&crawler, &Crawler::crawlerStatusChanged, m_crawlerStatus, &QLabel::setText);
-    connect(&crawler, &Crawler::engineStatusChanged, m_engineStatus, &QLabel::setText);
+    connect(&crawler, &Crawler::crawlerStatusChanged, m_crawlerStatus, &ElidedLabel::setText);
+    connect(&crawler, &Crawler::engineStatusChanged, m_engineStatus, &ElidedLabel::setText);
     connect(&crawler, &Crawler::urlAddrChanged, this,
             [this](const QByteArray &address) { m_urlAddr->setText(shownText(RemoteText::shown(address))); });
     connect(&crawler, &Crawler::linkQueued, this, [this](qsizetype row) { showListRow(m_foundUrls, int(row)); });
@@ -144,7 +145,8 @@ QWidget *TFFA_Crawler::buildToolBar()
     m_urlAddr = new QLineEdit(bar);
     m_urlAddr->setObjectName(QStringLiteral("UrlAddr"));
     m_urlAddr->setReadOnly(true);
-    m_urlAddr->setMinimumWidth(260);
+    // Narrow enough that every button of the bar fits at the window's first width.
+    m_urlAddr->setMinimumWidth(120);
     bar->addWidget(m_urlAddr);
     QPushButton *help = button("SiteHelp", QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("Jump to help."));
@@ -238,7 +240,8 @@ QWidget *TFFA_Crawler::buildOptions()
     return group;
 }
 
-QWidget *TFFA_Crawler::statusBar(const char *name, const QString &caption, QLabel *&text)
+// The status texts are cut to the window's width: the window keeps the size it was given.
+QWidget *TFFA_Crawler::statusBar(const char *name, const QString &caption, ElidedLabel *&text)
 {
     auto *bar = new QFrame(this);
     bar->setObjectName(QString::fromLatin1(name));
@@ -247,9 +250,8 @@ QWidget *TFFA_Crawler::statusBar(const char *name, const QString &caption, QLabe
     auto *captionPanel = new QLabel(caption, bar);
     captionPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     captionPanel->setMinimumWidth(110);
-    text = new QLabel(bar);
+    text = new ElidedLabel(Qt::ElideRight, bar);
     text->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
-    text->setTextFormat(Qt::PlainText);
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     row->addWidget(captionPanel);
     row->addWidget(text, 1);

@@ -7,6 +7,7 @@
 class Crawler;
 class CrawlerClock;
 class CrawlerDatabase;
+class ElidedLabel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -36,7 +37,7 @@ private:
     QWidget *buildCounters();
     QWidget *buildParsing();
     QWidget *buildOptions();
-    QWidget *statusBar(const char *name, const QString &caption, QLabel *&text);
+    QWidget *statusBar(const char *name, const QString &caption, ElidedLabel *&text);
     void showControls();
     void showCounters();
     void showLoaded(const QString &path);
@@ -59,8 +60,8 @@ private:
     QCheckBox *m_extractorOn = nullptr;
     QProgressBar *m_extractorBar = nullptr;
     QProgressBar *m_parserBar = nullptr;
-    QLabel *m_crawlerStatus = nullptr;
-    QLabel *m_engineStatus = nullptr;
+    ElidedLabel *m_crawlerStatus = nullptr;
+    ElidedLabel *m_engineStatus = nullptr;
     struct CounterPanels;
     std::unique_ptr<CounterPanels> m_counters;
 };

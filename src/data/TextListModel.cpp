@@ -65,8 +65,9 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    // Entries such as engine names come from databases made elsewhere.
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    // Entries such as engine names come from databases made elsewhere. The tool tip shows
+    // an entry that its column cuts.
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
         return shownText(RemoteText::shown(m_entries.at(index.row())));
     return {};
 }

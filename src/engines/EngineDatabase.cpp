@@ -26,12 +26,12 @@ void EngineDatabase::loadFile(const QString &path, bool scrambled)
     m_loadedWhole = whole;
 }
 
+// Reported also when the row stays the same: a name added at the row of the one selected
+// before moves the view's highlight off the row.
 void EngineDatabase::setKeyListIndex(int index)
 {
     if (index < 0 || index >= m_keyList.size())
         index = -1;
-    if (index == m_keyListIndex)
-        return;
     m_keyListIndex = index;
     Q_EMIT keyListIndexChanged(index);
 }

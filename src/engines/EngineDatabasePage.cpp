@@ -6,6 +6,7 @@
 #include "EngineExtractor.h"
 #include "data/RemoteText.h"
 #include "widgets/Bindings.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FieldRowList.h"
 #include "widgets/Indicator.h"
 #include "widgets/ListBindings.h"
@@ -41,12 +42,10 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
 {
     // Engine list with the "Loaded" label above it.
     auto *listGroup = new QGroupBox(QStringLiteral("Engine List"), this);
-    m_loaded = new QLabel(listGroup);
-    m_loaded->setTextFormat(Qt::PlainText); // a name or address is never markup
+    // A long path must not widen the engine list: it is cut in its middle, so that the
+    // file name stays in sight, and the whole path is in the tool tip.
+    m_loaded = new ElidedLabel(Qt::ElideMiddle, listGroup);
     m_loaded->setObjectName(QStringLiteral("Loaded"));
-    m_loaded->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long path must not widen the engine list; the whole path is in the tool tip.
-    m_loaded->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_keyList = new QListView(listGroup);
     m_keyList->setObjectName(QStringLiteral("KeyList"));
     m_keyList->setUniformItemSizes(true);
@@ -258,6 +257,8 @@ QWidget *EngineDatabasePage::buildExtractorTab()
     layout->addWidget(m_extractorList, 1);
 
     connect(m_get, &QPushButton::clicked, this, [this] { m_extractor.Get(typedBytes(m_address->text())); });
+    // Enter in the address box does what "Get" does, while "Get" can be pressed.
+    connect(m_address, &QLineEdit::returnPressed, m_get, &QPushButton::click);
     connect(m_abort, &QPushButton::clicked, this, [this] { m_extractor.Abort(); });
     return tab;
 }
@@ -265,7 +266,6 @@ QWidget *EngineDatabasePage::buildExtractorTab()
 void EngineDatabasePage::showLoaded(const QString &path)
 {
     m_loaded->setText(path);
-    m_loaded->setToolTip(path);
 }
 
 void EngineDatabasePage::showRecord()

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class ElidedLabel;
 class EngineCommands;
 class EngineDatabase;
 class EngineEditor;
@@ -65,7 +66,7 @@ private:
     EngineCommands &m_commands;
     EngineExtractor &m_extractor;
     QListView *m_keyList = nullptr;
-    QLabel *m_loaded = nullptr;
+    ElidedLabel *m_loaded = nullptr;
     QLineEdit *m_siteName = nullptr;
     std::array<QLineEdit *, EngineFieldCount> m_fields{};
     QComboBox *m_catType = nullptr;

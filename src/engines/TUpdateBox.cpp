@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,10 +27,18 @@ TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent)
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("UpdateAbort"));
     m_cancel->setEnabled(false);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("UpdateHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("update.htm")); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_info);
     layout->addWidget(m_bar);
-    layout->addWidget(m_cancel, 0, Qt::AlignRight);
+    layout->addLayout(buttons);
     resize(360, 120);
 
     // A download that brings nothing is ended by the update after as many seconds as a

@@ -15,6 +15,9 @@ class TUpdateBox : public QWidget
 public:
     explicit TUpdateBox(DatabaseUpdate &update, QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    void helpRequested(const QString &file);
+
 protected:
     // Closing the window while the download runs cancels it, as "Cancel" does.
     void closeEvent(QCloseEvent *event) override;

@@ -3,6 +3,7 @@
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/IniFile.h"
+#include "data/RemoteText.h"
 #include "data/TextCodec.h"
 #include "data/TextLines.h"
 
@@ -220,8 +221,18 @@ void MetaCreator::FetchOnlineDocument()
     m_client.GetASync();
 }
 
-void MetaCreator::downloadDone()
+void MetaCreator::downloadDone(THttpCli::Failure failure)
 {
+    // A document that never came is no document without a head: the user is told what
+    // failed, and the document shown stays as it was.
+    if (failure != THttpCli::Failure::None && failure != THttpCli::Failure::Aborted && m_client.RcvdCount() == 0) {
+        setStatus(QStringLiteral("Failed"));
+        setDownloading(false);
+        m_dialogs.warn(WindowTitle, QStringLiteral("Cannot download %1: %2")
+                                        .arg(shownText(RemoteText::shown(m_client.URL())),
+                                             shownText(RemoteText::shown(m_client.errorText().toUtf8()))));
+        return;
+    }
     setStatus(QStringLiteral("Done"));
     setInfo(QStringLiteral("Status: Recevied ") + QString::number(m_client.RcvdCount()) + QStringLiteral(" bytes"));
     m_document = splitLines(m_client.document(), NulByte::IsText);
@@ -256,7 +267,8 @@ void MetaCreator::SaveAsClick()
     const QString path = m_dialogs.saveFile(documentDialog());
     if (path.isEmpty())
         return;
-    showingErrors(m_dialogs, [&] { writeTextLines(m_document, path); });
+    if (showingErrors(m_dialogs, [&] { writeTextLines(m_document, path); }))
+        setStatus(QStringLiteral("Saved %1").arg(path));
 }
 
 void MetaCreator::setStatus(const QString &status)

@@ -3,7 +3,7 @@
 #include "data/TextCodec.h"
 #include "meta/MetaCreator.h"
 #include "meta/MetaHighlighter.h"
-#include "settings/HelpPage.h"
+#include "help/HelpPage.h"
 #include "widgets/Bindings.h"
 #include "widgets/ListBindings.h"
 #include "widgets/Memos.h"

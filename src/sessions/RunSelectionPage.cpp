@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,15 +182,24 @@ QWidget *RunSelectionPage::buildEngineTab(EngineDatabase &engines, BatchList &ba
     countLayout->addWidget(count);
     QListView *batchPages = groupedList(QStringLiteral("Batch List"), "ListBox3", &batch.batchList(), tab);
     batchPages->setSelectionMode(QAbstractItemView::NoSelection);
-    auto *right = new QVBoxLayout;
+    auto *rightColumn = new QWidget(tab);
+    auto *right = new QVBoxLayout(rightColumn);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(countGroup);
     right->addWidget(batchPages->parentWidget(), 1);
 
+    // The lists' widths are the user's: the batch pages' addresses are long.
+    auto *columns = new QSplitter(Qt::Horizontal, tab);
+    columns->setObjectName(QStringLiteral("EngineColumns"));
+    columns->setChildrenCollapsible(false);
+    columns->addWidget(submit->parentWidget());
+    columns->addWidget(arrowColumn(toIgnore, toSubmit, tab));
+    columns->addWidget(ignore->parentWidget());
+    columns->addWidget(rightColumn);
+    for (const auto &[column, stretch] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 2}, std::pair{3, 1}})
+        columns->setStretchFactor(column, stretch);
     auto *layout = new QHBoxLayout(tab);
-    layout->addWidget(submit->parentWidget(), 2);
-    layout->addWidget(arrowColumn(toIgnore, toSubmit, tab));
-    layout->addWidget(ignore->parentWidget(), 2);
-    layout->addLayout(right, 1);
+    layout->addWidget(columns);
     return tab;
 }
 

@@ -81,12 +81,15 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     m_tabs->addTab(buildContactTab(), QStringLiteral("Step1/1   Contact Info"));
     m_tabs->addTab(buildDescriptionTab(), QStringLiteral("Step1/2  Site Description"));
-    m_tabs->addTab(new SpiderTab(spider), QStringLiteral("(Option) Deep Promote Spider"));
+    auto *spiderTab = new SpiderTab(spider);
+    connect(spiderTab, &SpiderTab::helpRequested, this, &SiteInfoPage::helpRequested);
+    m_tabs->addTab(spiderTab, QStringLiteral("(Option) Deep Promote Spider"));
     connect(&spider, &Spider::contactInfoWanted, this, [this] { m_tabs->setCurrentIndex(0); });
 
     // The proxy panel lies over the tabbed area while it is shown.
     m_proxyPanel = new ProxySetupPanel(proxy, this);
     m_proxyPanel->hide();
+    connect(m_proxyPanel, &ProxySetupPanel::helpRequested, this, &SiteInfoPage::helpRequested);
     connect(m_proxyPanel, &ProxySetupPanel::closeRequested, this, [this] {
         m_proxyPanel->hide();
         m_tabs->show();

@@ -122,6 +122,7 @@ Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs 
     : QObject(parent), m_editor(editor), m_sessions(sessionList), m_dialogs(dialogs),
       m_head(std::make_unique<HeadState>())
 {
+    connect(&m_client, &THttpCli::headerEnd, this, [this] { m_answered = true; });
     connect(&m_client, &THttpCli::documentBegin, this, &Spider::documentBegin);
     connect(&m_client, &THttpCli::documentData, this, &Spider::documentData);
     connect(&m_client, &THttpCli::requestDone, this, &Spider::requestDone);
@@ -161,6 +162,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_names = NameNumbers(m_base);
     m_namesStale = true;
     m_walked = 0;
+    m_notFetched = 0;
     setRunning(true);
     addStatus(QStringLiteral("Contacting... Please wait"));
     nextPage();
@@ -218,6 +220,7 @@ void Spider::nextPage()
     m_pageValues.name = nextSessionName();
     m_applied = {};
     m_pageBytes = 0;
+    m_answered = false;
     setPageField(SessionField::Url, m_page);
     m_editor.setSessionName(m_pageValues.name);
     m_silence.reset();
@@ -402,8 +405,17 @@ qsizetype Spider::foundAt(const QByteArray &address) const
     return exact == range.second ? -1 : exact - found.begin();
 }
 
-void Spider::requestDone()
+void Spider::requestDone(THttpCli::Failure failure)
 {
+    // A page no server answered is no page: it is not saved, and the user learns why.
+    // One that the user aborted is saved as far as it came.
+    if (!m_answered && failure != THttpCli::Failure::Aborted) {
+        ++m_notFetched;
+        addStatus(QStringLiteral("Cannot fetch %1: %2")
+                      .arg(shownText(RemoteText::shown(m_page)), shownText(RemoteText::shown(m_client.errorText().toUtf8()))));
+        QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
+        return;
+    }
     if (m_pageBytes > 0)
         readUnendedValues();
     addStatus(QStringLiteral("Adding Url To Session List..."));

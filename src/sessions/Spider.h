@@ -47,6 +47,8 @@ public:
     TextListModel &SiteList() { return m_found; }
     TextListModel &SiteToCr() { return m_queue; }
     qint64 pagesWalked() const { return m_walked; }
+    // Pages of the walk that never arrived (no answer at all), and so were not saved.
+    qint64 pagesNotFetched() const { return m_notFetched; }
 
     THttpCli &client() { return m_client; }
 
@@ -72,7 +74,7 @@ private:
     void nextPage();
     void documentBegin();
     void documentData(const QByteArray &chunk);
-    void requestDone();
+    void requestDone(THttpCli::Failure failure);
     void finish();
     void setRunning(bool running);
     void addStatus(const QString &line);
@@ -112,6 +114,8 @@ private:
     QByteArray m_start;
     QByteArray m_startAsLink;
     qint64 m_walked = 0;
+    qint64 m_notFetched = 0;
+    bool m_answered = false; // the page in flight has had an answer from its server
 
     // Session names taken by the session list; kept up to date as sessions are saved,
     // built again when the list changes otherwise.

@@ -37,6 +37,11 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent)
     row->addWidget(m_get);
     row->addWidget(m_abort);
     row->addWidget(m_indicator);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("SpiderHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    row->addWidget(help);
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("spider.htm")); });
 
     auto *foundGroup = new QGroupBox(QStringLiteral("Urls Found"), this);
     auto *found = new QListView(foundGroup);
@@ -77,6 +82,8 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent)
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, &m_spider, &Spider::tick);
     connect(m_get, &QPushButton::clicked, this, [this] { m_spider.MapButtonClick(typedBytes(m_url->text())); });
+    // Enter in the address box does what "Get" does, while "Get" can be pressed.
+    connect(m_url, &QLineEdit::returnPressed, m_get, &QPushButton::click);
     connect(m_abort, &QPushButton::clicked, &m_spider, &Spider::MapAbortClick);
     connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
     connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);

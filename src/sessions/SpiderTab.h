@@ -19,6 +19,9 @@ class SpiderTab : public QWidget
 public:
     explicit SpiderTab(Spider &spider, QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    void helpRequested(const QString &file);
+
 private:
     void showRunning(bool running);
 

@@ -27,5 +27,6 @@ void ProxyPanel::LoadProxySettings()
 
 void ProxyPanel::SaveProxySettings()
 {
-    showingErrors(m_dialogs, [&] { ::SaveProxySettings(m_settingsFile, m_values); });
+    if (showingErrors(m_dialogs, [&] { ::SaveProxySettings(m_settingsFile, m_values); }))
+        Q_EMIT saved(QStringLiteral("Saved the proxy settings to %1").arg(m_settingsFile));
 }

@@ -30,6 +30,8 @@ public:
 
 Q_SIGNALS:
     void valuesChanged();
+    // "Apply" wrote the settings; the text says where.
+    void saved(const QString &confirmation);
 
 private:
     const QString m_settingsFile;

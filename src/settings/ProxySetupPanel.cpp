@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,15 +37,26 @@ ProxySetupPanel::ProxySetupPanel(ProxyPanel &panel, QWidget *parent)
     apply->setObjectName(QStringLiteral("ProxyApply"));
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("ProxyClose"));
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("ProxyHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("proxy.htm")); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(apply);
     buttons->addWidget(close);
     buttons->addStretch();
+    buttons->addWidget(help);
+    // The confirmation of "Apply", in the panel's status line.
+    auto *status = new QLabel(this);
+    status->setObjectName(QStringLiteral("ProxyStatus"));
+    status->setTextFormat(Qt::PlainText);
+    connect(&panel, &ProxyPanel::saved, status, &QLabel::setText);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_behind);
     layout->addWidget(m_direct);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    layout->addWidget(status);
     layout->addStretch();
 
     const auto typed = [this](QByteArray TProxySettings::*field) {

@@ -17,6 +17,7 @@ public:
 
 Q_SIGNALS:
     void closeRequested();
+    void helpRequested(const QString &file);
 
 private:
     void showValues();

@@ -10,9 +10,10 @@
 #include "engines/EngineEditor.h"
 #include "sessions/RunSelection.h"
 #include "settings/ProxySettings.h"
-#include "settings/ReportList.h"
+#include "reports/ReportList.h"
 #include "submit/BatchList.h"
 
+#include <QScopeGuard>
 #include <QStringBuilder>
 #include <QTimer>
 
@@ -67,6 +68,7 @@ void RunController::setClock(bool on)
     if (m_clockRunning == on)
         return;
     m_clockRunning = on;
+    showWaiting();
     Q_EMIT buttonsChanged();
 }
 
@@ -198,6 +200,7 @@ void RunController::stepSpeed(int direction)
 void RunController::Timer1Timer()
 {
     ++m_state.Ticks;
+    showWaiting();
     if (m_state.InFlight.isEmpty())
         return;
     TSubmission &oldest = m_state.InFlight.first();
@@ -206,6 +209,24 @@ void RunController::Timer1Timer()
     if (oldest.result.isEmpty())
         oldest.result = "Request_Timeout";
     oldest.client->Abort();
+}
+
+// A target that never answers holds a run for a minute: the user sees what it waits for
+// and when the wait ends.
+void RunController::showWaiting()
+{
+    const auto unanswered = std::count_if(m_state.InFlight.cbegin(), m_state.InFlight.cend(),
+                                          [](const TSubmission &s) { return s.result.isEmpty(); });
+    if (unanswered == 0 || !m_clockRunning) {
+        m_progress.setWaiting(QString());
+        return;
+    }
+    // The oldest request is ended at the tick after it has waited TimeoutTicks.
+    const qint64 left = std::max<qint64>(0, m_state.InFlight.first().startTick + TimeoutTicks + 1 - m_state.Ticks);
+    m_progress.setWaiting(QStringLiteral("Waiting for %1 %2, time-out in %3 s")
+                              .arg(unanswered)
+                              .arg(unanswered == 1 ? QStringLiteral("answer") : QStringLiteral("answers"))
+                              .arg(left));
 }
 
 void RunController::LoadRunSession()
@@ -242,6 +263,7 @@ void RunController::DispatchNext()
             // children would be searched at every release.
             auto *client = new THttpCli;
             m_state.InFlight.append(TSubmission{client, i, name, m_state.Ticks, {}});
+            showWaiting();
             client->setTag(i);
             const QByteArray query = BuildQuery(record, m_state.Session, m_parts.categories);
             m_progress.addLine(record[EngineField::cgi_url]);
@@ -296,6 +318,8 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     if (index < 0)
         return;
     const TSubmission done = m_state.InFlight[index];
+    // However the handling below ends, the display follows what is left in flight.
+    const auto shown = qScopeGuard([this] { showWaiting(); });
     const QByteArray posting = QByteArray::number(m_state.postingNumber(done.engine));
     // An address that could not even be looked up ends at once, not after the time-out.
     if (failure == THttpCli::Failure::Lookup || failure == THttpCli::Failure::BadUrl)
@@ -337,12 +361,16 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
 void RunController::EndSession()
 {
     setClock(false);
+    // Only Stop ends a session before every engine was started.
+    const qsizetype notTried = std::max<qsizetype>(0, submitListSize() - m_state.NextEngine);
     m_progress.addLine(" ");
     m_progress.addLine("All Submissions Finished");
+    if (notTried > 0)
+        m_progress.addLine("Submission stopped: " + SubmissionReport::enginesNotTried(notTried));
     const QByteArray finished = m_state.Session.name;
     bool reportWritten = false;
     if (reportsWanted()) {
-        reportWritten = showingErrors(m_parts.dialogs, [&] { m_report.SaveReport(finished); });
+        reportWritten = showingErrors(m_parts.dialogs, [&] { m_report.SaveReport(finished, notTried); });
         m_reportFailed = m_reportFailed || !reportWritten;
         m_report.BeginReport();
     }

@@ -92,6 +92,7 @@ private:
     void headerEnd(THttpCli *client, int status, const QByteArray &reason);
     void requestDone(THttpCli *client, THttpCli::Failure failure);
     void EndSession();
+    void showWaiting();
 
     void startSession(qint64 barMaximumAllowance);
     void runBatchStep();

@@ -30,6 +30,14 @@ void RunProgress::setBar(Bar b, qint64 value)
     countersTouched();
 }
 
+void RunProgress::setWaiting(const QString &waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    Q_EMIT waitingChanged(waiting);
+}
+
 void RunProgress::setBarMaximum(qint64 maximum)
 {
     m_barMaximum = maximum;

@@ -38,6 +38,11 @@ public:
     // Counters "0" and bars at 0, as each session begins.
     void resetCounters();
 
+    // What the run waits for ("Waiting for 2 answers, time-out in 43 s"); empty when it
+    // waits for nothing.
+    const QString &waiting() const { return m_waiting; }
+    void setWaiting(const QString &waiting);
+
     // Holds countersChanged back while it lives and sends it once at its end, so that a
     // step changing several counters and bars redraws them once.
     class Changes
@@ -56,6 +61,7 @@ Q_SIGNALS:
     void lineAdded(const QByteArray &line);
     void logCleared();
     void countersChanged();
+    void waitingChanged(const QString &waiting);
 
 private:
     void countersTouched();
@@ -64,6 +70,7 @@ private:
     std::array<qint64, 4> m_counters{};
     std::array<qint64, 4> m_bars{};
     qint64 m_barMaximum = 0;
+    QString m_waiting;
     int m_held = 0;
     bool m_changedWhileHeld = false;
 };

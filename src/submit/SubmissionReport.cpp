@@ -37,10 +37,17 @@ void SubmissionReport::BeginReport()
     };
 }
 
-void SubmissionReport::SaveReport(const QByteArray &sessionName)
+QByteArray SubmissionReport::enginesNotTried(qsizetype count)
 {
-    m_lines.append("<hr>Thank you for using " + caption()
-                   + "<br><b>Orvane has finished submitting your site. Keep this report for your records.</b>");
+    return QByteArray::number(count) + (count == 1 ? " engine was not tried" : " engines were not tried");
+}
+
+void SubmissionReport::SaveReport(const QByteArray &sessionName, qsizetype notTried)
+{
+    const QByteArray notice = notTried > 0
+        ? "The submission was stopped: " + enginesNotTried(notTried) + ". Keep this report for your records."
+        : QByteArray("Orvane has finished submitting your site. Keep this report for your records.");
+    m_lines.append("<hr>Thank you for using " + caption() + "<br><b>" + notice + "</b>");
     m_lines.append("</body></html>");
     const QString path = pathOf(sessionName);
     // A name that could lead out of the reports folder, or that is no file name, never

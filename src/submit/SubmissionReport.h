@@ -21,9 +21,12 @@ public:
     // The lines become exactly the four header lines.
     void BeginReport();
     void AddReportLine(const QByteArray &line) { m_lines.append(line); }
-    // Appends the footer and end lines and writes the file, replacing an older one.
+    // "3 engines were not tried", as the log and the footer of a stopped session say it.
+    static QByteArray enginesNotTried(qsizetype count);
+    // Appends the footer and end lines and writes the file, replacing an older one. A
+    // session that was stopped with `notTried` engines never started says so.
     // Throws UserError "Cannot create file <path>".
-    void SaveReport(const QByteArray &sessionName);
+    void SaveReport(const QByteArray &sessionName, qsizetype notTried = 0);
     void ReleaseReport() { m_lines.clear(); }
 
     // The date and time now, as timestamp() gives them. A run asks for it with every

@@ -145,6 +145,12 @@ QWidget *SubmitPage::buildCounters()
         grid->addWidget(m_bars[i], i, 3);
     }
     grid->setColumnStretch(3, 1);
+    // What the run waits for, below the counters.
+    m_waiting = new QLabel(box);
+    m_waiting->setObjectName(QStringLiteral("WaitingFor"));
+    m_waiting->setTextFormat(Qt::PlainText);
+    grid->addWidget(m_waiting, 4, 0, 1, 4);
+    connect(&m_run.progress(), &RunProgress::waitingChanged, m_waiting, &QLabel::setText);
     return box;
 }
 
@@ -163,8 +169,9 @@ void SubmitPage::showCounters()
     const qint64 maximum = progress.barMaximum();
     for (int i = 0; i < 4; ++i) {
         m_counters[i]->setText(QString::number(progress.counter(RunProgress::Counter(i))));
-        // A bar takes ints; clamp so a large or odd maximum never wraps.
-        m_bars[i]->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
+        // A bar takes ints; clamp so a large or odd maximum never wraps. A bar without a
+        // range shows itself busy, so before a run it has a range and stands empty.
+        m_bars[i]->setMaximum(int(std::clamp<qint64>(maximum, 1, INT_MAX)));
         m_bars[i]->setValue(int(std::clamp<qint64>(progress.bar(RunProgress::Bar(i)), 0, m_bars[i]->maximum())));
     }
 }

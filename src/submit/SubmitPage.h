@@ -34,5 +34,6 @@ private:
     QLabel *m_speed = nullptr;
     QLabel *m_counters[4] = {};
     QProgressBar *m_bars[4] = {};
+    QLabel *m_waiting = nullptr;
     QPlainTextEdit *m_log = nullptr;
 };

@@ -2,13 +2,18 @@
 
 #include "ReportList.h"
 #include "data/Dialogs.h"
+#include "data/FileIO.h"
 #include "widgets/HtmlFile.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
@@ -17,6 +22,13 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The title of the print job, and of the PDF made in its place.
+const QString DocName = QStringLiteral("Submission Report");
+
+} // namespace
 
 ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent), m_reports(reports), m_dialogs(dialogs)
@@ -52,14 +64,14 @@ ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent
     m_viewer->setOpenLinks(false);
     m_viewer->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
     m_viewer->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
-    // The file list is the page's working copy of the report names, not meant for use.
+    // The file list is the page's working copy of the report names, not meant for use:
+    // it is never shown.
     auto *list = new QListView(group);
     list->setObjectName(QStringLiteral("reports"));
-    list->setFixedSize(2, 2);
+    list->setVisible(false);
     m_names = new QStringListModel(list);
     list->setModel(m_names);
     auto *groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(list);
     groupLayout->addWidget(m_viewer, 1);
 
     // Only ever printed, never shown.
@@ -107,18 +119,65 @@ void ResultsPage::PrintReport()
     m_printBox->setPlainText(m_viewer->textCursor().selection().toPlainText());
     m_viewer->setTextCursor(QTextCursor(m_viewer->document()));
 
-    QPrinter printer;
-    printer.setDocName(QStringLiteral("Submission Report"));
     if (!m_pdfPath.isEmpty()) {
+        QPrinter printer;
+        printer.setDocName(DocName);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdfPath);
+        printOn(printer);
+        return;
     }
-    // A document with a page size is printed as laid out, over the whole printable page,
-    // with no page numbers of the printer's own. The size is in the box's pixels; the
-    // printer scales them to its resolution.
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (m_noDefaultPrinter || defaultPrinter.isNull()) {
+        offerPdf(QStringLiteral("This machine has no default printer."));
+        return;
+    }
+    QPrinter printer(defaultPrinter);
+    printer.setDocName(DocName);
+    if (printer.isValid())
+        printOn(printer);
+    if (!printer.isValid() || printer.printerState() == QPrinter::Error)
+        offerPdf(QStringLiteral("The report could not be printed on %1.").arg(defaultPrinter.printerName()));
+}
+
+// A document with a page size is printed as laid out, over the whole printable page, with
+// no page numbers of the printer's own. The size is in the box's pixels; the device scales
+// them to its resolution.
+void ResultsPage::printOn(QPagedPaintDevice &device)
+{
     QTextDocument *document = m_printBox->document();
     document->setDefaultFont(font());
-    const qreal scale = qreal(printer.logicalDpiX()) / m_printBox->logicalDpiX();
-    document->setPageSize(printer.pageRect(QPrinter::DevicePixel).size() / scale);
-    document->print(&printer);
+    const qreal scale = qreal(device.logicalDpiX()) / m_printBox->logicalDpiX();
+    document->setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size() / scale);
+    document->print(&device);
+}
+
+// The PDF is made in memory and written whole, so a failed write leaves no half a file.
+void ResultsPage::offerPdf(const QString &why)
+{
+    if (!m_dialogs.question(QStringLiteral("Print"),
+                            why + QStringLiteral("\nDo you wish to save the report as a PDF file instead?")))
+        return;
+    FileDialogRequest request;
+    request.filterName = QStringLiteral("PDF files ");
+    request.patterns = {QStringLiteral("*.pdf")};
+    request.folder = m_reports.folder();
+    request.fileName = QFileInfo(m_name->text().isEmpty() ? QStringLiteral("report") : m_name->text()).completeBaseName()
+                     + QStringLiteral(".pdf");
+    request.defaultSuffix = QStringLiteral("pdf");
+    const QString path = m_dialogs.saveFile(request);
+    if (path.isEmpty())
+        return;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(DocName);
+        printOn(writer);
+    }
+    if (!saveWholeFile(path, pdf.data())) {
+        m_dialogs.warn(QStringLiteral("Print"), QStringLiteral("Cannot create file %1").arg(path));
+        return;
+    }
+    m_dialogs.information(QStringLiteral("Print"), QStringLiteral("The report was saved as %1").arg(path));
 }

@@ -10,7 +10,8 @@ class QUrl;
 // A viewer of the help pages: the main window's page "Help" and the META window's help
 // tab. Links are followed by this class, not by the browser: an anchor of the page, a
 // help page (".htm", ".html") relative to the page shown or, when it starts with "/",
-// to the program directory, a picture shown alone; any other link does nothing.
+// to the program directory, a picture shown alone; any other link does nothing. "Back"
+// and "Forward" step through the pages the viewer showed.
 class HelpPage : public QWidget
 {
     Q_OBJECT

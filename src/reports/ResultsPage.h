@@ -4,6 +4,7 @@
 
 class Dialogs;
 class QLabel;
+class QPagedPaintDevice;
 class QStringListModel;
 class QTextBrowser;
 class QTextEdit;
@@ -21,11 +22,14 @@ public:
     void ShowReport(const QString &path);
     enum class Direction { Backwards, Forwards };
     void StepReport(Direction direction);
-    // Prints the text the viewer shows on the default printer, without a dialog.
+    // Prints the text the viewer shows on the default printer, without a dialog. Where
+    // there is none, or the job fails, the user is told and offered a PDF file instead.
     void PrintReport();
 
     // Sends printing to a PDF file instead of the printer (the tests' printer).
     void setPrintToPdf(const QString &path) { m_pdfPath = path; }
+    // Prints as on a machine without a default printer (the tests' machine without one).
+    void setNoDefaultPrinter() { m_noDefaultPrinter = true; }
 
 Q_SIGNALS:
     void helpRequested(const QString &file);
@@ -38,4 +42,8 @@ private:
     QTextEdit *m_printBox = nullptr;
     QLabel *m_name = nullptr;
     QString m_pdfPath;
+    bool m_noDefaultPrinter = false;
+
+    void printOn(QPagedPaintDevice &device);
+    void offerPdf(const QString &why);
 };

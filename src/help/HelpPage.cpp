@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,8 +38,30 @@ HelpPage::HelpPage(QString root, Dialogs &dialogs, QWidget *parent)
         QStringLiteral("a { color: green; } tt, pre, code, kbd { font-family: 'Courier New', monospace; }"));
     m_viewer->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByMouse);
     connect(m_viewer, &QTextBrowser::anchorClicked, this, &HelpPage::followLink);
+
+    // The viewer remembers the pages it showed; these step through them.
+    const auto historyButton = [this](const char *name, QStyle::StandardPixmap icon, const QString &tip) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolTip(tip);
+        button->setEnabled(false);
+        return button;
+    };
+    QToolButton *back = historyButton("HelpBack", QStyle::SP_ArrowBack, QStringLiteral("Back"));
+    QToolButton *forward = historyButton("HelpForward", QStyle::SP_ArrowForward, QStringLiteral("Forward"));
+    connect(back, &QToolButton::clicked, m_viewer, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, m_viewer, &QTextBrowser::forward);
+    connect(m_viewer, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    connect(m_viewer, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addStretch();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(buttons);
     layout->addWidget(m_viewer);
 }
 
