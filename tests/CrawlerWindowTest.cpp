@@ -7,6 +7,7 @@
 #include "crawler/TCustomQ.h"
 #include "crawler/TFFA_Crawler.h"
 #include "data/ScrambledList.h"
+#include "data/TextCodec.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "localweb/LocalHttpServer.h"
@@ -410,6 +411,9 @@ TEST_F(CrawlerWindow, KeepsItsSizeAndShowsEveryButton)
     QApplication::processEvents();
     EXPECT_EQ(crawler->size(), size);
     EXPECT_EQ(status->text(), longStatus);
-    EXPECT_EQ(status->toolTip(), longStatus);
+    EXPECT_EQ(status->toolTip(), plainToolTip(longStatus));
+    // A status that looks like markup is shown as it stands, in the label and its tooltip.
+    Q_EMIT window->workspace().crawler.crawlerStatusChanged(QStringLiteral("<img src=x.png>"));
+    EXPECT_EQ(status->toolTip(), QStringLiteral("<p style='white-space:pre'>&lt;img src=x.png&gt;</p>"));
     EXPECT_LE(status->width(), crawler->width());
 }

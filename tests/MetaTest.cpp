@@ -277,7 +277,7 @@ TEST_F(MetaCommands, ADownloadThatFailsSaysWhatFailed)
     loop.exec();
     EXPECT_EQ(creator.status(), QStringLiteral("Failed"));
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot download ") + QString::fromLatin1(set[MetaField::Url])))
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot fetch ") + QString::fromLatin1(set[MetaField::Url])))
         << dialogs.shown()[0].text.toStdString();
     EXPECT_FALSE(dialogs.shown()[0].text.contains(QStringLiteral("<head>")));
 }

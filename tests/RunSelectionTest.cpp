@@ -1,5 +1,6 @@
 #include "app/Workspace.h"
 #include "data/DataPaths.h"
+#include "data/TextCodec.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -98,7 +99,7 @@ TEST_F(RunSelectionTest, TheBatchListShowsWholeAddressesInColumnsTheUserSizes)
     fx.write(QStringLiteral("data/batch.vrx"), "[count]\r\ncount=1\r\n[batchlist]\r\n" + longPage + "\r\n[batchsites]\r\n");
     open();
     auto *batch = find<QListView>("ListBox3");
-    EXPECT_EQ(batch->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QString::fromLatin1(longPage));
+    EXPECT_EQ(batch->model()->index(0, 0).data(Qt::ToolTipRole).toString(), plainToolTip(QString::fromLatin1(longPage)));
     auto *columns = find<QSplitter>("EngineColumns");
     EXPECT_TRUE(columns->isAncestorOf(batch));
     EXPECT_TRUE(columns->isAncestorOf(find<QListView>("EngineList")));

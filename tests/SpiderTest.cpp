@@ -331,9 +331,11 @@ TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
     walk(server.url("/site/index.htm"));
     EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+    // The page that never answered is not saved: its name goes to the next page.
+    EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"1271", "1272"}));
     EXPECT_EQ(session("1271")[SessionField::Url], server.url("/site/index.htm"));
-    EXPECT_EQ(session("1272")[SessionField::Url], server.url("/site/hang.htm"));
-    EXPECT_EQ(session("1273")[SessionField::Title], "Next");
+    EXPECT_EQ(session("1272")[SessionField::Title], "Next");
+    EXPECT_EQ(ws().spider.pagesNotFetched(), 1);
     server.closeHeld();
 }
 

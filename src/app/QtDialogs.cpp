@@ -22,7 +22,8 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
 
 // A dialog belongs to the window the user works in: owned by the main window, a dialog of
 // the crawler or the META creator would bring the main window in front of the window it
-// came from.
+// came from. A message that comes later (the end of a run, a fetch) shows over the window
+// the user has moved to meanwhile, which is where the user looks.
 QWidget *QtDialogs::owner() const
 {
     if (QWidget *active = QApplication::activeWindow())

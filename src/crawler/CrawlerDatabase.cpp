@@ -88,7 +88,7 @@ void CrawlerDatabase::FileSaveClick()
     if (!m_loadedWhole && !confirmSaveOverPartlyRead(m_dialogs, m_loaded))
         return;
     if (showingErrors(m_dialogs, [&] { saveDatabase(); }))
-        Q_EMIT saved(m_loaded, m_records.lines().size());
+        Q_EMIT saved(m_loaded, m_keyList.size());
 }
 
 void CrawlerDatabase::saveDatabase()

@@ -11,3 +11,10 @@ QByteArray typedBytes(const QString &text)
 {
     return text.toUtf8();
 }
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}

@@ -11,5 +11,9 @@
 // (the single-byte code page older data files were written in).
 QString shownText(QByteArrayView bytes);
 
+// A tooltip that shows `text` as it stands: a tooltip that looks like markup is rendered
+// as markup, and names and addresses from outside may hold "<b>" or "<img ...>".
+QString plainToolTip(const QString &text);
+
 // Bytes to store for text the user typed.
 QByteArray typedBytes(const QString &text);

@@ -67,7 +67,9 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
         return {};
     // Entries such as engine names come from databases made elsewhere. The tool tip shows
     // an entry that its column cuts.
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
         return shownText(RemoteText::shown(m_entries.at(index.row())));
+    if (role == Qt::ToolTipRole)
+        return plainToolTip(shownText(RemoteText::shown(m_entries.at(index.row()))));
     return {};
 }

@@ -5,8 +5,6 @@
 #include "EngineEditor.h"
 #include "data/AddressSplit.h"
 #include "data/Dialogs.h"
-#include "data/RemoteText.h"
-#include "data/TextCodec.h"
 #include "net/ReadLimits.h"
 #include "submit/BatchList.h"
 
@@ -50,10 +48,7 @@ void EngineExtractor::Get(const QByteArray &address)
     const THttpCli::Failure failure = m_client.failure();
     if (page.isEmpty() && failure != THttpCli::Failure::None && failure != THttpCli::Failure::Aborted) {
         // A page that never came is not a page without a form: the user learns what failed.
-        m_dialogs.warn(QStringLiteral("Cannot fetch page"),
-                       QStringLiteral("Cannot fetch %1: %2")
-                           .arg(shownText(RemoteText::shown(address)),
-                                shownText(RemoteText::shown(m_client.errorText().toUtf8()))));
+        m_dialogs.warn(QStringLiteral("Cannot fetch page"), m_client.cannotFetchText());
     } else {
         analyse(address, m_client.documentUrl(), page);
         decide();

@@ -3,7 +3,6 @@
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
 #include "data/IniFile.h"
-#include "data/RemoteText.h"
 #include "data/TextCodec.h"
 #include "data/TextLines.h"
 
@@ -228,9 +227,7 @@ void MetaCreator::downloadDone(THttpCli::Failure failure)
     if (failure != THttpCli::Failure::None && failure != THttpCli::Failure::Aborted && m_client.RcvdCount() == 0) {
         setStatus(QStringLiteral("Failed"));
         setDownloading(false);
-        m_dialogs.warn(WindowTitle, QStringLiteral("Cannot download %1: %2")
-                                        .arg(shownText(RemoteText::shown(m_client.URL())),
-                                             shownText(RemoteText::shown(m_client.errorText().toUtf8()))));
+        m_dialogs.warn(WindowTitle, m_client.cannotFetchText());
         return;
     }
     setStatus(QStringLiteral("Done"));

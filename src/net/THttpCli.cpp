@@ -2,6 +2,8 @@
 
 #include "CurlLoop.h"
 #include "data/AddressSplit.h"
+#include "data/RemoteText.h"
+#include "data/TextCodec.h"
 
 #include <QEventLoop>
 #include <QMetaMethod>
@@ -158,6 +160,12 @@ THttpCli::Failure THttpCli::waitForDone()
         }
     }
     return m_failure;
+}
+
+QString THttpCli::cannotFetchText() const
+{
+    return QStringLiteral("Cannot fetch %1: %2")
+        .arg(shownText(RemoteText::shown(m_url)), shownText(RemoteText::shown(m_errorText.toUtf8())));
 }
 
 void THttpCli::start(bool post, const QByteArray &body)

@@ -92,6 +92,8 @@ public:
     Failure failure() const { return m_failure; }
     // What went wrong, for people; empty after a success.
     const QString &errorText() const { return m_errorText; }
+    // "Cannot fetch <address>: <what went wrong>", cleaned for any window or terminal.
+    QString cannotFetchText() const;
 
 Q_SIGNALS:
     void commandSent();

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStringListModel>
 #include <QStyle>
 #include <QTextBrowser>
@@ -132,11 +133,14 @@ void ResultsPage::PrintReport()
         offerPdf(QStringLiteral("This machine has no default printer."));
         return;
     }
+    // The print system says whether a printer takes jobs; a job it refuses later is the
+    // print system's to report.
     QPrinter printer(defaultPrinter);
     printer.setDocName(DocName);
-    if (printer.isValid())
+    const bool usable = printer.isValid() && defaultPrinter.state() != QPrinter::Error;
+    if (usable)
         printOn(printer);
-    if (!printer.isValid() || printer.printerState() == QPrinter::Error)
+    if (!usable || printer.printerState() == QPrinter::Error)
         offerPdf(QStringLiteral("The report could not be printed on %1.").arg(defaultPrinter.printerName()));
 }
 
@@ -161,7 +165,8 @@ void ResultsPage::offerPdf(const QString &why)
     FileDialogRequest request;
     request.filterName = QStringLiteral("PDF files ");
     request.patterns = {QStringLiteral("*.pdf")};
-    request.folder = m_reports.folder();
+    // Not the reports folder: every file there is listed as a report.
+    request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     request.fileName = QFileInfo(m_name->text().isEmpty() ? QStringLiteral("report") : m_name->text()).completeBaseName()
                      + QStringLiteral(".pdf");
     request.defaultSuffix = QStringLiteral("pdf");
@@ -175,9 +180,7 @@ void ResultsPage::offerPdf(const QString &why)
         writer.setTitle(DocName);
         printOn(writer);
     }
-    if (!saveWholeFile(path, pdf.data())) {
-        m_dialogs.warn(QStringLiteral("Print"), QStringLiteral("Cannot create file %1").arg(path));
+    if (!showingErrors(m_dialogs, [&] { writeWholeFile(path, pdf.data()); }))
         return;
-    }
     m_dialogs.information(QStringLiteral("Print"), QStringLiteral("The report was saved as %1").arg(path));
 }

@@ -122,7 +122,13 @@ Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs 
     : QObject(parent), m_editor(editor), m_sessions(sessionList), m_dialogs(dialogs),
       m_head(std::make_unique<HeadState>())
 {
-    connect(&m_client, &THttpCli::headerEnd, this, [this] { m_answered = true; });
+    // A redirect's answer is no answer of the page: the page is answered by the server the
+    // redirects lead to.
+    connect(&m_client, &THttpCli::headerEnd, this, [this](int status) {
+        if (status < 300 || status >= 400)
+            m_answered = true;
+    });
+    connect(&m_client, &THttpCli::documentBegin, this, [this] { m_answered = true; });
     connect(&m_client, &THttpCli::documentBegin, this, &Spider::documentBegin);
     connect(&m_client, &THttpCli::documentData, this, &Spider::documentData);
     connect(&m_client, &THttpCli::requestDone, this, &Spider::requestDone);
@@ -407,12 +413,16 @@ qsizetype Spider::foundAt(const QByteArray &address) const
 
 void Spider::requestDone(THttpCli::Failure failure)
 {
-    // A page no server answered is no page: it is not saved, and the user learns why.
-    // One that the user aborted is saved as far as it came.
-    if (!m_answered && failure != THttpCli::Failure::Aborted) {
+    // A page no server answered is no page: it is not saved, and the user learns why. One
+    // that the user aborted is saved as far as it came; one the silence guard ended was
+    // never answered.
+    const bool silent = m_silence.endedSilentRequest();
+    if (!m_answered && (failure != THttpCli::Failure::Aborted || silent)) {
         ++m_notFetched;
-        addStatus(QStringLiteral("Cannot fetch %1: %2")
-                      .arg(shownText(RemoteText::shown(m_page)), shownText(RemoteText::shown(m_client.errorText().toUtf8()))));
+        addStatus(silent ? QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
+                               .arg(shownText(RemoteText::shown(m_page)))
+                               .arg(ReadLimits::NoDataSeconds)
+                         : m_client.cannotFetchText());
         QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
         return;
     }

@@ -51,6 +51,7 @@ ProxySetupPanel::ProxySetupPanel(ProxyPanel &panel, QWidget *parent)
     status->setObjectName(QStringLiteral("ProxyStatus"));
     status->setTextFormat(Qt::PlainText);
     connect(&panel, &ProxyPanel::saved, status, &QLabel::setText);
+    connect(&panel, &ProxyPanel::valuesChanged, status, &QLabel::clear);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_behind);
     layout->addWidget(m_direct);

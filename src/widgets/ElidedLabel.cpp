@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "data/TextCodec.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -12,7 +14,7 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget *parent) : QLabel(paren
 void ElidedLabel::setText(const QString &text)
 {
     QLabel::setText(text);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
 }
 
 QSize ElidedLabel::sizeHint() const
