@@ -45,8 +45,7 @@ void EngineExtractor::Get(const QByteArray &address)
     const QByteArray page = fetchFormPage(m_client, address, &cut);
     if (cut)
         m_dialogs.warn(QStringLiteral("Page cut"), ReadLimits::cutPageText());
-    const THttpCli::Failure failure = m_client.failure();
-    if (page.isEmpty() && failure != THttpCli::Failure::None && failure != THttpCli::Failure::Aborted) {
+    if (m_client.failedBeforeAnyData()) {
         // A page that never came is not a page without a form: the user learns what failed.
         m_dialogs.warn(QStringLiteral("Cannot fetch page"), m_client.cannotFetchText());
     } else {

@@ -174,16 +174,10 @@ bool namesUrlVariable(const HtmlTags::Tag &tag)
         return text.size() >= lowerStart.size()
             && TextCompare::equalIgnoringCase(text.first(lowerStart.size()), lowerStart);
     };
-    for (const HtmlTags::Attribute &attribute : tag.attributes) {
-        if (!TextCompare::equalIgnoringCase(attribute.name, "name"))
-            continue;
-        // Most names hold no reference: they are tested where they stand.
-        const QByteArray decoded =
-            attribute.value.contains('&') ? HtmlTags::decodedAttributeValue(attribute.value) : QByteArray();
-        const QByteArrayView name = decoded.isNull() ? attribute.value : QByteArrayView(decoded);
-        return beginsWith(name, "url") || beginsWith(name, "newurl");
-    }
-    return false;
+    const HtmlTags::Attribute *name = tag.find("name");
+    return name && HtmlTags::withDecodedValue(name->value, [&](QByteArrayView value) {
+               return beginsWith(value, "url") || beginsWith(value, "newurl");
+           });
 }
 
 // A value as a form sends it: a browser reads every line break of the page as one line

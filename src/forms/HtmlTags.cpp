@@ -277,24 +277,27 @@ bool Tag::is(QByteArrayView lowerName) const
     return TextCompare::equalIgnoringCase(name, lowerName);
 }
 
-bool Tag::attributeIs(QByteArrayView lowerName, QByteArrayView lowerValue) const
+const Attribute *Tag::find(QByteArrayView lowerName) const
 {
     for (const Attribute &a : attributes) {
-        if (!TextCompare::equalIgnoringCase(a.name, lowerName))
-            continue;
-        if (a.value.contains('&'))
-            return TextCompare::equalIgnoringCase(decodedAttributeValue(a.value), lowerValue);
-        return TextCompare::equalIgnoringCase(a.value, lowerValue);
+        if (TextCompare::equalIgnoringCase(a.name, lowerName))
+            return &a;
     }
-    return false;
+    return nullptr;
+}
+
+bool Tag::attributeIs(QByteArrayView lowerName, QByteArrayView lowerValue) const
+{
+    const Attribute *a = find(lowerName);
+    return a && withDecodedValue(a->value, [&](QByteArrayView value) {
+               return TextCompare::equalIgnoringCase(value, lowerValue);
+           });
 }
 
 std::optional<QByteArray> Tag::attribute(QByteArrayView lowerName) const
 {
-    for (const Attribute &a : attributes) {
-        if (TextCompare::equalIgnoringCase(a.name, lowerName))
-            return decodedAttributeValue(a.value);
-    }
+    if (const Attribute *a = find(lowerName))
+        return decodedAttributeValue(a->value);
     return std::nullopt;
 }
 

@@ -37,9 +37,11 @@ struct Tag
 
     // Whether the tag is named `lowerName` (given in lower case), without regard to case.
     bool is(QByteArrayView lowerName) const;
-    // The value of the first attribute named `lowerName` (given in lower case), with its
-    // character references decoded; nothing when the tag has no such attribute. Later
+    // The first attribute named `lowerName` (given in lower case), or none. Later
     // attributes of the same name are ignored, as a browser ignores them.
+    const Attribute *find(QByteArrayView lowerName) const;
+    // The value of the attribute find() finds, with its character references decoded;
+    // nothing when the tag has no such attribute.
     std::optional<QByteArray> attribute(QByteArrayView lowerName) const;
     // Whether that attribute is there and its value is `lowerValue` without regard to case.
     bool attributeIs(QByteArrayView lowerName, QByteArrayView lowerValue) const;
@@ -69,5 +71,16 @@ private:
 // (euro, mdash, rsquo, ...); other names stay as written. An old name without ";" is
 // decoded unless a letter, a digit or "=" follows it ("?a=1&ampb=2" stays as written).
 QByteArray decodedAttributeValue(QByteArrayView value);
+
+// `use` called with the decoded value; most values hold no reference and are passed where
+// they stand, without a copy.
+template<typename Use>
+auto withDecodedValue(QByteArrayView value, Use use)
+{
+    if (!value.contains('&'))
+        return use(value);
+    const QByteArray decoded = decodedAttributeValue(value);
+    return use(QByteArrayView(decoded));
+}
 
 } // namespace HtmlTags

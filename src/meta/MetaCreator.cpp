@@ -220,11 +220,11 @@ void MetaCreator::FetchOnlineDocument()
     m_client.GetASync();
 }
 
-void MetaCreator::downloadDone(THttpCli::Failure failure)
+void MetaCreator::downloadDone()
 {
     // A document that never came is no document without a head: the user is told what
     // failed, and the document shown stays as it was.
-    if (failure != THttpCli::Failure::None && failure != THttpCli::Failure::Aborted && m_client.RcvdCount() == 0) {
+    if (m_client.failedBeforeAnyData()) {
         setStatus(QStringLiteral("Failed"));
         setDownloading(false);
         m_dialogs.warn(WindowTitle, m_client.cannotFetchText());

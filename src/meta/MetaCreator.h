@@ -84,7 +84,7 @@ private:
     void setStatus(const QString &status);
     void setInfo(const QString &info);
     void setDownloading(bool downloading);
-    void downloadDone(THttpCli::Failure failure);
+    void downloadDone();
     bool refusedWhileDownloading();
 
     Dialogs &m_dialogs;

@@ -92,6 +92,11 @@ public:
     Failure failure() const { return m_failure; }
     // What went wrong, for people; empty after a success.
     const QString &errorText() const { return m_errorText; }
+    // The request failed, not by Abort(), before a byte of the document arrived.
+    bool failedBeforeAnyData() const
+    {
+        return m_failure != Failure::None && m_failure != Failure::Aborted && m_received == 0;
+    }
     // "Cannot fetch <address>: <what went wrong>", cleaned for any window or terminal.
     QString cannotFetchText() const;
 
