@@ -158,7 +158,7 @@ int crawl(const QStringList &args)
                      [](const QByteArray &address) { printText("Crawling Url: " + address); });
     // A result page that began to arrive is an answer, also when it was cut at its limit.
     qint64 serviceAnswers = 0;
-    QObject::connect(&crawler.Http2(), &THttpCli::documentBegin, [&] { ++serviceAnswers; });
+    QObject::connect(&crawler, &Crawler::resultPageBegan, [&] { ++serviceAnswers; });
     if (options.maxPages > 0) {
         // Every page requested counts, result pages too: a service whose result pages
         // lead on for ever must not hold the crawl.
@@ -189,8 +189,7 @@ int crawl(const QStringList &args)
         }
         if (interrupts >= 2 && !aborted) {
             aborted = true;
-            crawler.Http1().Abort();
-            crawler.Http2().Abort();
+            crawler.StopNow();
         }
         quitWhenIdle();
     });

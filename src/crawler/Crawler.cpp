@@ -10,7 +10,8 @@
 #include "data/UserError.h"
 #include "forms/HtmlTags.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -70,7 +71,10 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
     m_pageClient.setKeepDocument(true);
     connect(&m_engineClient, &THttpCli::commandSent, this,
             [this] { setEngineStatus(statusText("Contacting: ", m_resultAddress)); });
-    connect(&m_engineClient, &THttpCli::documentBegin, this, [this] { setEngineStatus(QStringLiteral("Loading")); });
+    connect(&m_engineClient, &THttpCli::documentBegin, this, [this] {
+        setEngineStatus(QStringLiteral("Loading"));
+        Q_EMIT resultPageBegan();
+    });
     connect(&m_engineClient, &THttpCli::documentData, this, &Crawler::Http2DocData);
     connect(&m_engineClient, &THttpCli::requestDone, this, &Crawler::Http2RequestDone);
     connect(&m_pageClient, &THttpCli::commandSent, this,
@@ -179,6 +183,13 @@ void Crawler::SubStopClick()
         return;
     m_saveEnabled = true;
     setRunning(false);
+}
+
+void Crawler::StopNow()
+{
+    SubStopClick();
+    Timer1Timer();
+    EngineTimeout();
 }
 
 void Crawler::finish()
@@ -424,13 +435,79 @@ void Crawler::Http1RequestDone(THttpCli::Failure failure)
 {
     setHangTimer(false);
     reportStartFailure(failure);
-    const qsizetype savedBefore = m_database.KeyList().size();
+    analysePage();
+}
+
+void Crawler::analysePage()
+{
+    auto a = std::make_unique<Analysis>();
     // A page that failed or was cut off is analysed as far as it arrived.
-    const QByteArray page = m_pageClient.document();
+    a->page = m_pageClient.document();
+    a->address = m_pageAddress;
+    a->documentUrl = m_pageClient.documentUrl();
+    a->savedBefore = m_database.KeyList().size();
+    a->pieces = FormAnalyser::SplitFormPieces(a->page);
+    const QList<QByteArray> &names = m_database.KeyList().entries();
+    const QByteArray base = hostBaseName(a->address);
+    if (m_pageNamesStale || !m_pageNames || base != m_pageNamesBase) {
+        m_pageNames.emplace(a->address, names);
+        m_pageNamesBase = base;
+        m_pageNamesStale = false;
+    }
+    a->samePage = m_database.rowsWithUrl(TextCompare::upper(a->address));
+    FormAnalyser::Input &input = a->input;
+    input.variant = FormAnalyser::Variant::Crawler;
+    input.pageUrl = a->address;
+    input.knownNames = &names;
+    input.pageNames = &*m_pageNames;
+    input.samePage = &a->samePage;
+    input.documentUrl = a->documentUrl;
+    input.aliases = &m_aliases;
+    a->actions.emplace(FormAnalyser::actionsFor(a->page, input));
+    input.actions = &*a->actions;
+    input.showKnown = [this](qsizetype row) { return m_database.selectName(row); };
+    input.beforeTag = [this](qsizetype position, qsizetype length) { Q_EMIT parserProgress(position, length); };
+    // The analysis works on a record of its own: a click in the saved list between slices
+    // shows another record, and must not change the page's.
+    a->fields = m_database.formVariables();
+    m_analysis = std::move(a);
     m_analysing = true;
-    // A copy: a click let through during the analysis may start another page.
-    const QByteArray documentUrl = m_pageClient.documentUrl();
-    analysePage(page, m_pageAddress, documentUrl);
+    analyseSlice();
+}
+
+void Crawler::analyseSlice()
+{
+    Analysis &a = *m_analysis;
+    QElapsedTimer slice;
+    slice.start();
+    TEngineRecord &fields = a.fields;
+    const QList<QByteArray> &names = m_database.KeyList().entries();
+    while (a.next < a.pieces.size()) {
+        const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(a.pieces[a.next++], a.input, fields);
+        if (!outcome.dropped)
+            m_database.formVariables() = fields;
+        if (outcome.storedLine) {
+            const QByteArray name = fields.Site_Name;
+            m_database.addRecord(*outcome.storedLine, name);
+            m_pageNames->add(name, names.size() - 1);
+            a.samePage = m_database.rowsWithUrl(TextCompare::upper(a.address));
+        }
+        m_database.formVariablesChanged();
+        m_counters.linksSaved = m_database.KeyList().size();
+        countersDone();
+        // The window repaints and other events run between slices of a large page.
+        if (a.next < a.pieces.size() && slice.elapsed() >= EventSliceMs) {
+            QTimer::singleShot(0, this, &Crawler::analyseSlice);
+            return;
+        }
+    }
+    pageAnalysed();
+}
+
+void Crawler::pageAnalysed()
+{
+    const qsizetype savedBefore = m_analysis->savedBefore;
+    m_analysis.reset();
     m_analysing = false;
     m_pageText.clear();
     if (m_database.KeyList().size() == savedBefore)
@@ -450,55 +527,6 @@ void Crawler::Http1RequestDone(THttpCli::Failure failure)
         }
     }
     Q_EMIT controlsChanged();
-}
-
-void Crawler::analysePage(const QByteArray &page, const QByteArray &address, const QByteArray &documentUrl)
-{
-    const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
-    const QList<QByteArray> &names = m_database.KeyList().entries();
-    const QByteArray base = hostBaseName(address);
-    if (m_pageNamesStale || !m_pageNames || base != m_pageNamesBase) {
-        m_pageNames.emplace(address, names);
-        m_pageNamesBase = base;
-        m_pageNamesStale = false;
-    }
-    QList<qsizetype> samePage = m_database.rowsWithUrl(TextCompare::upper(address));
-    FormAnalyser::Input input;
-    input.variant = FormAnalyser::Variant::Crawler;
-    input.pageUrl = address;
-    input.knownNames = &names;
-    input.pageNames = &*m_pageNames;
-    input.samePage = &samePage;
-    input.documentUrl = documentUrl;
-    input.aliases = &m_aliases;
-    const FormAnalyser::FormActions actions = FormAnalyser::actionsFor(page, input);
-    input.actions = &actions;
-    input.showKnown = [this](qsizetype row) { return m_database.selectName(row); };
-    input.beforeTag = [this](qsizetype position, qsizetype length) {
-        Q_EMIT parserProgress(position, length);
-        if (m_sinceEvents.elapsed() >= EventSliceMs) {
-            QCoreApplication::processEvents();
-            m_sinceEvents.restart();
-        }
-    };
-    m_sinceEvents.start();
-    // The analysis works on a record of its own: a click in the saved list while events
-    // are let through shows another record, and must not change the page's.
-    TEngineRecord fields = m_database.formVariables();
-    for (const QByteArrayView piece : pieces) {
-        const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(piece, input, fields);
-        if (!outcome.dropped)
-            m_database.formVariables() = fields;
-        if (outcome.storedLine) {
-            const QByteArray name = fields.Site_Name;
-            m_database.addRecord(*outcome.storedLine, name);
-            m_pageNames->add(name, names.size() - 1);
-            samePage = m_database.rowsWithUrl(TextCompare::upper(address));
-        }
-        m_database.formVariablesChanged();
-        m_counters.linksSaved = m_database.KeyList().size();
-        countersDone();
-    }
 }
 
 // --- Timers ----------------------------------------------------------------------------

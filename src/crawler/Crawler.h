@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class CrawlerDatabase;
@@ -38,6 +39,9 @@ public:
     // "Start Crawler" and "Stop Crawler".
     void SubStartClick();
     void SubStopClick();
+    // Stops the crawl and also ends the page and the result page in flight; what arrived
+    // of them is still read.
+    void StopNow();
     // The hang guard fired / the queue poll fired.
     void Timer1Timer();
     void Timer2Timer();
@@ -112,6 +116,7 @@ public:
     // The "Crawling Url:" box.
     const QByteArray &urlAddr() const { return m_urlAddr; }
 
+    // The page and the engine client, for tests to inspect; the crawl alone drives them.
     THttpCli &Http1() { return m_pageClient; }
     THttpCli &Http2() { return m_engineClient; }
 
@@ -133,6 +138,8 @@ Q_SIGNALS:
     void linkQueued(qsizetype row);
     void extractorProgress(qint64 position, qint64 maximum);
     void parserProgress(qint64 position, qint64 maximum);
+    // A result page of the search service began to arrive.
+    void resultPageBegan();
 
 private:
     void EngineStep();
@@ -146,9 +153,11 @@ private:
     void Http1DocData(const QByteArray &chunk);
     void extractLinks();
     void Http1RequestDone(THttpCli::Failure failure);
-    // `documentUrl`: where the page came from after redirects, which its forms' actions
-    // are relative to.
-    void analysePage(const QByteArray &page, const QByteArray &address, const QByteArray &documentUrl);
+    // Reads the forms of the page that arrived, a slice at a time between which the event
+    // loop runs, and then goes on as the end of a page does (pageAnalysed).
+    void analysePage();
+    void analyseSlice();
+    void pageAnalysed();
     void finish();
 
     void enqueue(const QByteArray &link);
@@ -206,7 +215,22 @@ private:
     QByteArray m_pageAddress;
     QByteArray m_pageText; // the block being searched for links
     qint64 m_pageBytes = 0;
-    QElapsedTimer m_sinceEvents;
+    // The page whose forms are being read: its own copy of everything the analysis
+    // points to, as the crawl's state may change between slices.
+    struct Analysis
+    {
+        QByteArray page;
+        QByteArray address;
+        QByteArray documentUrl;
+        QList<QByteArrayView> pieces;
+        qsizetype next = 0;
+        QList<qsizetype> samePage;
+        std::optional<FormAnalyser::FormActions> actions;
+        FormAnalyser::Input input;
+        TEngineRecord fields;
+        qsizetype savedBefore = 0;
+    };
+    std::unique_ptr<Analysis> m_analysis;
 
     // The saved names prepared for the pages of one host, kept while the names only grow
     // by the records this crawl adds.
