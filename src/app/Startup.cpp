@@ -3,7 +3,6 @@
 #include "Workspace.h"
 #include "data/DataPaths.h"
 #include "data/Dialogs.h"
-#include "settings/ProxySettings.h"
 
 void Startup::run()
 {
@@ -23,17 +22,7 @@ void Startup::run()
 void Startup::loadSettings()
 {
     const QString settings = m_ws.dir.path(DataPaths::Settings);
-    m_ws.proxyPanel.LoadProxySettings();
-    if (m_ws.proxy.behindProxy) {
-        ApplyProxySettings(m_ws.batchClient, m_ws.proxy);
-        ApplyProxySettings(m_ws.extractor.client(), m_ws.proxy);
-        ApplyProxySettings(m_ws.spider.client(), m_ws.proxy);
-        ApplyProxySettings(m_ws.crawler.Http1(), m_ws.proxy);
-        ApplyProxySettings(m_ws.crawler.Http2(), m_ws.proxy);
-        ApplyProxySettings(m_ws.meta.Httpget(), m_ws.proxy);
-        ApplyProxySettings(m_ws.update.client(), m_ws.proxy);
-    }
-    m_ws.pageSource.setProxy(m_ws.proxy);
+    m_ws.proxySetup.LoadProxySettings();
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
     m_ws.extractor.setHostAliases(aliases);
     m_ws.crawler.setHostAliases(aliases);

@@ -58,7 +58,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_about = new AboutPage;
     m_help = new HelpPage(dir.root(), dialogs);
     m_notebook->addTab(m_about, QStringLiteral("About"));
-    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider, ws.proxyPanel);
+    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider, ws.proxySetup);
     auto *runSelection = new RunSelectionPage(ws.databaseChoice, ws.runSelection, ws.SesList2, ws.engines, ws.batch);
     connect(siteInfo, &SiteInfoPage::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(runSelection, &RunSelectionPage::helpRequested, this, &TTamblin::ShowHelpPage);

@@ -5,7 +5,7 @@
 Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
     : dir(programDir),
       dialogs(dialogsToUse),
-      proxyPanel(dir.path(DataPaths::Settings), proxy, dialogs),
+      proxySetup(dir.path(DataPaths::Settings), dialogs),
       editor(engines, categories),
       batch(dir.path(DataPaths::BatchFile), engines),
       databaseChoice(dir, engines, editor, batch, dialogs),
@@ -18,7 +18,7 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       spider(sessionEditor, SesList, dialogs),
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder)),
-      run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports, proxy,
+      run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports,
                                batchClient, dialogs}),
       crawlerDatabase(dir, engines, dialogs),
       customQueries(dialogs),
@@ -26,4 +26,10 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       meta(dir, dialogs)
 {
     QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
+}
+
+Workspace::~Workspace()
+{
+    // The proxy loaded for this workspace ends with it.
+    ProxyInForce::reset();
 }

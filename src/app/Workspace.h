@@ -18,8 +18,7 @@
 #include "sessions/RunSelection.h"
 #include "sessions/SessionEditor.h"
 #include "sessions/Spider.h"
-#include "settings/ProxyPanel.h"
-#include "settings/ProxySettings.h"
+#include "settings/ProxySetup.h"
 #include "reports/ReportList.h"
 #include "net/THttpCli.h"
 #include "submit/BatchList.h"
@@ -33,6 +32,7 @@ class Workspace
 {
 public:
     Workspace(const ProgramDir &dir, Dialogs &dialogs);
+    ~Workspace();
 
     Workspace(const Workspace &) = delete;
     Workspace &operator=(const Workspace &) = delete;
@@ -40,9 +40,9 @@ public:
     const ProgramDir dir;
     Dialogs &dialogs;
 
-    // The proxy values the clients took at start-up, and the proxy panel.
-    TProxySettings proxy;
-    ProxyPanel proxyPanel;
+    // The proxy values in force, which every client reads, and the proxy panel.
+    const TProxySettings &proxy = ProxyInForce::values();
+    ProxySetup proxySetup;
     EngineDatabase engines;
     CategoryFile categories;
     EngineEditor editor;
@@ -59,7 +59,7 @@ public:
     Spider spider;
     RunSelection runSelection;
     TReportList reports;
-    // The client of the batch step; it takes the proxy at start-up.
+    // The client of the batch step.
     THttpCli batchClient;
     RunController run;
     // The FFA crawler: its database, the query profile in force and the crawl.

@@ -358,12 +358,8 @@ int analyse(const QStringList &args)
         }
         THttpCli client;
         QString passwordProblem;
-        const TProxySettings proxy = LoadProxySettings(settings, &passwordProblem);
-        if (proxy.behindProxy) {
-            if (!passwordProblem.isEmpty())
-                std::fprintf(stderr, "orvane-cli: %s\n", passwordProblem.toLocal8Bit().constData());
-            ApplyProxySettings(client, proxy);
-        }
+        if (LoadProxyInForce(settings, &passwordProblem).behindProxy && !passwordProblem.isEmpty())
+            std::fprintf(stderr, "orvane-cli: %s\n", passwordProblem.toLocal8Bit().constData());
         // No one is there to press "Abort": a server that stops sending is given up after
         // as long as a run waits for an engine.
         SilenceGuard silence(client);

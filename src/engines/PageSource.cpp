@@ -18,8 +18,6 @@ void PageSource::Source(const QByteArray &name, const QByteArray &url)
     // A fetch in flight is dropped with its client: its events must not reach this one.
     m_client.reset();
     m_client = std::make_unique<THttpCli>();
-    if (m_proxy.behindProxy)
-        ApplyProxySettings(*m_client, m_proxy);
     m_client->setURL(url);
     m_source = ReadLimits::CappedPage();
     Q_EMIT started(name);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "net/ReadLimits.h"
-#include "settings/ProxySettings.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -22,9 +21,6 @@ public:
     explicit PageSource(Dialogs &dialogs, QObject *parent = nullptr);
     ~PageSource() override;
 
-    // The proxy the fetches go through, as the settings were at start-up.
-    void setProxy(const TProxySettings &proxy) { m_proxy = proxy; }
-
     // Fetches `url` for the engine `name`. A failure is shown in the standard error box
     // after the part received has been delivered.
     void Source(const QByteArray &name, const QByteArray &url);
@@ -42,7 +38,6 @@ private:
     void done();
 
     Dialogs &m_dialogs;
-    TProxySettings m_proxy;
     std::unique_ptr<THttpCli> m_client;
     ReadLimits::CappedPage m_source;
 };

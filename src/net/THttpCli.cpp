@@ -98,15 +98,17 @@ THttpCli::~THttpCli()
 void THttpCli::setProxy(const QByteArray &host, const QByteArray &port, const QByteArray &userName,
                         const QByteArray &password)
 {
-    m_proxyHost = host;
-    m_proxyPort = port;
-    m_proxyUser = userName;
-    m_proxyPassword = password;
+    m_ownProxy = TProxySettings{true, host, port, userName, password};
+}
+
+TProxySettings THttpCli::proxy() const
+{
+    return m_ownProxy ? *m_ownProxy : ProxyInForce::route(m_proxyRule);
 }
 
 bool THttpCli::proxyHostNamesPort() const
 {
-    QByteArrayView host = m_proxyHost;
+    QByteArrayView host = m_route.host;
     if (const qsizetype scheme = host.indexOf("://"); scheme >= 0)
         host = host.sliced(scheme + 3);
     if (const qsizetype slash = host.indexOf('/'); slash >= 0)
@@ -121,7 +123,7 @@ bool THttpCli::proxyPortKnown() const
     if (proxyHostNamesPort())
         return true;
     bool ok = false;
-    const long port = m_proxyPort.trimmed().toLong(&ok);
+    const long port = m_route.port.trimmed().toLong(&ok);
     return ok && port > 0 && port < 65536;
 }
 
@@ -189,9 +191,10 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_failure = Failure::None;
     m_errorText.clear();
 
-    if (!m_proxyHost.isEmpty() && !proxyPortKnown()) {
+    m_route = proxy();
+    if (!m_route.host.isEmpty() && !proxyPortKnown()) {
         finishLater(Failure::Connect,
-                    QStringLiteral("The proxy port \"%1\" is not a port number").arg(QString::fromLatin1(m_proxyPort)));
+                    QStringLiteral("The proxy port \"%1\" is not a port number").arg(QString::fromLatin1(m_route.port)));
         return;
     }
     if (m_transfer) {
@@ -257,15 +260,15 @@ void THttpCli::prepare(bool post, const QByteArray &body)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.constData());
     }
 
-    if (!m_proxyHost.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, m_proxyHost.constData());
+    if (!m_route.host.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, m_route.host.constData());
         // curl takes a port written in the host before this one.
         if (!proxyHostNamesPort())
-            curl_easy_setopt(easy, CURLOPT_PROXYPORT, m_proxyPort.trimmed().toLong());
-        if (!m_proxyUser.isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXYPORT, m_route.port.trimmed().toLong());
+        if (!m_route.userName.isEmpty()) {
             curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_route.userName.constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, m_route.password.constData());
         }
         // The proxy's answer to the CONNECT of an https tunnel is not the target's answer.
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ProxyInForce.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <curl/curl.h>
+
+#include <optional>
 
 struct CurlTransfer;
 
@@ -54,13 +58,18 @@ public:
     const QByteArray &URL() const { return m_url; }
     // The referring page; none is sent when empty.
     void setReference(const QByteArray &reference) { m_reference = reference; }
-    // The proxy; an empty host connects directly. A port written in the host
-    // ("host:port") wins over `port`; without one, a port that is empty or no port number
-    // fails every request through the proxy (as a connection that cannot be made). With a
-    // user name the request carries basic proxy authorisation.
+    // Which choice of the proxy in force the client follows (ProxyInForce); it reads the
+    // proxy when a request starts.
+    void setProxyRule(ProxyInForce::Rule rule) { m_proxyRule = rule; }
+    // A proxy of this client's own in place of the one in force, for tools and tests. An
+    // empty host connects directly. A port written in the host ("host:port") wins over
+    // `port`; without one, a port that is empty or no port number fails every request
+    // through the proxy (as a connection that cannot be made). With a user name the
+    // request carries basic proxy authorisation.
     void setProxy(const QByteArray &host, const QByteArray &port, const QByteArray &userName,
                   const QByteArray &password);
-    const QByteArray &proxyHost() const { return m_proxyHost; }
+    // The proxy host the next request goes through; empty when it goes direct.
+    QByteArray proxyHost() const { return proxy().host; }
     // Further header lines such as "Pragma: no-cache".
     void setExtraHeaders(const QList<QByteArray> &headers) { m_extraHeaders = headers; }
     // Whether the document is kept for document(); off by default.
@@ -113,6 +122,7 @@ private:
     enum class State { Idle, Running, Finishing };
 
     void start(bool post, const QByteArray &body);
+    TProxySettings proxy() const;
     bool proxyHostNamesPort() const;
     bool proxyPortKnown() const;
     void prepare(bool post, const QByteArray &body);
@@ -139,10 +149,9 @@ private:
     State m_state = State::Idle;
     QByteArray m_url;
     QByteArray m_reference;
-    QByteArray m_proxyHost;
-    QByteArray m_proxyPort;
-    QByteArray m_proxyUser;
-    QByteArray m_proxyPassword;
+    ProxyInForce::Rule m_proxyRule = ProxyInForce::Rule::AsAtStart;
+    std::optional<TProxySettings> m_ownProxy;
+    TProxySettings m_route; // the proxy of the request under way
     QList<QByteArray> m_extraHeaders;
     bool m_keepDocument = false;
     qint64 m_tag = 0;

@@ -62,7 +62,7 @@ const QStringList &SiteInfoPage::categoryChoices()
     return choices;
 }
 
-SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxyPanel &proxy,
+SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxySetup &proxy,
                            QWidget *parent)
     : QWidget(parent), m_editor(editor)
 {

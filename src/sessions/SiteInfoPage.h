@@ -10,7 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QTabWidget;
-class ProxyPanel;
+class ProxySetup;
 class ProxySetupPanel;
 class SessionEditor;
 class Spider;
@@ -23,7 +23,7 @@ class SiteInfoPage : public QWidget
 {
     Q_OBJECT
 public:
-    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxyPanel &proxy,
+    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxySetup &proxy,
                  QWidget *parent = nullptr);
 
     // The 31 entries of the category drop-down, in their order.

@@ -2,7 +2,6 @@
 
 #include "data/IniFile.h"
 #include "data/UserError.h"
-#include "net/THttpCli.h"
 #include "settings/ProxyPassword.h"
 
 TProxySettings LoadProxySettings(const QString &settingsFile, QString *passwordProblem)
@@ -33,6 +32,13 @@ TProxySettings LoadProxySettings(const QString &settingsFile, QString *passwordP
     return settings;
 }
 
+TProxySettings LoadProxyInForce(const QString &settingsFile, QString *passwordProblem)
+{
+    const TProxySettings settings = LoadProxySettings(settingsFile, passwordProblem);
+    ProxyInForce::load(settings);
+    return settings;
+}
+
 void SaveProxySettings(const QString &settingsFile, const TProxySettings &settings)
 {
     const TIniFile file(settingsFile);
@@ -43,9 +49,4 @@ void SaveProxySettings(const QString &settingsFile, const TProxySettings &settin
     batch.WriteString("Proxy", "ProxyUserName", settings.userName);
     batch.WriteString("Proxy", "KeyProxy", settings.behindProxy ? "1" : "0");
     batch.commit();
-}
-
-void ApplyProxySettings(THttpCli &client, const TProxySettings &settings)
-{
-    client.setProxy(settings.host, settings.port, settings.userName, settings.password);
 }

@@ -1,6 +1,6 @@
 #include "ProxySetupPanel.h"
 
-#include "settings/ProxyPanel.h"
+#include "settings/ProxySetup.h"
 #include "widgets/Bindings.h"
 
 #include <QButtonGroup>
@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ProxySetupPanel::ProxySetupPanel(ProxyPanel &panel, QWidget *parent)
+ProxySetupPanel::ProxySetupPanel(ProxySetup &panel, QWidget *parent)
     : QWidget(parent), m_panel(panel)
 {
     setObjectName(QStringLiteral("ProxyPanel"));
@@ -50,8 +50,8 @@ ProxySetupPanel::ProxySetupPanel(ProxyPanel &panel, QWidget *parent)
     auto *status = new QLabel(this);
     status->setObjectName(QStringLiteral("ProxyStatus"));
     status->setTextFormat(Qt::PlainText);
-    connect(&panel, &ProxyPanel::saved, status, &QLabel::setText);
-    connect(&panel, &ProxyPanel::valuesChanged, status, &QLabel::clear);
+    connect(&panel, &ProxySetup::saved, status, &QLabel::setText);
+    connect(&panel, &ProxySetup::valuesChanged, status, &QLabel::clear);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_behind);
     layout->addWidget(m_direct);
@@ -81,9 +81,9 @@ ProxySetupPanel::ProxySetupPanel(ProxyPanel &panel, QWidget *parent)
         values.behindProxy = false;
         m_panel.setValues(values);
     });
-    connect(apply, &QPushButton::clicked, &panel, &ProxyPanel::SaveProxySettings);
+    connect(apply, &QPushButton::clicked, &panel, &ProxySetup::SaveProxySettings);
     connect(close, &QPushButton::clicked, this, &ProxySetupPanel::closeRequested);
-    connect(&panel, &ProxyPanel::valuesChanged, this, &ProxySetupPanel::showValues);
+    connect(&panel, &ProxySetup::valuesChanged, this, &ProxySetupPanel::showValues);
     showValues();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class ProxyPanel;
+class ProxySetup;
 class QLineEdit;
 class QRadioButton;
 
@@ -13,7 +13,7 @@ class ProxySetupPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ProxySetupPanel(ProxyPanel &panel, QWidget *parent = nullptr);
+    explicit ProxySetupPanel(ProxySetup &panel, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void closeRequested();
@@ -22,7 +22,7 @@ Q_SIGNALS:
 private:
     void showValues();
 
-    ProxyPanel &m_panel;
+    ProxySetup &m_panel;
     QRadioButton *m_behind = nullptr;
     QRadioButton *m_direct = nullptr;
     QLineEdit *m_host = nullptr;

@@ -9,7 +9,6 @@
 #include "engines/EngineDatabase.h"
 #include "engines/EngineEditor.h"
 #include "sessions/RunSelection.h"
-#include "settings/ProxySettings.h"
 #include "reports/ReportList.h"
 #include "submit/BatchList.h"
 
@@ -271,8 +270,7 @@ void RunController::DispatchNext()
                     [this, client](int status, const QByteArray &reason) { headerEnd(client, status, reason); });
             connect(client, &THttpCli::requestDone, this,
                     [this, client](THttpCli::Failure failure) { requestDone(client, failure); });
-            if (m_parts.proxy.behindProxy)
-                ApplyProxySettings(*client, m_parts.proxy);
+            client->setProxyRule(ProxyInForce::Rule::AsChosenNow);
             m_progress.addLine(QByteArray::number(posting) % " Contacting: " % name);
             client->setReference(record[EngineField::Site_Url]);
             if (record.isPost()) {

@@ -19,7 +19,6 @@ class EngineEditor;
 class RunSelection;
 class TReportList;
 class TSessionStore;
-struct TProxySettings;
 
 // A submission run: the queued sessions one after the other, each to every engine of the
 // submit list, with the chosen number of requests in flight. Start, pause, resume, stop,
@@ -42,7 +41,6 @@ public:
         RunSelection &runSelection;
         BatchList &batch;
         TReportList &reports;
-        const TProxySettings &proxy;
         THttpCli &batchClient;
         Dialogs &dialogs;
     };

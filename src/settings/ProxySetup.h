@@ -1,23 +1,22 @@
 #pragma once
 
-#include "ProxySettings.h"
+#include "net/ProxyInForce.h"
 
 #include <QObject>
 #include <QString>
 
 class Dialogs;
 
-// The proxy panel without its widgets: the values in its boxes and radio buttons, loaded
-// from the settings at start-up and written by "Apply". The clients took their copies at
-// start-up; only the choice of the radio buttons reaches the submission requests at once,
-// which read it for every request they make.
-class ProxyPanel : public QObject
+// What the user sets up on the proxy panel, without its widgets: the values in its boxes
+// and radio buttons, loaded from the settings at start-up and written by "Apply". Loading
+// puts the values in force (ProxyInForce); "Apply" changes only the file, read at the
+// next start, while the choice of the radio buttons reaches the submission requests at
+// once.
+class ProxySetup : public QObject
 {
     Q_OBJECT
 public:
-    // `inForce`: the values the clients took at start-up, whose choice of a proxy the
-    // submission run reads for every request.
-    ProxyPanel(QString settingsFile, TProxySettings &inForce, Dialogs &dialogs, QObject *parent = nullptr);
+    ProxySetup(QString settingsFile, Dialogs &dialogs, QObject *parent = nullptr);
 
     const TProxySettings &values() const { return m_values; }
     // Typing into a box or choosing a radio button.
@@ -35,7 +34,6 @@ Q_SIGNALS:
 
 private:
     const QString m_settingsFile;
-    TProxySettings &m_inForce;
     Dialogs &m_dialogs;
     TProxySettings m_values;
 };
