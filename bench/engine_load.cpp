@@ -11,11 +11,11 @@
 // same run on the same lines written as a plain file.
 
 #include "TimeReporter.h"
-#include "data/ScrambledList.h"
-#include "data/TextLines.h"
-#include "data/SortedTextList.h"
-#include "data/TextListModel.h"
-#include "engines/EngineDatabase.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/TextLines.h"
+#include "core/data/SortedTextList.h"
+#include "core/data/TextListModel.h"
+#include "core/engines/EngineDatabase.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 // relative to the 1 MB page's.
 
 #include "TimeReporter.h"
-#include "forms/FormAnalyser.h"
+#include "core/forms/FormAnalyser.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -10,9 +10,9 @@
 // grows with n squared.
 
 #include "SilentDialogs.h"
-#include "data/SessionStore.h"
-#include "data/TextListModel.h"
-#include "sessions/SessionEditor.h"
+#include "core/data/SessionStore.h"
+#include "core/data/TextListModel.h"
+#include "core/sessions/SessionEditor.h"
 
 #include <QDir>
 #include <QTemporaryDir>

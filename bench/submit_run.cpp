@@ -11,13 +11,13 @@
 // flight of Orvane's run, curl's wall time and the ratio of the two.
 
 #include "SilentDialogs.h"
-#include "app/Startup.h"
-#include "app/Workspace.h"
-#include "data/EngineRecord.h"
-#include "data/FileIO.h"
-#include "data/ScrambledList.h"
-#include "data/SessionStore.h"
-#include "submit/QueryBuilder.h"
+#include "core/workspace/Startup.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/EngineRecord.h"
+#include "core/data/FileIO.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/SessionStore.h"
+#include "core/submit/QueryBuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 // test asks for an address of the index, a part of one, or an address that is not there,
 // in turn.
 
-#include "data/SubstringIndex.h"
+#include "core/data/SubstringIndex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "data/ScrambledList.h"
-#include "data/SessionStore.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/SessionStore.h"
 #include "support/CliRun.h"
 #include "support/ProgramDirFixture.h"
 #include "support/RunFixture.h"

@@ -2,14 +2,14 @@
 // store, the crawler database, the substring index of its duplicate tests, and crawls
 // of FFA and plain pages served on 127.0.0.1 with a local search service.
 
-#include "crawler/Crawler.h"
-#include "crawler/CrawlerDatabase.h"
-#include "crawler/CustomQueries.h"
-#include "crawler/QueryProfileStore.h"
-#include "data/ScrambledList.h"
-#include "data/SubstringIndex.h"
-#include "data/UserError.h"
-#include "engines/EngineDatabase.h"
+#include "core/crawler/Crawler.h"
+#include "core/crawler/CrawlerDatabase.h"
+#include "core/crawler/CustomQueries.h"
+#include "core/crawler/QueryProfileStore.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/SubstringIndex.h"
+#include "core/data/UserError.h"
+#include "core/engines/EngineDatabase.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"

@@ -2,12 +2,12 @@
 // a search service and FFA pages served on 127.0.0.1; and the crawl and profile verbs of
 // orvane-cli.
 
-#include "app/Workspace.h"
-#include "crawler/QueryProfileStore.h"
-#include "crawler/TCustomQ.h"
-#include "crawler/TFFA_Crawler.h"
-#include "data/ScrambledList.h"
-#include "data/TextCodec.h"
+#include "core/workspace/Workspace.h"
+#include "core/crawler/QueryProfileStore.h"
+#include "ui/crawler/TCustomQ.h"
+#include "ui/crawler/TFFA_Crawler.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/TextCodec.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "localweb/LocalHttpServer.h"

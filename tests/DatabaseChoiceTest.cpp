@@ -1,6 +1,6 @@
-#include "app/Startup.h"
-#include "app/Workspace.h"
-#include "data/DataPaths.h"
+#include "core/workspace/Startup.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
 

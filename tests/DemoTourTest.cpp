@@ -2,14 +2,14 @@
 // server runs on a free port of 127.0.0.1 and the program directory is prepared for it as
 // ./scripts/run prepares it.
 
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "crawler/TFFA_Crawler.h"
-#include "data/ScrambledList.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "ui/crawler/TFFA_Crawler.h"
+#include "core/data/ScrambledList.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
-#include "meta/TMeta_Creator.h"
+#include "ui/meta/TMeta_Creator.h"
 #include "support/Settle.h"
 #include "support/WindowFixture.h"
 

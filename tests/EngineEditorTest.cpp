@@ -1,11 +1,11 @@
 // The engine database page's tool bar: Add, Clear, Delete and Save, driven through the
 // real window, with the database in memory and the saved files checked line by line.
 
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "data/DataPaths.h"
-#include "data/ScrambledList.h"
-#include "data/TextLines.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/TextLines.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>

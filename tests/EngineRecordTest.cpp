@@ -1,6 +1,6 @@
-#include "data/EngineRecord.h"
-#include "data/SortedTextList.h"
-#include "data/TextCompare.h"
+#include "core/data/EngineRecord.h"
+#include "core/data/SortedTextList.h"
+#include "core/data/TextCompare.h"
 
 #include <QRandomGenerator>
 

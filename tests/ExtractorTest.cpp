@@ -2,9 +2,9 @@
 // real window, with the checks before the fetch, the early end of the fetch, the decision
 // and the result list.
 
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "data/DataPaths.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
 #include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 

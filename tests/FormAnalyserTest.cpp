@@ -1,7 +1,7 @@
 // The form analyser on small pages: naming, action resolution, the per-tag rules, the
 // option lists and category types, and what the crawler stores.
 
-#include "forms/FormAnalyser.h"
+#include "core/forms/FormAnalyser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Help pages: every "Help" button shows its page in the main window's viewer, the links
 // of a page are followed by the program, and a page that is missing is reported.
 
-#include "app/Workspace.h"
-#include "crawler/TCustomQ.h"
-#include "crawler/TFFA_Crawler.h"
-#include "meta/TMeta_Creator.h"
-#include "help/HelpPage.h"
+#include "core/workspace/Workspace.h"
+#include "ui/crawler/TCustomQ.h"
+#include "ui/crawler/TFFA_Crawler.h"
+#include "ui/meta/TMeta_Creator.h"
+#include "ui/help/HelpPage.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>

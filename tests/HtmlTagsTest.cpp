@@ -1,6 +1,6 @@
 // Tags and attribute values read as a browser's tokenizer reads them.
 
-#include "forms/HtmlTags.h"
+#include "core/forms/HtmlTags.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 // The HTTP client against the local test server: the exact request it sends, the order
 // of its events, how each kind of failure ends, redirects and the proxy.
 
-#include "net/THttpCli.h"
+#include "core/net/THttpCli.h"
 #include "support/Printers.h"
 #include "support/Settle.h"
 #include "localweb/LocalHttpServer.h"

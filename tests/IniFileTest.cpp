@@ -1,6 +1,6 @@
-#include "data/CategoryFile.h"
-#include "data/IniFile.h"
-#include "data/UserError.h"
+#include "core/data/CategoryFile.h"
+#include "core/data/IniFile.h"
+#include "core/data/UserError.h"
 #include "support/ProgramDirFixture.h"
 
 #include <QFile>

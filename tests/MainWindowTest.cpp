@@ -1,8 +1,8 @@
-#include "app/QtDialogs.h"
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "crawler/TFFA_Crawler.h"
-#include "data/DataPaths.h"
+#include "ui/mainwindow/QtDialogs.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "ui/crawler/TFFA_Crawler.h"
+#include "core/data/DataPaths.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // creator's commands and download against a server on 127.0.0.1, the real window, and
 // orvane-cli meta.
 
-#include "app/Workspace.h"
-#include "meta/MetaBlock.h"
-#include "meta/MetaCreator.h"
-#include "meta/TMeta_Creator.h"
+#include "core/workspace/Workspace.h"
+#include "core/meta/MetaBlock.h"
+#include "core/meta/MetaCreator.h"
+#include "ui/meta/TMeta_Creator.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"

@@ -2,9 +2,9 @@
 // protected password, the values every client takes at start-up, and a port the client
 // cannot use.
 
-#include "app/Workspace.h"
-#include "net/THttpCli.h"
-#include "settings/ProxyPassword.h"
+#include "core/workspace/Workspace.h"
+#include "core/net/THttpCli.h"
+#include "core/settings/ProxyPassword.h"
 #include "support/Printers.h"
 #include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"

@@ -2,12 +2,12 @@
 // files and the pages the form analyser reads. Run under the sanitizers, this catches reads out of bounds and overflows;
 // the invariants catch readers that lose or invent data.
 
-#include "forms/FormAnalyser.h"
-#include "data/EngineRecord.h"
-#include "data/IniFile.h"
-#include "data/ScrambledList.h"
-#include "data/TextLines.h"
-#include "data/SortedTextList.h"
+#include "core/forms/FormAnalyser.h"
+#include "core/data/EngineRecord.h"
+#include "core/data/IniFile.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/TextLines.h"
+#include "core/data/SortedTextList.h"
 
 #include <QRandomGenerator>
 

@@ -2,10 +2,10 @@
 // page drives it: what each answer counts as, what the requests carry, the speed, the
 // time-out, pause, stop, reports and the ends of sessions and runs.
 
-#include "data/CategoryFile.h"
-#include "data/DataPaths.h"
-#include "forms/FormAnalyser.h"
-#include "submit/QueryBuilder.h"
+#include "core/data/CategoryFile.h"
+#include "core/data/DataPaths.h"
+#include "core/forms/FormAnalyser.h"
+#include "core/submit/QueryBuilder.h"
 #include "support/RunFixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/Workspace.h"
-#include "data/DataPaths.h"
-#include "data/TextCodec.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
+#include "core/data/TextCodec.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>

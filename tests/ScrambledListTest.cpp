@@ -1,7 +1,7 @@
-#include "data/ScrambledList.h"
-#include "data/TextLines.h"
-#include "data/SortedTextList.h"
-#include "data/UserError.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/TextLines.h"
+#include "core/data/SortedTextList.h"
+#include "core/data/UserError.h"
 #include "support/ProgramDirFixture.h"
 
 #include <QRandomGenerator>

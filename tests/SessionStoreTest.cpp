@@ -1,7 +1,7 @@
-#include "data/DataPaths.h"
-#include "data/IniFile.h"
-#include "data/SessionStore.h"
-#include "data/UserError.h"
+#include "core/data/DataPaths.h"
+#include "core/data/IniFile.h"
+#include "core/data/SessionStore.h"
+#include "core/data/UserError.h"
 #include "support/ProgramDirFixture.h"
 
 #include <QDir>

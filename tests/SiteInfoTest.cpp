@@ -1,7 +1,7 @@
-#include "app/Workspace.h"
-#include "data/DataPaths.h"
-#include "data/IniFile.h"
-#include "sessions/SiteInfoPage.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
+#include "core/data/IniFile.h"
+#include "ui/sessions/SiteInfoPage.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // local server with its status texts and Abort, and the menu that copies a variable name
 // into the engine editor.
 
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "engines/SourceHighlighter.h"
-#include "engines/TSource.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "ui/engines/SourceHighlighter.h"
+#include "ui/engines/TSource.h"
 #include "support/Printers.h"
 #include "support/Settle.h"
 #include "localweb/LocalHttpServer.h"

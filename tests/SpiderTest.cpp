@@ -1,11 +1,11 @@
 // The deep-promote spider: its rules on addresses and names, and walks of a site served
 // on 127.0.0.1 through the real window, down to the session files it saves.
 
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "data/AddressSplit.h"
-#include "data/NameNumbers.h"
-#include "sessions/Spider.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/AddressSplit.h"
+#include "core/data/NameNumbers.h"
+#include "core/sessions/Spider.h"
 #include "support/Printers.h"
 #include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"

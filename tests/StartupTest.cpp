@@ -1,6 +1,6 @@
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "data/DataPaths.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
 

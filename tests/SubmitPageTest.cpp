@@ -2,9 +2,9 @@
 // speed display, the counters and the status log through a run, stepping through and
 // printing reports, and the help buttons.
 
-#include "app/Workspace.h"
-#include "reports/ReportList.h"
-#include "reports/ResultsPage.h"
+#include "core/workspace/Workspace.h"
+#include "core/reports/ReportList.h"
+#include "ui/reports/ResultsPage.h"
 #include "support/RunFixture.h"
 #include "support/WindowFixture.h"
 

@@ -2,14 +2,14 @@
 // extracted into the data folder and scrambled; broken, hostile and cancelled updates
 // leave the databases as they were.
 
-#include "app/Workspace.h"
-#include "data/ScrambledList.h"
-#include "data/FileInstall.h"
-#include "data/RemoteText.h"
-#include "data/UserError.h"
-#include "engines/DatabaseUpdate.h"
-#include "engines/UpdateArchive.h"
-#include "net/ReadLimits.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/FileInstall.h"
+#include "core/data/RemoteText.h"
+#include "core/data/UserError.h"
+#include "core/engines/DatabaseUpdate.h"
+#include "core/engines/UpdateArchive.h"
+#include "core/net/ReadLimits.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"

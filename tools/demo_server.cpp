@@ -5,7 +5,7 @@
 //   Turns the program directory DIR, freshly made from the template, into one that lives
 //   in the demo world on that port.
 
-#include "data/UserError.h"
+#include "core/data/UserError.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoWorld.h"
 

@@ -2,9 +2,9 @@
 // Reads SOURCE as plain text lines (any line ends) and writes them to TARGET as a
 // scrambled list, each line ended by CR LF, exactly as the program writes databases.
 
-#include "data/ScrambledList.h"
-#include "data/TextLines.h"
-#include "data/UserError.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/TextLines.h"
+#include "core/data/UserError.h"
 
 #include <QCoreApplication>
 #include <QStringList>

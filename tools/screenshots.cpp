@@ -6,18 +6,18 @@
 // a META block, an update) is really done against the world. Meant for the offscreen
 // platform. Exits 1, after saying why, when a step fails or a picture cannot be written.
 
-#include "app/TTamblin.h"
-#include "app/Workspace.h"
-#include "crawler/TCustomQ.h"
-#include "crawler/TFFA_Crawler.h"
-#include "data/Dialogs.h"
-#include "data/UserError.h"
-#include "engines/TSource.h"
-#include "engines/TUpdateBox.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "core/workspace/Workspace.h"
+#include "ui/crawler/TCustomQ.h"
+#include "ui/crawler/TFFA_Crawler.h"
+#include "core/data/Dialogs.h"
+#include "core/data/UserError.h"
+#include "ui/engines/TSource.h"
+#include "ui/engines/TUpdateBox.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
-#include "meta/TMeta_Creator.h"
+#include "ui/meta/TMeta_Creator.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "QtDialogs.h"
-#include "TTamblin.h"
+#include "ui/mainwindow/QtDialogs.h"
+#include "ui/mainwindow/TTamblin.h"
 
 #include <QApplication>
 

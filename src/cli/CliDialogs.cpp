@@ -1,6 +1,6 @@
 #include "CliDialogs.h"
 
-#include "data/RemoteText.h"
+#include "core/data/RemoteText.h"
 
 #include <cstdio>
 

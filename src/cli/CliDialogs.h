@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Dialogs.h"
+#include "core/data/Dialogs.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RemoteText.h"
+#include "core/data/RemoteText.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,13 +2,13 @@
 
 #include "CliDialogs.h"
 #include "CliOutput.h"
-#include "app/Startup.h"
-#include "app/Workspace.h"
-#include "crawler/CrawlerClock.h"
-#include "data/AddressSplit.h"
-#include "data/DataPaths.h"
-#include "data/FileIO.h"
-#include "data/TextCodec.h"
+#include "core/workspace/Startup.h"
+#include "core/workspace/Workspace.h"
+#include "core/crawler/CrawlerClock.h"
+#include "core/data/AddressSplit.h"
+#include "core/data/DataPaths.h"
+#include "core/data/FileIO.h"
+#include "core/data/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

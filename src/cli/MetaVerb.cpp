@@ -1,10 +1,10 @@
 #include "MetaVerb.h"
 
 #include "CliOutput.h"
-#include "data/TextCodec.h"
-#include "data/TextLines.h"
-#include "meta/MetaBlock.h"
-#include "meta/MetaTagStore.h"
+#include "core/data/TextCodec.h"
+#include "core/data/TextLines.h"
+#include "core/meta/MetaBlock.h"
+#include "core/meta/MetaTagStore.h"
 
 int meta(const QStringList &args)
 {

@@ -2,9 +2,9 @@
 
 #include "CliDialogs.h"
 #include "CliOutput.h"
-#include "app/Startup.h"
-#include "app/Workspace.h"
-#include "data/AddressSplit.h"
+#include "core/workspace/Startup.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/AddressSplit.h"
 
 #include <QTimer>
 

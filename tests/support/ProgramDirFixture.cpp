@@ -1,7 +1,7 @@
 #include "ProgramDirFixture.h"
 
-#include "data/FileIO.h"
-#include "data/ScrambledList.h"
+#include "core/data/FileIO.h"
+#include "core/data/ScrambledList.h"
 
 #include <QDir>
 #include <QDirIterator>

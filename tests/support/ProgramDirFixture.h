@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/EngineRecord.h"
-#include "data/ProgramDir.h"
+#include "core/data/EngineRecord.h"
+#include "core/data/ProgramDir.h"
 
 #include <QByteArray>
 #include <QList>

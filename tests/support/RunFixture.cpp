@@ -1,7 +1,7 @@
 #include "RunFixture.h"
 
-#include "app/Startup.h"
-#include "data/SessionStore.h"
+#include "core/workspace/Startup.h"
+#include "core/data/SessionStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
-#include "app/Workspace.h"
-#include "widgets/ListBindings.h"
+#include "core/workspace/Workspace.h"
+#include "ui/widgets/ListBindings.h"
 
 #include <QItemSelectionModel>
 #include <QTabWidget>

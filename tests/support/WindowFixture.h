@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TTamblin.h"
+#include "ui/mainwindow/TTamblin.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
 

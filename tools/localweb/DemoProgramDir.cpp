@@ -1,16 +1,16 @@
 #include "DemoProgramDir.h"
 
 #include "DemoWorld.h"
-#include "crawler/QueryProfile.h"
-#include "crawler/QueryProfileStore.h"
-#include "data/DataPaths.h"
-#include "data/FileIO.h"
-#include "data/IniFile.h"
-#include "data/ScrambledList.h"
-#include "data/SessionStore.h"
-#include "data/TextLines.h"
-#include "data/UserError.h"
-#include "engines/DatabaseUpdate.h"
+#include "core/crawler/QueryProfile.h"
+#include "core/crawler/QueryProfileStore.h"
+#include "core/data/DataPaths.h"
+#include "core/data/FileIO.h"
+#include "core/data/IniFile.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/SessionStore.h"
+#include "core/data/TextLines.h"
+#include "core/data/UserError.h"
+#include "core/engines/DatabaseUpdate.h"
 
 #include <QDir>
 #include <QFileInfo>

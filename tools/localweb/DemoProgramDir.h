@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ProgramDir.h"
+#include "core/data/ProgramDir.h"
 
 #include <QtGlobal>
 

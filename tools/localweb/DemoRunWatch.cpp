@@ -1,7 +1,7 @@
 #include "DemoRunWatch.h"
 
-#include "submit/RunController.h"
-#include "submit/RunProgress.h"
+#include "core/submit/RunController.h"
+#include "core/submit/RunProgress.h"
 
 DemoRunWatch::DemoRunWatch(RunController &run)
     : m_run(run)

@@ -1,11 +1,11 @@
 #include "DemoWorld.h"
 
 #include "RarWriter.h"
-#include "forms/FormAnalyser.h"
-#include "data/EngineRecord.h"
-#include "data/RemoteText.h"
-#include "data/TextLines.h"
-#include "engines/DatabaseUpdate.h"
+#include "core/forms/FormAnalyser.h"
+#include "core/data/EngineRecord.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextLines.h"
+#include "core/engines/DatabaseUpdate.h"
 
 #include <QUrlQuery>
 

@@ -1,6 +1,6 @@
 #include "RarWriter.h"
 
-#include "data/Crc32.h"
+#include "core/data/Crc32.h"
 
 #include <cstdint>
 

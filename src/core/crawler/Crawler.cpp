@@ -1,0 +1,611 @@
+#include "Crawler.h"
+
+#include "core/crawler/CrawlerDatabase.h"
+#include "core/crawler/CustomQueries.h"
+#include "core/data/AddressSplit.h"
+#include "core/data/Dialogs.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextCodec.h"
+#include "core/data/TextCompare.h"
+#include "core/data/UserError.h"
+#include "core/forms/HtmlTags.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The search service's result pages: a result link is the href of the link tag that
+// follows the first marker, a link to a further result page of the same search is the
+// path after the second.
+constexpr QByteArrayView ResultLinkMarker = "</B><A";
+constexpr QByteArrayView NextPageMarker = "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=";
+constexpr qsizetype NextPageCut = 9; // after `<a href="`
+constexpr qsizetype ShortestNextPage = 36;
+constexpr QByteArrayView ServicePath = "/cgi-bin/query?pg=aq&text=yes&q=";
+constexpr QByteArrayView ServiceTail = "&r=ffa&stq=0";
+
+// How often the analysis of a large page lets the window repaint and other events run.
+constexpr qint64 EventSliceMs = 20;
+
+// A whole number as the crawl reads its settings, times `unit` (seconds and kilobytes are
+// read with "000" put after them); text that is none fails as a conversion does.
+qint64 wholeNumber(const QByteArray &text, qint64 unit = 1)
+{
+    bool ok = false;
+    qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || __builtin_mul_overflow(value, unit, &value))
+        throw UserError(QStringLiteral("'%1' is not a valid integer value").arg(shownText(RemoteText::shown(text))));
+    return value;
+}
+
+QString statusText(const char *prefix, const QByteArray &address)
+{
+    return QString::fromLatin1(prefix) + shownText(RemoteText::shown(address));
+}
+
+QString countText(const char *prefix, qint64 count)
+{
+    return QString::fromLatin1(prefix) + QString::number(count);
+}
+
+bool containsIgnoringCase(QByteArrayView text, QByteArrayView upperNeedle)
+{
+    return TextCompare::upper(text).contains(upperNeedle);
+}
+
+} // namespace
+
+Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_profile(profile)
+    , m_dialogs(dialogs)
+{
+    m_pageClient.setExtraHeaders({"Pragma: no-cache"});
+    m_pageClient.setKeepDocument(true);
+    connect(&m_engineClient, &THttpCli::commandSent, this,
+            [this] { setEngineStatus(statusText("Contacting: ", m_resultAddress)); });
+    connect(&m_engineClient, &THttpCli::documentBegin, this, [this] {
+        setEngineStatus(QStringLiteral("Loading"));
+        Q_EMIT resultPageBegan();
+    });
+    connect(&m_engineClient, &THttpCli::documentData, this, &Crawler::Http2DocData);
+    connect(&m_engineClient, &THttpCli::requestDone, this, &Crawler::Http2RequestDone);
+    connect(&m_pageClient, &THttpCli::commandSent, this,
+            [this] { setCrawlerStatus(statusText("Connecting: ", m_pageAddress)); });
+    connect(&m_pageClient, &THttpCli::documentBegin, this, [this] { setCrawlerStatus(QStringLiteral("Loading")); });
+    connect(&m_pageClient, &THttpCli::headerEnd, this, [this] {
+        if (m_pageAddress.contains("altavista"))
+            setCrawlerStatus(QStringLiteral("....."));
+    });
+    connect(&m_pageClient, &THttpCli::documentData, this, &Crawler::Http1DocData);
+    connect(&m_pageClient, &THttpCli::requestDone, this, &Crawler::Http1RequestDone);
+    connect(&m_database, &CrawlerDatabase::saved, this, [this](const QString &path, qsizetype engines) {
+        setCrawlerStatus(QStringLiteral("Saved %1 %2 to %3")
+                             .arg(engines)
+                             .arg(engines == 1 ? QStringLiteral("engine") : QStringLiteral("engines"), path));
+    });
+    connect(&m_database, &CrawlerDatabase::databaseReady, this, [this](bool opened) {
+        if (opened)
+            m_saveEnabled = true;
+        m_pageNamesStale = true;
+        refreshCounters();
+        Q_EMIT controlsChanged();
+    });
+}
+
+Crawler::~Crawler() = default;
+
+bool Crawler::isBusy() const
+{
+    return m_pageClient.isBusy() || m_engineClient.isBusy() || m_analysing;
+}
+
+Crawler::Controls Crawler::controls() const
+{
+    const bool idle = !m_running && !m_analysing;
+    Controls c;
+    c.start = idle && m_database.isLoaded();
+    c.stop = m_running;
+    c.save = idle && m_saveEnabled && m_database.isLoaded();
+    c.createNew = c.open = c.customize = c.options = idle;
+    return c;
+}
+
+void Crawler::setEngContact(bool on)
+{
+    m_engContact = on;
+}
+
+void Crawler::setExOn_Off(bool on)
+{
+    m_extractorOn = on;
+}
+
+void Crawler::refreshCounters()
+{
+    m_counters.stringCount = m_profile.stringCount();
+    m_counters.currentString = m_profile.shown().string;
+    m_counters.linksSaved = m_database.KeyList().size();
+    countersDone();
+    setCrawlerStatus(countText("Search string count for this profile is: ", m_counters.stringCount) +
+                     QStringLiteral(" strings"));
+}
+
+void Crawler::setProfileCounters(const QByteArray &startString, qint64 stringCount)
+{
+    m_counters.currentString = startString;
+    m_counters.stringCount = stringCount;
+    countersDone();
+}
+
+// --- Start, stop and finish --------------------------------------------------------
+
+void Crawler::SubStartClick()
+{
+    if (m_running || m_analysing || !m_database.isLoaded())
+        return;
+    const QueryProfile &profile = m_profile.shown();
+    qint64 hang = 0;
+    qint64 load = 0;
+    qint64 next = 0;
+    const bool read = showingErrors(m_dialogs, [&] {
+        hang = wholeNumber(profile.timeout, 1000);
+        // A limit that is no number fails here, once, rather than at every block of every
+        // page; a change on screen during the crawl takes effect with the next block.
+        load = wholeNumber(profile.load, 1000);
+        next = wholeNumber(m_counters.currentString);
+    });
+    if (!read)
+        return;
+    m_hangMs = int(std::clamp<qint64>(hang, 0, INT_MAX));
+    m_loadLimit = load;
+    m_nextString = next;
+    setPollTimer(true);
+    setRunning(true);
+    EngineStep();
+    // Links left from an earlier crawl need not wait for the poll.
+    if (m_running && canTakeLink()) {
+        setPollTimer(false);
+        CrawlNextLink();
+    }
+}
+
+void Crawler::SubStopClick()
+{
+    if (!m_running)
+        return;
+    m_saveEnabled = true;
+    setRunning(false);
+}
+
+void Crawler::StopNow()
+{
+    SubStopClick();
+    Timer1Timer();
+    EngineTimeout();
+}
+
+void Crawler::finish()
+{
+    SubStopClick();
+    m_urlAddr = "All Done crawling please try another custom search";
+    Q_EMIT urlAddrChanged(m_urlAddr);
+}
+
+void Crawler::setRunning(bool running)
+{
+    m_running = running;
+    Q_EMIT runningChanged(running);
+    Q_EMIT controlsChanged();
+}
+
+// --- Engine stream -------------------------------------------------------------------
+
+void Crawler::EngineStep()
+{
+    if (m_engineClient.isBusy())
+        return; // the end of that request runs the step again
+    const qint64 count = m_profile.stringCount();
+    const bool stringLeft = m_nextString >= 1 && m_nextString <= count;
+    if (!stringLeft && m_resultQueue.isEmpty() && m_queue.isEmpty()) {
+        finish();
+        return;
+    }
+    if (!m_resultQueue.isEmpty()) {
+        if (m_engContact && !m_queue.isEmpty())
+            return; // the engine rests until the links are crawled
+        const QByteArray address = m_resultQueue.takeFirst();
+        m_counters.currentString = QByteArray::number(m_nextString);
+        m_counters.queriesLeft = m_resultQueue.size();
+        fetchResultPage(address);
+        return;
+    }
+    if (stringLeft) {
+        const QByteArray query = m_profile.shown().BuildSearchString(m_nextString);
+        m_resultSeen.clear();
+        m_counters.currentString = QByteArray::number(m_nextString);
+        ++m_nextString;
+        fetchResultPage(m_service + ServicePath.toByteArray() + query + ServiceTail.toByteArray());
+    }
+}
+
+void Crawler::fetchResultPage(const QByteArray &address)
+{
+    m_resultLinks.clear();
+    m_nextPages.clear();
+    m_resultBytes = 0;
+    m_resultAddress = address;
+    ++m_counters.engineQueries;
+    countersDone();
+    m_engineClient.setURL(address);
+    setEngineGuard(true);
+    m_engineClient.GetASync();
+}
+
+void Crawler::Http2DocData(const QByteArray &chunk)
+{
+    const bool service = m_resultAddress.contains("altavista");
+    m_resultLinks.reserve(m_resultLinks.size() + chunk.size());
+    for (const char c : chunk) {
+        if (c != '\r' && c != '\0' && !(service && c == '\n'))
+            m_resultLinks += c;
+    }
+    m_nextPages += chunk;
+    m_resultBytes += chunk.size();
+    if (m_resultBytes > MaxResultBytes) {
+        setEngineStatus(countText("To long have to move on: ", m_resultBytes));
+        m_engineClient.Abort();
+    } else {
+        setEngineStatus(countText("Loading: ", m_resultBytes));
+    }
+    if (service)
+        takeResultLinks();
+}
+
+void Crawler::takeResultLinks()
+{
+    const QByteArray upper = TextCompare::upper(m_resultLinks);
+    qsizetype keepFrom = -1;
+    qsizetype from = 0;
+    for (qsizetype at; (at = upper.indexOf(ResultLinkMarker, from)) >= 0;) {
+        HtmlTags::TagReader reader(m_resultLinks, at + 4);
+        HtmlTags::Tag tag;
+        if (!reader.next(tag)) {
+            keepFrom = at; // the rest of the tag comes with the next block
+            break;
+        }
+        from = tag.end;
+        const std::optional<QByteArray> href = tag.is("a") ? tag.attribute("href") : std::nullopt;
+        if (!href)
+            continue;
+        const QByteArray link = href->trimmed();
+        if (link.size() <= MaxResultLinkLength && !link.contains("altavista") && link.contains("http://")
+            && !m_crawledText.contains(link) && !ignored(link))
+            enqueue(link);
+        takeNextPageLinks();
+    }
+    // What is searched no more goes; a marker may still begin in the last bytes.
+    if (keepFrom < 0)
+        keepFrom = std::max(from, m_resultLinks.size() - (ResultLinkMarker.size() - 1));
+    m_resultLinks.remove(0, std::max<qsizetype>(keepFrom, 0));
+}
+
+void Crawler::takeNextPageLinks()
+{
+    qsizetype keepFrom = -1;
+    qsizetype from = 0;
+    for (qsizetype at; (at = m_nextPages.indexOf(NextPageMarker, from)) >= 0;) {
+        const qsizetype start = at + NextPageCut;
+        const qsizetype end = m_nextPages.indexOf('"', start);
+        if (end < 0) {
+            keepFrom = at;
+            break;
+        }
+        from = start;
+        const QByteArray candidate = m_nextPages.mid(start, end - start);
+        if (candidate.size() < ShortestNextPage)
+            continue;
+        const bool seen = std::any_of(m_resultSeen.begin(), m_resultSeen.end(),
+                                      [&](const QByteArray &page) { return page.contains(candidate); });
+        if (seen)
+            continue;
+        m_resultQueue.append(m_service + candidate);
+        m_resultSeen.append(m_resultQueue.last());
+        m_counters.queriesLeft = m_resultQueue.size();
+        countersDone();
+    }
+    if (keepFrom < 0)
+        keepFrom = std::max(from, m_nextPages.size() - (NextPageMarker.size() - 1));
+    m_nextPages.remove(0, std::max<qsizetype>(keepFrom, 0));
+}
+
+void Crawler::Http2RequestDone(THttpCli::Failure failure)
+{
+    setEngineGuard(false);
+    reportStartFailure(failure);
+    m_resultLinks.clear();
+    m_nextPages.clear();
+    if (!m_running) {
+        Q_EMIT controlsChanged();
+        return;
+    }
+    EngineStep();
+    // The links just queued need not wait for the poll.
+    if (m_running && canTakeLink()) {
+        setPollTimer(false);
+        CrawlNextLink();
+    }
+}
+
+void Crawler::reportStartFailure(THttpCli::Failure failure)
+{
+    if (failure == THttpCli::Failure::Lookup)
+        setEngineStatus(QStringLiteral("No Dns Aborting!!"));
+    else if (failure == THttpCli::Failure::BadUrl)
+        setEngineStatus(QStringLiteral("Http Error!!"));
+}
+
+// --- Page stream ---------------------------------------------------------------------
+
+bool Crawler::canTakeLink() const
+{
+    return !m_queue.isEmpty() && !m_pageClient.isBusy() && !m_analysing;
+}
+
+void Crawler::CrawlNextLink()
+{
+    if (!canTakeLink())
+        return;
+    const QByteArray link = m_queue.at(0);
+    m_queue.removeAt(0);
+    m_crawled.append(link);
+    m_crawledText.add(link);
+    m_counters.linksToCrawl = m_queue.size();
+    m_pageText.clear();
+    m_pageBytes = 0;
+    setHangTimer(true);
+    ++m_counters.crawled;
+    countersDone();
+    Q_EMIT extractorProgress(0, 0);
+    Q_EMIT parserProgress(0, 0);
+    m_urlAddr = link;
+    Q_EMIT urlAddrChanged(link);
+    m_pageAddress = link;
+    m_pageClient.setURL(link);
+    m_pageClient.GetASync();
+}
+
+void Crawler::Http1DocData(const QByteArray &chunk)
+{
+    // The limit in force is the one on screen; a value that is no number keeps the last.
+    bool ok = false;
+    const qint64 load = m_profile.shown().load.trimmed().toLongLong(&ok);
+    if (ok && load <= std::numeric_limits<qint64>::max() / 1000)
+        m_loadLimit = load * 1000;
+    m_pageBytes += chunk.size();
+    bool end = false;
+    if (m_pageBytes > m_loadLimit) {
+        setCrawlerStatus(countText("To long have to move on: ", m_pageBytes));
+        end = true;
+    } else {
+        setCrawlerStatus(countText("Loading: ", m_pageBytes));
+        // Without the extractor, the page is wanted only as far as its first form.
+        end = !m_extractorOn && containsIgnoringCase(chunk, "</FORM>");
+    }
+    if (end) {
+        setHangTimer(false);
+        m_pageClient.Abort();
+    }
+    if (m_extractorOn) {
+        m_pageText = chunk; // every block is searched on its own
+        extractLinks();
+        m_pageText.clear();
+    }
+}
+
+void Crawler::extractLinks()
+{
+    HtmlTags::TagReader reader(m_pageText);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
+        if (tag.isEnd || !tag.is("a"))
+            continue;
+        const std::optional<QByteArray> href = tag.attribute("href");
+        if (!href)
+            continue;
+        Q_EMIT extractorProgress(tag.end, m_pageText.size());
+        const QByteArray link = linkFromPage(href->trimmed());
+        if (link.size() > MaxLinkLength || !link.contains("http://"))
+            continue;
+        const TAddress parts = SplitAddress(link);
+        if (!parts.path.contains('.') || !accepted(parts.path) || ignored(link) || m_queuedText.contains(link))
+            continue;
+        enqueue(link);
+    }
+}
+
+void Crawler::Http1RequestDone(THttpCli::Failure failure)
+{
+    setHangTimer(false);
+    reportStartFailure(failure);
+    analysePage();
+}
+
+void Crawler::analysePage()
+{
+    auto a = std::make_unique<Analysis>();
+    // A page that failed or was cut off is analysed as far as it arrived.
+    a->page = m_pageClient.document();
+    a->address = m_pageAddress;
+    a->documentUrl = m_pageClient.documentUrl();
+    a->savedBefore = m_database.KeyList().size();
+    a->pieces = FormAnalyser::SplitFormPieces(a->page);
+    const QList<QByteArray> &names = m_database.KeyList().entries();
+    const QByteArray base = hostBaseName(a->address);
+    if (m_pageNamesStale || !m_pageNames || base != m_pageNamesBase) {
+        m_pageNames.emplace(a->address, names);
+        m_pageNamesBase = base;
+        m_pageNamesStale = false;
+    }
+    a->samePage = m_database.rowsWithUrl(TextCompare::upper(a->address));
+    FormAnalyser::Input &input = a->input;
+    input.variant = FormAnalyser::Variant::Crawler;
+    input.pageUrl = a->address;
+    input.knownNames = &names;
+    input.pageNames = &*m_pageNames;
+    input.samePage = &a->samePage;
+    input.documentUrl = a->documentUrl;
+    input.aliases = &m_aliases;
+    a->actions.emplace(FormAnalyser::actionsFor(a->page, input));
+    input.actions = &*a->actions;
+    input.showKnown = [this](qsizetype row) { return m_database.selectName(row); };
+    input.beforeTag = [this](qsizetype position, qsizetype length) { Q_EMIT parserProgress(position, length); };
+    // The analysis works on a record of its own: a click in the saved list between slices
+    // shows another record, and must not change the page's.
+    a->fields = m_database.formVariables();
+    m_analysis = std::move(a);
+    m_analysing = true;
+    analyseSlice();
+}
+
+void Crawler::analyseSlice()
+{
+    Analysis &a = *m_analysis;
+    QElapsedTimer slice;
+    slice.start();
+    TEngineRecord &fields = a.fields;
+    const QList<QByteArray> &names = m_database.KeyList().entries();
+    while (a.next < a.pieces.size()) {
+        const FormAnalyser::Outcome outcome = FormAnalyser::AnalyseFormPiece(a.pieces[a.next++], a.input, fields);
+        if (!outcome.dropped)
+            m_database.formVariables() = fields;
+        if (outcome.storedLine) {
+            const QByteArray name = fields.Site_Name;
+            m_database.addRecord(*outcome.storedLine, name);
+            m_pageNames->add(name, names.size() - 1);
+            a.samePage = m_database.rowsWithUrl(TextCompare::upper(a.address));
+        }
+        m_database.formVariablesChanged();
+        m_counters.linksSaved = m_database.KeyList().size();
+        countersDone();
+        // The window repaints and other events run between slices of a large page.
+        if (a.next < a.pieces.size() && slice.elapsed() >= EventSliceMs) {
+            QTimer::singleShot(0, this, &Crawler::analyseSlice);
+            return;
+        }
+    }
+    pageAnalysed();
+}
+
+void Crawler::pageAnalysed()
+{
+    const qsizetype savedBefore = m_analysis->savedBefore;
+    m_analysis.reset();
+    m_analysing = false;
+    m_pageText.clear();
+    if (m_database.KeyList().size() == savedBefore)
+        ++m_counters.rejected;
+    countersDone();
+    if (m_engContact) {
+        setEngineStatus(QStringLiteral("Engine paused.. Waiting to restart when needed."));
+        if (m_running && m_queue.isEmpty())
+            EngineStep();
+    }
+    if (m_running) {
+        if (!m_queue.isEmpty()) {
+            setPollTimer(false);
+            CrawlNextLink();
+        } else {
+            setPollTimer(true);
+        }
+    }
+    Q_EMIT controlsChanged();
+}
+
+// --- Timers ----------------------------------------------------------------------------
+
+void Crawler::Timer1Timer()
+{
+    setHangTimer(false);
+    if (m_pageClient.isBusy())
+        m_pageClient.Abort();
+}
+
+void Crawler::Timer2Timer()
+{
+    if (m_running && canTakeLink()) {
+        setPollTimer(false);
+        CrawlNextLink();
+    }
+}
+
+void Crawler::EngineTimeout()
+{
+    setEngineGuard(false);
+    if (m_engineClient.isBusy())
+        m_engineClient.Abort();
+}
+
+void Crawler::setEngineGuard(bool on)
+{
+    m_engineGuardOn = on;
+    Q_EMIT timersChanged();
+}
+
+void Crawler::setHangTimer(bool on)
+{
+    m_hangOn = on;
+    Q_EMIT timersChanged();
+}
+
+void Crawler::setPollTimer(bool on)
+{
+    m_pollOn = on;
+    Q_EMIT timersChanged();
+}
+
+// --- Lists and filters -----------------------------------------------------------------
+
+void Crawler::enqueue(const QByteArray &link)
+{
+    const qsizetype row = m_queue.add(link);
+    m_queuedText.add(link);
+    m_counters.linksToCrawl = m_queue.size();
+    countersDone();
+    Q_EMIT linkQueued(row);
+}
+
+bool Crawler::ignored(QByteArrayView link) const
+{
+    const QList<QByteArray> &lines = m_profile.shown().ignore;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QByteArray &line) { return !line.isEmpty() && link.contains(line); });
+}
+
+bool Crawler::accepted(QByteArrayView path) const
+{
+    const QByteArray upperPath = TextCompare::upper(path);
+    const QList<QByteArray> &lines = m_profile.shown().accept;
+    return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &line) {
+        return !line.isEmpty() && upperPath.contains(TextCompare::upper(line));
+    });
+}
+
+void Crawler::setCrawlerStatus(const QString &text)
+{
+    m_crawlerStatus = text;
+    Q_EMIT crawlerStatusChanged(text);
+}
+
+void Crawler::setEngineStatus(const QString &text)
+{
+    m_engineStatus = text;
+    Q_EMIT engineStatusChanged(text);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/data/SessionStore.h"
+
+#include <QObject>
+
+class Dialogs;
+class TextListModel;
+
+// The session editor of the page "Step1 Site Info": the session in the form (its name
+// and 32 values), the "Saved Sessions" list with its selection, and the commands that
+// show, save, clear and delete sessions. The page shows this state and sends the user's
+// typing and clicks here; the spider saves its pages through the same commands.
+class SessionEditor : public QObject
+{
+    Q_OBJECT
+public:
+    // `sessionList` is the working list ("Saved Sessions"); `mirror` is the copy of it on
+    // the run selection page, rebuilt after every change.
+    SessionEditor(TSessionStore &store, TextListModel &sessionList, TextListModel &mirror, Dialogs &dialogs,
+                  QObject *parent = nullptr);
+
+    const TSessionRecord &form() const { return m_form; }
+    // A changed name is checked at once for characters a session name cannot hold.
+    void setSessionName(const QByteArray &name);
+    void setField(SessionField field, const QByteArray &value);
+
+    // The selected entry of "Saved Sessions", or -1. Selecting does not show the session.
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+
+    // A click on entry `index` of "Saved Sessions": selects it and shows its session;
+    // -1 for a click that left no entry selected.
+    void SesListClick(int index);
+
+    // Add/Edit: saves the form under its name, asking before a stored session is
+    // overwritten. Returns what saving under the name meant.
+    TSessionStore::SaveOutcome SiteAddClick();
+
+    enum class ClearMode {
+        Full, // every value; the name and the selection stay
+        Page, // the spider's clearing before each page: the contact details and the category stay
+    };
+    void clearForm(ClearMode mode);
+    void SiteClearClick() { clearForm(ClearMode::Full); }
+
+    // Delete: removes the selected session and shows the one that takes its place.
+    void SiteDelClick();
+
+Q_SIGNALS:
+    void formChanged();
+    void selectedIndexChanged(int index);
+    // Showing a session brings the "Step1/2  Site Description" tab to the front.
+    void siteDescriptionWanted();
+
+private:
+    void showSession(int index);
+    void refreshMirror();
+    // Writes the form's session file and the list file; false after showing the error.
+    bool writeSessionAndList();
+
+    TSessionStore &m_store;
+    TextListModel &m_list;
+    TextListModel &m_mirror;
+    Dialogs &m_dialogs;
+    TSessionRecord m_form;
+    int m_selected = -1;
+};

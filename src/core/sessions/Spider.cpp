@@ -1,0 +1,537 @@
+#include "Spider.h"
+
+#include "SessionEditor.h"
+#include "core/data/AddressSplit.h"
+#include "core/data/Dialogs.h"
+#include "core/data/IniFile.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextCodec.h"
+#include "core/data/TextCompare.h"
+#include "core/forms/HtmlTags.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+using TextCompare::upper;
+
+// A search of the head buffer that goes on from where it stopped, since the buffer only
+// grows until it is emptied: every byte is searched about once.
+struct Search
+{
+    QByteArrayView needle;
+    qsizetype from = 0;
+    qsizetype found = -1;
+
+    qsizetype run(const QByteArray &text)
+    {
+        if (found < 0) {
+            found = text.indexOf(needle, from);
+            if (found < 0)
+                from = std::max(from, text.size() - needle.size() + 1);
+        }
+        return found;
+    }
+    // Starts the search at `start` when it has not begun further on.
+    void startAt(qsizetype start) { from = std::max(from, start); }
+};
+
+// A value that ends at the first double quote or ">" after its start.
+struct QuotedValue
+{
+    Search content{"CONTENT="};
+    qsizetype start = -1;
+    qsizetype scanned = -1;
+    qsizetype end = -1;
+
+    // The value once its end has arrived; nothing before.
+    bool ended(const QByteArray &text, const QByteArray &upperText, qsizetype nameEnd)
+    {
+        if (end >= 0)
+            return true;
+        if (start < 0) {
+            content.startAt(nameEnd);
+            const qsizetype at = content.run(upperText);
+            // The leading quote is dropped once the byte after "CONTENT=" is there.
+            if (at < 0 || at + 8 >= text.size())
+                return false;
+            start = at + 8;
+            if (text[start] == '"')
+                ++start;
+            scanned = start;
+        }
+        for (; scanned < text.size(); ++scanned) {
+            if (text[scanned] == '"' || text[scanned] == '>') {
+                end = scanned;
+                return true;
+            }
+        }
+        return false;
+    }
+    QByteArray value(const QByteArray &text) const
+    {
+        if (start < 0)
+            return {};
+        // Without its end, all that arrived but the last character.
+        const qsizetype stop = end >= 0 ? end : std::max(start, text.size() - 1);
+        return text.mid(start, stop - start);
+    }
+};
+
+constexpr std::array<QByteArrayView, 20> Filtered{
+    "JAVASCRIPT:", "#",    ">",    "<",    "MAILTO:", "@",    "=",   ".CGI", ".PL",  ".GIF",
+    ".JPG",        ".EXE", ".TAR", ".ZIP", ".RAR",    "?",    "FTP:", ";",   ".VRX", ".QMF"};
+
+constexpr qsizetype MaxLinkLength = 100;
+
+} // namespace
+
+// The head buffer: the text in which title and META tags are looked for. It lives on
+// from chunk to chunk and page to page until a chunk brings a link, a form or a body.
+struct Spider::HeadState
+{
+    QByteArray text;
+    QByteArray upperText;
+    Search titleOpen{"<TITLE>"};
+    Search titleClose{"</TITLE>"};
+    Search descriptionTag{"<META NAME=\"DESCRIPTION\" CONTENT="};
+    Search descriptionName{"\"DESCRIPTION\""};
+    QuotedValue description;
+    Search keywordsTag{"<META NAME=\"KEYWORDS\""};
+    Search keywordsName{"\"KEYWORDS\""};
+    QuotedValue keywords;
+    std::array<Search, 3> bodyStarts{Search{"<A"}, Search{"<F"}, Search{"<B"}};
+    std::optional<QByteArray> title; // once "</TITLE>" has arrived
+
+    void append(const QByteArray &chunk)
+    {
+        text += chunk;
+        upperText += upper(chunk);
+    }
+    bool bodyStarted()
+    {
+        return std::any_of(bodyStarts.begin(), bodyStarts.end(), [this](Search &s) { return s.run(upperText) >= 0; });
+    }
+};
+
+Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_editor(editor), m_sessions(sessionList), m_dialogs(dialogs),
+      m_head(std::make_unique<HeadState>())
+{
+    // A redirect's answer is no answer of the page: the page is answered by the server the
+    // redirects lead to.
+    connect(&m_client, &THttpCli::headerEnd, this, [this](int status) {
+        if (status < 300 || status >= 400)
+            m_answered = true;
+    });
+    connect(&m_client, &THttpCli::documentBegin, this, [this] { m_answered = true; });
+    connect(&m_client, &THttpCli::documentBegin, this, &Spider::documentBegin);
+    connect(&m_client, &THttpCli::documentData, this, &Spider::documentData);
+    connect(&m_client, &THttpCli::requestDone, this, &Spider::requestDone);
+    // Names saved by the walk are added one by one; any other change of the list is
+    // taken in whole before the next name is chosen.
+    connect(&m_sessions, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last && !m_namesStale; ++row)
+            m_names.add(m_sessions.at(row));
+    });
+    connect(&m_sessions, &QAbstractItemModel::rowsRemoved, this, [this] { m_namesStale = true; });
+    connect(&m_sessions, &QAbstractItemModel::modelReset, this, [this] { m_namesStale = true; });
+}
+
+Spider::~Spider() = default;
+
+void Spider::MapButtonClick(const QByteArray &address)
+{
+    if (m_running)
+        return;
+    if (address.isEmpty()) {
+        m_dialogs.warn(QStringLiteral("No Url"), QStringLiteral("You have no Url to spider"));
+        return;
+    }
+    if (!formComplete())
+        return;
+
+    m_found.clear();
+    m_queue.clear();
+    m_found.add(address);
+    m_queue.add(address);
+    // Found as a link, the start page is written without its trailing "/" or its
+    // "index." name: it is the same page and is not walked twice.
+    m_start = address;
+    m_startAsLink = absoluteLink(address, address);
+    m_base = hostBaseName(address);
+    m_siteRoot = siteRootOf(address);
+    m_names = NameNumbers(m_base);
+    m_namesStale = true;
+    m_walked = 0;
+    m_notFetched = 0;
+    setRunning(true);
+    addStatus(QStringLiteral("Contacting... Please wait"));
+    nextPage();
+}
+
+bool Spider::formComplete()
+{
+    const TSessionRecord &form = m_editor.form();
+    static constexpr std::array Required{SessionField::Email,    SessionField::Name,  SessionField::Last,
+                                         SessionField::Company,  SessionField::Address1, SessionField::City,
+                                         SessionField::State,    SessionField::Phone, SessionField::Fax,
+                                         SessionField::Zip,      SessionField::Country};
+    const bool contactMissing =
+        std::any_of(Required.begin(), Required.end(), [&](SessionField f) { return form[f].isEmpty(); });
+    if (contactMissing
+        && !m_dialogs.question(QStringLiteral("Missing Field"),
+                               QStringLiteral("You have not completed the Contact Info.\n Do you want to continue  ?"))) {
+        Q_EMIT contactInfoWanted();
+        return false;
+    }
+    if (form[SessionField::Catagory].isEmpty()
+        && !m_dialogs.question(QStringLiteral("Missing Field"),
+                               QStringLiteral("You have not selected a Category.\n Do you want to continue  ?")))
+        return false;
+    return true;
+}
+
+void Spider::MapAbortClick()
+{
+    if (!m_running)
+        return;
+    m_queue.clear();
+    emitCounts();
+    // The page in flight ends as aborted and is still saved; the walk then finds the
+    // queue empty and ends.
+    m_client.Abort();
+}
+
+void Spider::tick()
+{
+    m_silence.tick();
+}
+
+void Spider::nextPage()
+{
+    if (m_queue.isEmpty()) {
+        finish();
+        return;
+    }
+    m_page = m_queue.at(0);
+    m_queue.removeAt(0);
+    emitCounts();
+    m_editor.clearForm(SessionEditor::ClearMode::Page);
+    m_pageValues = TSessionRecord();
+    m_pageValues.name = nextSessionName();
+    m_applied = {};
+    m_pageBytes = 0;
+    m_answered = false;
+    setPageField(SessionField::Url, m_page);
+    m_editor.setSessionName(m_pageValues.name);
+    m_silence.reset();
+    m_client.setURL(m_page);
+    m_client.GetASync();
+}
+
+QByteArray Spider::nextSessionName()
+{
+    if (m_namesStale) {
+        m_names = NameNumbers(m_base);
+        m_names.addAll(m_sessions.entries());
+        m_namesStale = false;
+        m_nextNumber = 1;
+    }
+    // Names are only added until the list changes otherwise: a number once taken stays
+    // taken, and the search goes on from the last free one.
+    m_nextNumber = m_names.firstFree(m_nextNumber);
+    return m_names.candidate(m_nextNumber);
+}
+
+void Spider::documentBegin()
+{
+    addStatus(QStringLiteral("Connected... to ") + shownText(RemoteText::shown(m_page)));
+}
+
+void Spider::documentData(const QByteArray &chunk)
+{
+    m_pageBytes += chunk.size();
+    if (m_pageBytes > MaxPageBytes) {
+        // A page that never ends its stream ends here, as an aborted page.
+        m_client.Abort();
+        return;
+    }
+    QByteArray text = chunk;
+    text.removeIf([](char c) { return c == '\n' || c == '\r'; });
+    m_head->append(text);
+    readHead();
+    // Links are read from the chunk as it came: a line break may stand between a tag's
+    // attributes.
+    takeLinks(chunk);
+    // The head ends where a link, a form or the body begins; a head longer than any page
+    // writes ends there too, so that pages without a body cannot pile up in it.
+    if (m_head->bodyStarted() || m_head->text.size() > MaxHeadBytes) {
+        readUnendedValues();
+        *m_head = HeadState();
+        m_applied = {};
+    }
+}
+
+// Each value is given to the form once it is known; the status lines come with every
+// chunk that holds the tags.
+void Spider::readHead()
+{
+    HeadState &head = *m_head;
+    if (head.titleOpen.run(head.upperText) >= 0) {
+        if (!head.title && head.titleClose.run(head.upperText) >= 0) {
+            const qsizetype open = head.titleOpen.found + 7;
+            const qsizetype close = head.titleClose.found;
+            head.title = close >= open ? head.text.mid(open, close - open) : QByteArray();
+        }
+        if (head.title && !m_applied.title) {
+            setPageField(SessionField::Title, *head.title);
+            m_applied.title = true;
+        }
+        addStatus(QStringLiteral("Extracting Title.."));
+    }
+    if (head.descriptionTag.run(head.upperText) >= 0) {
+        addStatus(QStringLiteral("Extracting Description.."));
+        const qsizetype name = head.descriptionName.run(head.upperText);
+        if (!m_applied.description && head.description.ended(head.text, head.upperText, name + 13)) {
+            setPageField(SessionField::Description, head.description.value(head.text));
+            m_applied.description = true;
+        }
+    }
+    if (head.keywordsTag.run(head.upperText) >= 0) {
+        addStatus(QStringLiteral("Extracting Keywords.."));
+        const qsizetype name = head.keywordsName.run(head.upperText);
+        if (!m_applied.keywords && head.keywords.ended(head.text, head.upperText, name + 10)) {
+            setKeywords(head.keywords.value(head.text));
+            m_applied.keywords = true;
+        }
+    }
+}
+
+void Spider::readUnendedValues()
+{
+    HeadState &head = *m_head;
+    if (head.descriptionTag.found >= 0 && !m_applied.description)
+        setPageField(SessionField::Description, head.description.value(head.text));
+    if (head.keywordsTag.found >= 0 && !m_applied.keywords)
+        setKeywords(head.keywords.value(head.text));
+}
+
+void Spider::setKeywords(const QByteArray &content)
+{
+    qsizetype from = 0;
+    for (int n = 1; n <= 16; ++n) {
+        QByteArray part;
+        if (from <= content.size()) {
+            const qsizetype comma = content.indexOf(',', from);
+            const qsizetype end = comma < 0 ? content.size() : comma;
+            part = content.mid(from, end - from);
+            // One blank after a comma goes when more than two characters follow it.
+            if (n > 1 && part.startsWith(' ') && content.size() - from > 2)
+                part.remove(0, 1);
+            from = comma < 0 ? content.size() + 1 : comma + 1;
+        }
+        setPageField(sessionKeyword(n), part);
+    }
+}
+
+// Values from a page are single lines of what a session keeps: the form never receives
+// more than a session file gives back, and no control byte of the page reaches the
+// session, its reports or a terminal.
+void Spider::setPageField(SessionField field, const QByteArray &value)
+{
+    m_pageValues[field] = RemoteText::shown(value, IniDocument::MaxValueLength);
+    m_editor.setField(field, m_pageValues[field]);
+}
+
+// The form on the screen may have been changed meanwhile (another session shown): the
+// page is saved with its own name and values, and the contact details as they stand.
+void Spider::applyPage()
+{
+    m_editor.setSessionName(m_pageValues.name);
+    for (SessionField field : {SessionField::Url, SessionField::Title, SessionField::Description})
+        m_editor.setField(field, m_pageValues[field]);
+    for (int n = 1; n <= 16; ++n)
+        m_editor.setField(sessionKeyword(n), m_pageValues[sessionKeyword(n)]);
+}
+
+// Every complete tag of the chunk with an href gives a link; a tag that the chunk ends in
+// is not taken.
+void Spider::takeLinks(const QByteArray &chunk)
+{
+    bool anyLink = false;
+    HtmlTags::TagReader reader(chunk);
+    HtmlTags::Tag tag;
+    while (reader.next(tag)) {
+        if (tag.isEnd)
+            continue;
+        const std::optional<QByteArray> href = tag.attribute("href");
+        if (!href)
+            continue;
+        if (!anyLink) {
+            anyLink = true;
+            Q_EMIT siteRootShown(m_siteRoot);
+        }
+        // The blanks around an address are no part of it.
+        takeLink(href->trimmed());
+    }
+}
+
+void Spider::takeLink(const QByteArray &rawLink)
+{
+    const QByteArray link = absoluteLink(linkFromPage(rawLink), m_page);
+    if (link.size() > 1) {
+        qsizetype item = foundAt(link);
+        if (item < 0 && link == m_startAsLink)
+            item = foundAt(m_start);
+        if (item >= 0) {
+            addStatus(QStringLiteral("Checking for possible duplicate Urls.. Item: %1").arg(item));
+            return;
+        }
+    }
+    if (!acceptedLink(link, m_siteRoot))
+        return;
+    m_found.add(link);
+    m_queue.add(link);
+    emitCounts();
+    addStatus(QStringLiteral("Extracting Urls..%1").arg(m_found.size()));
+}
+
+// The position in "Urls Found" of an entry equal to the address, or -1: the list is
+// sorted without regard to case, so the equal entry is among the few that compare equal.
+qsizetype Spider::foundAt(const QByteArray &address) const
+{
+    const QList<QByteArray> &found = m_found.entries();
+    const auto range = std::equal_range(found.begin(), found.end(), address, TextCompare::LessIgnoringCase());
+    const auto exact = std::find(range.first, range.second, address);
+    return exact == range.second ? -1 : exact - found.begin();
+}
+
+void Spider::requestDone(THttpCli::Failure failure)
+{
+    // A page no server answered is no page: it is not saved, and the user learns why. One
+    // that the user aborted is saved as far as it came; one the silence guard ended was
+    // never answered.
+    const bool silent = m_silence.endedSilentRequest();
+    if (!m_answered && (failure != THttpCli::Failure::Aborted || silent)) {
+        ++m_notFetched;
+        addStatus(silent ? QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
+                               .arg(shownText(RemoteText::shown(m_page)))
+                               .arg(ReadLimits::NoDataSeconds)
+                         : m_client.cannotFetchText());
+        QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pageBytes > 0)
+        readUnendedValues();
+    addStatus(QStringLiteral("Adding Url To Session List..."));
+    applyPage();
+    // The save may ask a question; the walk goes on from the event loop afterwards, so
+    // that no page is started inside the ending request's report.
+    m_editor.SiteAddClick();
+    ++m_walked;
+    emitCounts();
+    QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
+}
+
+void Spider::finish()
+{
+    setRunning(false);
+    addStatus(QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(m_found.size()));
+}
+
+void Spider::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged(running);
+}
+
+// The status memo keeps only the latest line.
+void Spider::addStatus(const QString &line)
+{
+    Q_EMIT statusChanged(line);
+}
+
+void Spider::emitCounts()
+{
+    Q_EMIT countsChanged(m_walked, m_queue.size());
+}
+
+QByteArray Spider::siteRootOf(const QByteArray &address)
+{
+    const TAddress parts = SplitAddress(address);
+    // Links are compared with their host in lower case, and so is the root.
+    const QByteArray host = hostWithPort(parts).toLower();
+    const QByteArray &p = parts.path;
+    if (p.isEmpty())
+        return host;
+    const qsizetype last = p.lastIndexOf('/');
+    if (last > 0)
+        return host + '/' + p.mid(1, last - 1);
+    return p.contains('.') ? host : host + p;
+}
+
+QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
+{
+    const qsizetype blank = link.indexOf(' ');
+    if (blank >= 0)
+        link.truncate(blank);
+    if (link == "/")
+        link.clear();
+    if (link.size() > 1) {
+        qsizetype dots = 0;
+        while (dots < link.size() && link[dots] == '.')
+            ++dots;
+        link.remove(0, dots);
+    }
+
+    // A link of another scheme (file:, gopher:, telnet: ...) is no page of the site: it
+    // stays as written, and only http and https links are walked.
+    const QByteArray scheme = schemeOf(link);
+    if (!scheme.isEmpty() && scheme != "http" && scheme != "https")
+        return link;
+
+    const TAddress page = SplitAddress(pageAddress);
+    // The page's own scheme: an https site's links stay https.
+    const QByteArray origin = originOf(page);
+    if (link.startsWith('/')) {
+        link = origin + link;
+    } else if (link.contains("://")) {
+        // absolute already
+    } else if (link.size() >= 2) {
+        const QByteArray &p = page.path;
+        const qsizetype last = p.lastIndexOf('/');
+        const QByteArray directory = last > 0 ? p.mid(1, last - 1) : p.mid(1);
+        link = directory.isEmpty() || directory.contains('.') ? origin + '/' + link
+                                                              : origin + '/' + directory + '/' + link;
+    }
+
+    if (link.size() > 1) {
+        link = withLowerCaseOrigin(std::move(link));
+        if (link.endsWith('/'))
+            link.chop(1);
+        for (const char *cut : {"/index.", "/default."}) {
+            const qsizetype at = link.indexOf(cut);
+            if (at >= 0)
+                link.truncate(at);
+        }
+    }
+    return link;
+}
+
+bool Spider::acceptedLink(const QByteArray &link, const QByteArray &siteRoot)
+{
+    if (link.size() >= MaxLinkLength || !link.contains(siteRoot))
+        return false;
+    if (!link.startsWith("http://") && !link.startsWith("https://"))
+        return false;
+    const QByteArray upperLink = upper(link);
+    return std::none_of(Filtered.begin(), Filtered.end(),
+                        [&](QByteArrayView word) { return upperLink.contains(word); });
+}

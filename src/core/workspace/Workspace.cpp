@@ -1,0 +1,35 @@
+#include "Workspace.h"
+
+#include "core/data/DataPaths.h"
+
+Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
+    : dir(programDir),
+      dialogs(dialogsToUse),
+      proxySetup(dir.path(DataPaths::Settings), dialogs),
+      editor(engines, categories),
+      batch(dir.path(DataPaths::BatchFile), engines),
+      databaseChoice(dir, engines, editor, batch, dialogs),
+      engineCommands(dir, engines, editor, batch, databaseChoice, dialogs),
+      extractor(engines, editor, engineCommands, batch, dialogs),
+      pageSource(dialogs),
+      update(dir, databaseChoice, dialogs),
+      sessions(dir),
+      sessionEditor(sessions, SesList, SesList2, dialogs),
+      spider(sessionEditor, SesList, dialogs),
+      runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
+      reports(dir.path(DataPaths::ReportsFolder)),
+      run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports,
+                               batchClient, dialogs}),
+      crawlerDatabase(dir, engines, dialogs),
+      customQueries(dialogs),
+      crawler(crawlerDatabase, customQueries, dialogs),
+      meta(dir, dialogs)
+{
+    QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
+}
+
+Workspace::~Workspace()
+{
+    // The proxy loaded for this workspace ends with it.
+    ProxyInForce::reset();
+}

@@ -1,0 +1,222 @@
+#include "TTamblin.h"
+
+#include "AboutPage.h"
+#include "core/workspace/Workspace.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Dialogs.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextCodec.h"
+#include "core/data/UserError.h"
+#include "ui/engines/EngineDatabasePage.h"
+#include "ui/crawler/TCustomQ.h"
+#include "ui/crawler/TFFA_Crawler.h"
+#include "ui/engines/TSource.h"
+#include "ui/engines/TUpdateBox.h"
+#include "ui/meta/TMeta_Creator.h"
+#include "ui/sessions/RunSelectionPage.h"
+#include "ui/sessions/SiteInfoPage.h"
+#include "ui/help/HelpPage.h"
+#include "ui/reports/ResultsPage.h"
+#include "ui/submit/SubmitPage.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Most edit boxes and lists of the window are black with green text.
+const char *const StyleSheet = R"(
+QLineEdit, QListView, QListWidget, QPlainTextEdit, QComboBox, QTreeWidget {
+    background-color: black; color: #00ff00;
+}
+QLabel#Website, QLabel#Clock {
+    background-color: black; color: #00ff00; padding: 2px 6px;
+}
+)";
+
+} // namespace
+
+TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_workspace(std::make_unique<Workspace>(dir, dialogs))
+{
+    setObjectName(QStringLiteral("TTamblin"));
+    setWindowTitle(QStringLiteral("Tamblin English"));
+    setStyleSheet(QString::fromLatin1(StyleSheet));
+    resize(1000, 680);
+
+    Workspace &ws = *m_workspace;
+    m_notebook = new QTabWidget(this);
+    m_notebook->setObjectName(QStringLiteral("TabbedNotebook1"));
+    m_about = new AboutPage;
+    m_help = new HelpPage(dir.root(), dialogs);
+    m_notebook->addTab(m_about, QStringLiteral("About"));
+    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider, ws.proxySetup);
+    auto *runSelection = new RunSelectionPage(ws.databaseChoice, ws.runSelection, ws.SesList2, ws.engines, ws.batch);
+    connect(siteInfo, &SiteInfoPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(runSelection, &RunSelectionPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    m_notebook->addTab(siteInfo, QStringLiteral("Step1 Site Info"));
+    m_notebook->addTab(runSelection, QStringLiteral("Step2 Session"));
+    auto *submit = new SubmitPage(ws.run);
+    m_results = new ResultsPage(ws.reports, dialogs);
+    connect(submit, &SubmitPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_results, &ResultsPage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(&ws.run, &RunController::selectionLocked, runSelection, &RunSelectionPage::setRunLocked);
+    connect(&ws.run, &RunController::runFinished, m_results, [this](const QString &report) {
+        if (!report.isEmpty())
+            m_results->ShowReport(report);
+    });
+    m_notebook->addTab(submit, QStringLiteral("Step3 Submit"));
+    m_notebook->addTab(m_results, QStringLiteral("Submit Results"));
+    auto *engineDatabase = new EngineDatabasePage(ws.engines, ws.editor, ws.engineCommands, ws.extractor);
+    m_updateBox = new TUpdateBox(ws.update, this);
+    connect(m_updateBox, &TUpdateBox::helpRequested, this, &TTamblin::ShowHelpPage);
+    m_source = new TSource(ws.pageSource, ws.editor, this);
+    connect(engineDatabase, &EngineDatabasePage::updateRequested, this, &TTamblin::runUpdate);
+    connect(&ws.update, &DatabaseUpdate::runningChanged, engineDatabase, &EngineDatabasePage::setUpdating);
+    connect(engineDatabase, &EngineDatabasePage::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(engineDatabase, &EngineDatabasePage::sourceRequested, this, [&ws] {
+        ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]);
+    });
+    m_notebook->addTab(engineDatabase, QStringLiteral("Engine Database"));
+    m_notebook->addTab(m_help, QStringLiteral("Help"));
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(buildTopStrip());
+    layout->addWidget(m_notebook, 1);
+    setCentralWidget(central);
+
+    // Created after the notebook, whose controls share some of their names (KeyList,
+    // ListView1), so that a search by name from the main window finds the notebook's.
+    m_crawler = new TFFA_Crawler(ws.crawlerDatabase, ws.crawler, this);
+    m_queries = new TCustomQ(ws.customQueries, this);
+    m_meta = new TMeta_Creator(ws.meta, dir.root(), dialogs, this);
+    connect(siteInfo, &SiteInfoPage::metaRequested, this, &TTamblin::openMetaCreator);
+    connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
+    connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] {
+        m_queries->show();
+        m_queries->raise();
+    });
+
+    Startup(ws, *this).run();
+    m_notebook->setCurrentIndex(About);
+}
+
+TTamblin::~TTamblin() = default;
+
+void TTamblin::setApplicationTitle()
+{
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+}
+
+QWidget *TTamblin::buildTopStrip()
+{
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Submitting Url:"), strip));
+    m_website = new QLabel(strip);
+    m_website->setTextFormat(Qt::PlainText); // a name or address is never markup
+    m_website->setObjectName(QStringLiteral("Website"));
+    row->addWidget(m_website, 1);
+    m_clock = new QLabel(strip);
+    m_clock->setObjectName(QStringLiteral("Clock"));
+    row->addWidget(m_clock);
+
+    m_clockTimer = new QTimer(this);
+    connect(m_clockTimer, &QTimer::timeout, this, &TTamblin::updateClock);
+    connect(&m_workspace->run, &RunController::websiteChanged, m_website,
+            [this](const QByteArray &url) { m_website->setText(shownText(url)); });
+    // While the spider takes links from a page, the strip shows the site it walks.
+    connect(&m_workspace->spider, &Spider::siteRootShown, m_website,
+            [this](const QByteArray &root) { m_website->setText(shownText(RemoteText::shown(root))); });
+    m_clockTimer->start(1000);
+    updateClock();
+    return strip;
+}
+
+void TTamblin::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    m_clock->setText(locale.toString(now.date(), QLocale::ShortFormat) + u' '
+                     + locale.toString(now.time(), QLocale::LongFormat));
+}
+
+void TTamblin::openCrawler()
+{
+    // Profile edits not yet saved are kept: the store is read again only when none are open.
+    if (!m_workspace->customQueries.isEditing())
+        m_workspace->customQueries.OpenStore(m_workspace->dir.path(DataPaths::QueryProfiles));
+    m_crawler->show();
+    m_crawler->raise();
+}
+
+void TTamblin::runUpdate()
+{
+    if (m_workspace->update.isRunning())
+        return;
+    m_updateBox->show();
+    m_updateBox->raise();
+    m_workspace->update.UpdateButtonClick(m_workspace->update.updateAddress());
+    m_updateBox->hide();
+}
+
+void TTamblin::openMetaCreator()
+{
+    m_workspace->meta.Open();
+    // Without its help page the window still opens; the missing page is reported.
+    showingErrors(m_workspace->dialogs,
+                  [&] { m_meta->helpPage()->load(m_workspace->dir.path(DataPaths::MetaHelpPage)); });
+    if (!m_meta->isVisible())
+        m_meta->move(frameGeometry().topRight()); // beside the main window
+    m_meta->show();
+    m_meta->raise();
+}
+
+void TTamblin::ShowHelpPage(const QString &file)
+{
+    // Called from another window too: the main window comes to the front first.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    m_notebook->setCurrentIndex(Help);
+    showingErrors(m_workspace->dialogs,
+                  [&] { m_help->load(m_workspace->dir.path(DataPaths::HelpFolder) + u'/' + file); });
+}
+
+void TTamblin::loadHelpPage(const QString &path)
+{
+    m_help->load(path);
+}
+
+void TTamblin::loadAboutPicture(const QString &path)
+{
+    m_about->loadPicture(path);
+}
+
+void TTamblin::loadIcon(const QString &path)
+{
+    QImageReader reader(path);
+    if (!reader.canRead())
+        throw UserError(PlatformMessages::cannotOpenFile(path));
+    setWindowIcon(QIcon(path));
+    for (QWidget *window : {static_cast<QWidget *>(m_updateBox), static_cast<QWidget *>(m_source),
+                            static_cast<QWidget *>(m_crawler),
+                            static_cast<QWidget *>(m_queries), static_cast<QWidget *>(m_meta)})
+        window->setWindowIcon(windowIcon());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/data/SessionRecord.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QTabWidget;
+class ProxySetup;
+class ProxySetupPanel;
+class SessionEditor;
+class Spider;
+class TextListModel;
+
+// The notebook page "Step1 Site Info": the tool bar, the "Saved Sessions" list and the
+// session editor's tabs. It shows the editor's form and list and passes the user's
+// typing, clicks and commands to it.
+class SiteInfoPage : public QWidget
+{
+    Q_OBJECT
+public:
+    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxySetup &proxy,
+                 QWidget *parent = nullptr);
+
+    // The 31 entries of the category drop-down, in their order.
+    static const QStringList &categoryChoices();
+
+Q_SIGNALS:
+    // The help page that belongs to this step.
+    void helpRequested(const QString &file);
+    // "MetaTags": the META tag creator is wanted.
+    void metaRequested();
+
+private:
+    QWidget *buildToolBar();
+    QWidget *buildContactTab();
+    QWidget *buildDescriptionTab();
+    QLineEdit *fieldEdit(const char *objectName, SessionField field, int limit, QWidget *parent);
+    void showForm();
+
+    SessionEditor &m_editor;
+    QListView *m_sesList = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    ProxySetupPanel *m_proxyPanel = nullptr;
+    QLineEdit *m_sessionName = nullptr;
+    QComboBox *m_category = nullptr;
+    std::array<QLineEdit *, SessionFieldCount> m_fields{};
+    std::array<int, SessionFieldCount> m_limits{};
+};

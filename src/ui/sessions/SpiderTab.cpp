@@ -1,0 +1,105 @@
+#include "SpiderTab.h"
+
+#include "core/sessions/Spider.h"
+#include "core/data/TextCodec.h"
+#include "ui/widgets/Bindings.h"
+#include "ui/widgets/Indicator.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+SpiderTab::SpiderTab(Spider &spider, QWidget *parent)
+    : QWidget(parent), m_spider(spider)
+{
+    setObjectName(QStringLiteral("SpiderTab"));
+    auto *note = new QLabel(QStringLiteral("Note: Please make sure you have all the contact info filled out and have "
+                                           "selected a default category before spidering the url."),
+                            this);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: blue;"));
+
+    m_url = namedLineEdit("SiteUrl", this);
+    m_get = new QPushButton(QStringLiteral("Get"), this);
+    m_get->setObjectName(QStringLiteral("MapButton"));
+    m_abort = new QPushButton(QStringLiteral("Abort"), this);
+    m_abort->setObjectName(QStringLiteral("MapAbort"));
+    m_indicator = indicatorPanel("Panel36", this);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("URL:"), this));
+    row->addWidget(m_url, 1);
+    row->addWidget(m_get);
+    row->addWidget(m_abort);
+    row->addWidget(m_indicator);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("SpiderHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    row->addWidget(help);
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("spider.htm")); });
+
+    auto *foundGroup = new QGroupBox(QStringLiteral("Urls Found"), this);
+    auto *found = new QListView(foundGroup);
+    found->setObjectName(QStringLiteral("SiteList"));
+    found->setUniformItemSizes(true);
+    found->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    found->setModel(&m_spider.SiteList());
+    // The queue is kept in a list of its own that the user does not see.
+    auto *queue = new QListView(foundGroup);
+    queue->setObjectName(QStringLiteral("SiteToCr"));
+    queue->setModel(&m_spider.SiteToCr());
+    queue->hide();
+    auto *foundLayout = new QVBoxLayout(foundGroup);
+    foundLayout->addWidget(found);
+
+    auto *statusGroup = new QGroupBox(QStringLiteral("Status"), this);
+    m_status = new QPlainTextEdit(statusGroup);
+    m_status->setObjectName(QStringLiteral("MapStat"));
+    m_status->setReadOnly(true);
+    m_status->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_status->setMaximumBlockCount(1);
+    m_status->setFixedHeight(m_status->fontMetrics().lineSpacing() + 12);
+    m_status->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_counts = new QLabel(statusGroup);
+    m_counts->setObjectName(QStringLiteral("SpiderCounts"));
+    auto *statusLayout = new QHBoxLayout(statusGroup);
+    statusLayout->addWidget(m_status, 1);
+    statusLayout->addWidget(m_counts);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addLayout(row);
+    layout->addWidget(foundGroup, 1);
+    layout->addWidget(statusGroup);
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, &m_spider, &Spider::tick);
+    connect(m_get, &QPushButton::clicked, this, [this] { m_spider.MapButtonClick(typedBytes(m_url->text())); });
+    // Enter in the address box does what "Get" does, while "Get" can be pressed.
+    connect(m_url, &QLineEdit::returnPressed, m_get, &QPushButton::click);
+    connect(m_abort, &QPushButton::clicked, &m_spider, &Spider::MapAbortClick);
+    connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
+    connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);
+    connect(&m_spider, &Spider::countsChanged, m_counts, [this](qint64 walked, qint64 queued) {
+        m_counts->setText(QStringLiteral("Pages walked: %1  Queued: %2").arg(walked).arg(queued));
+    });
+    showRunning(m_spider.isRunning());
+}
+
+void SpiderTab::showRunning(bool running)
+{
+    m_get->setEnabled(!running);
+    m_abort->setEnabled(running);
+    showIndicator(m_indicator, running);
+    if (running)
+        m_clock->start();
+    else
+        m_clock->stop();
+}
