@@ -98,6 +98,9 @@ public:
     QList<QByteArray> ReadSection(QByteArrayView section) const;
     bool SectionExists(QByteArrayView section) const;
 
+    // Each write reads the file and, when anything changed, replaces it whole. Throws
+    // UserError "Unable to write to <path>" when the file cannot be replaced; the file is
+    // then as it was.
     void WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void WriteBool(QByteArrayView section, QByteArrayView key, bool value);
     void EraseSection(QByteArrayView section);
@@ -117,7 +120,8 @@ public:
         {
             m_doc.replaceSection(section, entries);
         }
-        // Writes the file once, when anything changed.
+        // Writes the file once, when anything changed. Throws UserError "Unable to write
+        // to <path>" when the file cannot be replaced; the file is then as it was.
         void commit();
 
     private:

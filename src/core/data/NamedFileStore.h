@@ -25,7 +25,8 @@ public:
     // The names in list order; any failure gives an empty list.
     QList<QByteArray> LoadList() const;
     // Rewrites section "List" with the names and "Count" with the last position. A list
-    // without names erases "List" and leaves "Count" as it was.
+    // without names erases "List" and leaves "Count" as it was. Throws UserError "Unable
+    // to write to <list file>" when the list file cannot be replaced.
     void SaveList(const QList<QByteArray> &list);
     // The first position below `count` whose stored entry equals the name exactly.
     std::optional<qsizetype> FindStored(const QByteArray &name, qsizetype count) const;

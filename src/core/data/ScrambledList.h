@@ -34,6 +34,7 @@ void WriteScrambledList(const QList<QByteArray> &lines, const QString &path);
 
 // The lines of a database file, kept scrambled or as plain text (which of the two, the
 // file's name says, by a rule of the caller's); `whole` as readTextLines gives it.
+// Reading throws UserError "Cannot open file <path>", writing "Cannot create file <path>".
 QList<QByteArray> readDatabaseLines(const QString &path, bool scrambled, bool *whole = nullptr);
 void writeDatabaseLines(const QList<QByteArray> &lines, const QString &path, bool scrambled);
 

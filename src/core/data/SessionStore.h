@@ -18,6 +18,8 @@ class TSessionStore : public NamedFileStore
 public:
     explicit TSessionStore(const ProgramDir &dir);
 
+    // Throws UserError "Unable to write to <path>" when the session file cannot be
+    // replaced, or when the name is one no file name can hold.
     void WriteSession(const TSessionRecord &record);
     TSessionRecord ReadSession(const QByteArray &name) const;
     // Removes the session file; nothing happens when it is missing or cannot go.

@@ -31,6 +31,7 @@ QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode 
 
 // The lines of a document that must be text: a NUL byte in it refuses it, with the
 // UserError "<path> is not a text document: it holds a NUL byte", rather than cutting it.
+// Throws UserError "Cannot open file <path>" when the file cannot be read.
 QList<QByteArray> readTextDocument(const QString &path);
 
 // Writes the lines, each followed by CR LF, replacing the file whole.

@@ -45,7 +45,8 @@ public:
     static std::optional<QList<std::uint32_t>> rar4Checksums(int fd);
 
 private:
-    // Reads every entry; with a folder, extracts it there.
+    // Reads every entry; with a folder, extracts it there. Only then does it throw:
+    // UserError "Cannot create file <path>" when an extracted file cannot be written.
     bool read(const QString &folder, const Progress &progress) const;
 
     int m_fd;

@@ -16,5 +16,6 @@ TProxySettings LoadProxyInForce(const QString &settingsFile, QString *passwordPr
 
 // Writes the section "Proxy": "ProxyHost", "ProxyPassword" (protected), "ProxyPort",
 // "ProxyUserName" and "KeyProxy" ("1" or "0"), in this order; other sections stay.
-// Throws UserError "Unable to write to <path>".
+// Throws UserError "Unable to write to <path>", and the UserError of ProxyPassword::protect
+// when the password cannot be protected (the key cannot be made, or others may read it).
 void SaveProxySettings(const QString &settingsFile, const TProxySettings &settings);

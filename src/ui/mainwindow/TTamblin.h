@@ -59,6 +59,9 @@ private:
     QWidget *buildTopStrip();
     void updateClock();
 
+    // The start-up steps that fill widgets from files. Throw UserError "Can't locate file:
+    // <path>" for a missing help page and "Cannot open file <path>" for a picture or icon
+    // that cannot be read.
     void loadHelpPage(const QString &path) override;
     void loadAboutPicture(const QString &path) override;
     void loadIcon(const QString &path) override;
