@@ -144,10 +144,10 @@ TEST_F(BatchStepTest, StopWithNothingInFlightEndsTheSessionAtOnce)
     writePages("slow", 1);
     open(true);
     queue({"S1"});
-    QTimer::singleShot(100, [&] {
+    QObject::connect(&server, &LocalHttpServer::requestArrived, &server, [&] {
         ws->runSelection.SpeedButton1Click({0});
         server.closeHeld();
-    });
+    }, Qt::QueuedConnection);
     run().SubStartClick();
     ASSERT_TRUE(run().state().InFlight.isEmpty());
     ASSERT_TRUE(run().stopEnabled());

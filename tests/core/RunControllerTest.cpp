@@ -380,10 +380,10 @@ TEST_F(RunTest, ATimeOutEndsTheOldestStalledRequestOncePerTickAfter60Ticks)
     EXPECT_TRUE(linesContaining("Submission Finished").isEmpty());
 
     run().Timer1Timer(); // the 61st tick
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return !linesContaining("Submission Finished").isEmpty(); }));
     EXPECT_EQ(linesContaining("Submission Finished"), QList<QByteArray>{finished(1, "Request_Timeout")});
     run().Timer1Timer();
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return linesContaining("Submission Finished").size() == 2; }));
     EXPECT_EQ(linesContaining("Submission Finished"),
               (QList<QByteArray>{finished(1, "Request_Timeout"), finished(2, "Request_Timeout")}));
     EXPECT_EQ(run().progress().counter(RunProgress::Failed), 2);
@@ -411,7 +411,7 @@ TEST_F(RunTest, PauseAbortsTheRequestsInFlightAndResumeGoesOnWithTheNextEngine)
     EXPECT_FALSE(run().stopEnabled());
     EXPECT_EQ(run().indicator(), Indicator::Yellow);
     EXPECT_FALSE(run().clockRunning());
-    settle(100);
+    ASSERT_TRUE(waitUntil([&] { return !linesContaining("Submission Finished").isEmpty(); }));
     EXPECT_EQ(linesContaining("Submission Finished"),
               QList<QByteArray>{finished(1, "Submission Paused \"Aborted\"")});
     EXPECT_EQ(server.requests().size(), 1);
@@ -460,8 +460,7 @@ TEST_F(RunTest, ResumingWithNothingLeftToStartEndsTheSessionAtOnce)
     run().SubStartClick(); // the speed steps down to "1": one engine after the other
     ASSERT_TRUE(waitForRequests(3));
     run().SubPauseClick();
-    settle(100);
-    ASSERT_TRUE(run().state().InFlight.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return run().state().InFlight.isEmpty(); }));
     EXPECT_FALSE(run().isIdle()); // paused, with the last engine aborted
 
     run().SubStartClick();

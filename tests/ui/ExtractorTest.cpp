@@ -240,11 +240,11 @@ TEST_F(ExtractorTest, AbortEndsAFetchThatNeverFinishes)
 {
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
     bool working = false;
-    QTimer::singleShot(200, this->window.get(), [&] {
+    QObject::connect(&server, &LocalHttpServer::requestArrived, this->window.get(), [&] {
         working = !find<QPushButton>("Startda")->isEnabled() && find<QPushButton>("Stopda")->isEnabled()
                && indicator() == QColor(Qt::green);
         press("Stopda");
-    });
+    }, Qt::QueuedConnection);
     get(server.url("/slow"));
     EXPECT_TRUE(working);
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{NotMet});
@@ -274,7 +274,8 @@ TEST_F(ExtractorTest, AnEngineShownDuringTheFetchDoesNotMixIn)
                                                       "<input name=newurl>"});
     slow.chunkDelayMs = 300;
     server.setDefaultAnswer(slow);
-    QTimer::singleShot(150, this->window.get(), [&] { clickRow("KeyList", 0); });
+    // The user clicks while the page is on its way.
+    QObject::connect(&server, &LocalHttpServer::requestArrived, this->window.get(), [&] { clickRow("KeyList", 0); }, Qt::QueuedConnection);
     dialogs.answer(false);
     get(server.url("/links.htm"));
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{AddQuestion});

@@ -296,11 +296,11 @@ TEST_F(SpiderTest, AbortSavesThePageInFlightAndEndsTheWalk)
     fillContact();
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
     bool working = false;
-    QTimer::singleShot(200, window.get(), [&] {
+    QObject::connect(&server, &LocalHttpServer::requestArrived, window.get(), [&] {
         working = !find<QPushButton>("MapButton")->isEnabled() && find<QPushButton>("MapAbort")->isEnabled()
                && find<QFrame>("Panel36")->palette().color(QPalette::Window) == QColor(Qt::green);
         press("MapAbort");
-    });
+    }, Qt::QueuedConnection);
     walk(server.url("/slow/page.htm"));
     EXPECT_TRUE(working);
     EXPECT_EQ(status(), QStringLiteral("All Done...1 Urls Found and added to your Sessions"));
