@@ -22,10 +22,11 @@ inline void printText(const QByteArray &text)
     printLine(RemoteText::shown(text));
 }
 
-// A verb called wrongly: says why and exits with 2.
-inline int usageError(const QString &message)
+// orvane-cli called wrongly: says why and where to look; the exit code is 2.
+inline int usageError(const QString &message, const QString &help = QStringLiteral("orvane-cli --help"))
 {
-    std::fprintf(stderr, "orvane-cli: %s\nTry 'orvane-cli --help'.\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "orvane-cli: %s\nTry '%s'.\n", message.toLocal8Bit().constData(),
+                 help.toLocal8Bit().constData());
     return 2;
 }
 

@@ -1,28 +1,32 @@
-#include "UpdateVerb.h"
+// orvane-cli update: the database update, downloaded, installed and loaded.
 
 #include "CliDialogs.h"
 #include "CliOutput.h"
-#include "core/workspace/Startup.h"
-#include "core/workspace/Workspace.h"
+#include "CliWorkspace.h"
+#include "Verb.h"
 #include "core/data/AddressSplit.h"
+#include "core/workspace/Workspace.h"
 
 #include <QTimer>
 
+namespace {
+
 int update(const QStringList &args)
 {
-    QByteArray url;
-    if (args.size() == 2 && args[0] == u"--url") {
-        url = args[1].toLocal8Bit();
-        if (!isHttpAddress(url))
-            return usageError(QStringLiteral("--url needs an http or https address"));
-    } else if (!args.isEmpty()) {
-        return usageError(QStringLiteral("update takes only --url URL"));
-    }
+    VerbLine line(UpdateVerb);
+    line.addValue(QStringLiteral("url"), QStringLiteral("URL"), QStringLiteral("the update to download"));
+    if (const std::optional<int> exit = line.read(args))
+        return *exit;
+    if (!line.positional().isEmpty())
+        return line.usageError(QStringLiteral("update takes only --url URL"));
+    const QByteArray url = line.value(QStringLiteral("url")).toLocal8Bit();
+    if (line.isSet(QStringLiteral("url")) && !isHttpAddress(url))
+        return line.usageError(QStringLiteral("--url needs an http or https address"));
+
     CliDialogs dialogs;
     dialogs.answerYes(QStringLiteral("Update Complete"));
     Workspace ws(ProgramDir::current(), dialogs);
-    NoStartupView noWindow;
-    Startup(ws, noWindow).loadSettings();
+    loadSettings(ws);
     QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
     QTimer clock;
     clock.setInterval(1000);
@@ -31,3 +35,11 @@ int update(const QStringList &args)
     const bool installed = ws.update.UpdateButtonClick(url.isEmpty() ? ws.update.updateAddress() : url);
     return installed ? 0 : 1;
 }
+
+} // namespace
+
+const Verb UpdateVerb{"update", "update [--url URL]",
+                      "download the database update from the update host of the\n"
+                      "settings (or URL), install it into data/ and load it; print the\n"
+                      "status lines. Exits 0 only when the update was installed",
+                      update};

@@ -24,6 +24,20 @@ TEST(Cli, HelpListsTheVerbsAndBadUseFails)
     EXPECT_TRUE(unknown.err.contains("unknown verb"));
     EXPECT_NE(runCli(fx, {}).exitCode, 0);
     EXPECT_NE(runCli(fx, {QStringLiteral("scramble"), QStringLiteral("only-one")}).exitCode, 0);
+
+    // Every verb explains itself, and refuses an option it does not know.
+    for (const char *verb : {"scramble", "unscramble", "engines", "sessions", "session", "submit", "analyse", "spider",
+                             "crawl", "profile", "meta", "update"}) {
+        const QString name = QString::fromLatin1(verb);
+        const Result verbHelp = runCli(fx, {name, QStringLiteral("--help")});
+        EXPECT_EQ(verbHelp.exitCode, 0) << verb;
+        EXPECT_TRUE(verbHelp.out.startsWith("Usage: orvane-cli " + QByteArray(verb))) << verbHelp.out.toStdString();
+        EXPECT_TRUE(help.out.contains("\n  " + QByteArray(verb) + ' ')) << verb;
+        const Result wrong = runCli(fx, {name, QStringLiteral("--frobnicate")});
+        EXPECT_EQ(wrong.exitCode, 2) << verb;
+        EXPECT_TRUE(wrong.err.contains("Unknown option 'frobnicate'")) << wrong.err.toStdString();
+        EXPECT_TRUE(wrong.err.contains("Try 'orvane-cli " + QByteArray(verb) + " --help'")) << wrong.err.toStdString();
+    }
 }
 
 TEST(Cli, ScrambleAndUnscramble)

@@ -1,8 +1,9 @@
-#include "CrawlVerbs.h"
+// orvane-cli crawl: the FFA crawler from the command line.
 
 #include "CliDialogs.h"
 #include "CliOutput.h"
-#include "core/workspace/Startup.h"
+#include "CliWorkspace.h"
+#include "Verb.h"
 #include "core/workspace/Workspace.h"
 #include "core/crawler/CrawlerClock.h"
 #include "core/data/AddressSplit.h"
@@ -26,53 +27,6 @@ volatile std::sig_atomic_t interrupts = 0;
 extern "C" void countInterrupt(int)
 {
     interrupts = interrupts + 1;
-}
-
-struct CrawlOptions
-{
-    QString database;
-    QByteArray profile = "default";
-    QByteArray service;
-    qint64 maxPages = 0; // 0: no limit
-};
-
-std::variant<CrawlOptions, QString> parseCrawlOptions(const QStringList &args)
-{
-    CrawlOptions options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const bool known = arg == u"--database" || arg == u"--profile" || arg == u"--service" || arg == u"--max-pages";
-        if (!known)
-            return QStringLiteral("crawl: unknown argument '%1'").arg(arg);
-        if (i + 1 >= args.size())
-            return QStringLiteral("%1 needs a value").arg(arg);
-        const QString value = args[++i];
-        if (arg == u"--database") {
-            options.database = value;
-        } else if (arg == u"--profile") {
-            options.profile = value.toLocal8Bit();
-        } else if (arg == u"--service") {
-            options.service = baseAddress(value.toLocal8Bit());
-            if (!isHttpAddress(options.service))
-                return QStringLiteral("--service needs an http or https address with a host");
-        } else {
-            bool ok = false;
-            options.maxPages = value.toLongLong(&ok);
-            if (!ok || options.maxPages < 1)
-                return QStringLiteral("--max-pages needs a whole number of at least 1");
-        }
-    }
-    if (options.database.isEmpty())
-        return QStringLiteral("crawl needs --database FILE");
-    return options;
-}
-
-// Reads the profile store of the program directory; false (after saying why) when the
-// file is not one.
-bool openProfiles(Workspace &ws, CliDialogs &dialogs)
-{
-    ws.customQueries.OpenStore(ws.dir.path(DataPaths::QueryProfiles));
-    return !dialogs.failed();
 }
 
 // The database a crawl saves into must be one that saving cannot harm: not one of the
@@ -123,19 +77,57 @@ void printStatus(const char *bar, const QString &text)
         printText(QByteArray(bar) + ": " + text.toUtf8());
 }
 
-} // namespace
+struct CrawlOptions
+{
+    QString database;
+    QByteArray profile = "default";
+    QByteArray service;
+    qint64 maxPages = 0; // 0: no limit
+};
+
+// The options, or a message saying what is wrong with them.
+std::variant<CrawlOptions, QString> crawlOptions(const VerbLine &line)
+{
+    if (!line.positional().isEmpty())
+        return QStringLiteral("crawl: unknown argument '%1'").arg(line.positional()[0]);
+    CrawlOptions options;
+    options.database = line.value(QStringLiteral("database"));
+    if (line.isSet(QStringLiteral("profile")))
+        options.profile = line.value(QStringLiteral("profile")).toLocal8Bit();
+    if (line.isSet(QStringLiteral("service"))) {
+        options.service = baseAddress(line.value(QStringLiteral("service")).toLocal8Bit());
+        if (!isHttpAddress(options.service))
+            return QStringLiteral("--service needs an http or https address with a host");
+    }
+    if (line.isSet(QStringLiteral("max-pages"))) {
+        bool ok = false;
+        options.maxPages = line.value(QStringLiteral("max-pages")).toLongLong(&ok);
+        if (!ok || options.maxPages < 1)
+            return QStringLiteral("--max-pages needs a whole number of at least 1");
+    }
+    if (options.database.isEmpty())
+        return QStringLiteral("crawl needs --database FILE");
+    return options;
+}
 
 int crawl(const QStringList &args)
 {
-    const auto parsed = parseCrawlOptions(args);
+    VerbLine line(CrawlVerb);
+    line.addValue(QStringLiteral("database"), QStringLiteral("FILE"), QStringLiteral("the crawler database to fill"));
+    line.addValue(QStringLiteral("profile"), QStringLiteral("NAME"), QStringLiteral("the query profile (default)"));
+    line.addValue(QStringLiteral("service"), QStringLiteral("URL"), QStringLiteral("the search service to ask"));
+    line.addValue(QStringLiteral("max-pages"), QStringLiteral("N"),
+                  QStringLiteral("stop after N pages, result pages included"));
+    if (const std::optional<int> exit = line.read(args))
+        return *exit;
+    const auto parsed = crawlOptions(line);
     if (const QString *message = std::get_if<QString>(&parsed))
-        return usageError(*message);
+        return line.usageError(*message);
     const CrawlOptions &options = std::get<CrawlOptions>(parsed);
 
     CliDialogs dialogs;
     Workspace ws(ProgramDir::current(), dialogs);
-    NoStartupView noWindow;
-    Startup(ws, noWindow).loadSettings();
+    loadSettings(ws);
     Crawler &crawler = ws.crawler;
     if (!options.service.isEmpty())
         crawler.setSearchService(options.service);
@@ -213,36 +205,17 @@ int crawl(const QStringList &args)
     return 0;
 }
 
-int profile(const QStringList &args)
-{
-    const bool exporting = args.size() == 2 && args[0] == u"export";
-    const bool importing = args.size() == 3 && args[0] == u"import";
-    if (!exporting && !importing)
-        return usageError(QStringLiteral("profile needs 'import NAME FILE' or 'export NAME'"));
-    const QByteArray name = args[1].toLocal8Bit();
+} // namespace
 
-    CliDialogs dialogs;
-    dialogs.answerYes(QStringLiteral("Default Overwrite WARNING!!"));
-    Workspace ws(ProgramDir::current(), dialogs);
-    NoStartupView noWindow;
-    Startup(ws, noWindow).loadSettings();
-    CustomQueries &queries = ws.customQueries;
-    if (!openProfiles(ws, dialogs))
-        return 1;
-
-    if (exporting) {
-        if (!queries.store().contains(name))
-            return failure(QStringLiteral("no query profile named '%1'").arg(shownText(name)));
-        const QByteArray text = profileText(queries.store().find(name));
-        std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
-        return 0;
-    }
-    const QueryProfile imported = parseProfileText(readWholeFile(args[2]), queries.initial());
-    queries.Button1Click();
-    queries.setShown(imported);
-    queries.setNameText(name);
-    if (!queries.Button2Click())
-        return 1; // the message is out already
-    printText("Saved profile " + name.left(CustomQueries::MaxNameLength));
-    return 0;
-}
+const Verb CrawlVerb{"crawl", "crawl --database FILE [--profile NAME] [--service URL] [--max-pages N]",
+                     "open the crawler database FILE (created when missing; scrambled\n"
+                     "when its name ends in .cvk), crawl with the query profile NAME\n"
+                     "(\"default\" by default) and the search service of the settings or\n"
+                     "URL until the crawl is done or N pages (result pages included)\n"
+                     "were requested, save FILE and print the status lines and the\n"
+                     "counters. Ctrl+C stops the crawl and still saves. Exits 1, FILE\n"
+                     "untouched, when FILE is a database of the main window, holds lines\n"
+                     "that are no engine records or could be read only in part; exits 1\n"
+                     "when FILE cannot be read or written or the search service answered\n"
+                     "no query",
+                     crawl};

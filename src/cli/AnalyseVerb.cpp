@@ -1,0 +1,128 @@
+// orvane-cli analyse: the engine record the Auto Extractor derives from a page's forms.
+
+#include "CliOutput.h"
+#include "Verb.h"
+#include "core/data/CategoryFile.h"
+#include "core/data/DataPaths.h"
+#include "core/data/FileIO.h"
+#include "core/data/ProgramDir.h"
+#include "core/data/TextLines.h"
+#include "core/engines/EngineExtractor.h"
+#include "core/forms/FormAnalyser.h"
+#include "core/net/ReadLimits.h"
+#include "core/net/SilenceGuard.h"
+#include "core/net/THttpCli.h"
+#include "core/settings/ProxySettings.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Fetches the page at `url` as the Auto Extractor's "Get" does: the page, and where
+// redirects led; nothing (after saying why) when it could not be read.
+std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url, const QString &settings)
+{
+    THttpCli client;
+    QString passwordProblem;
+    if (LoadProxyInForce(settings, &passwordProblem).behindProxy && !passwordProblem.isEmpty())
+        std::fprintf(stderr, "orvane-cli: %s\n", passwordProblem.toLocal8Bit().constData());
+    // No one is there to press "Abort": a server that stops sending is given up after
+    // as long as a run waits for an engine.
+    SilenceGuard silence(client);
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &silence, &SilenceGuard::tick);
+    clock.start();
+    bool cut = false;
+    QByteArray page = EngineExtractor::fetchFormPage(client, url, &cut);
+    if (cut)
+        std::fprintf(stderr, "orvane-cli: %s: %s\n", RemoteText::shown(url).constData(),
+                     ReadLimits::cutPageText().toLocal8Bit().constData());
+    if (silence.endedSilentRequest()) {
+        std::fprintf(stderr, "orvane-cli: cannot fetch %s: nothing arrived for %d seconds\n",
+                     RemoteText::shown(url).constData(), ReadLimits::NoDataSeconds);
+        return std::nullopt;
+    }
+    // Only the end of the form stops a fetch early; any other failure means the page was
+    // not read.
+    if (client.failure() != THttpCli::Failure::None && client.failure() != THttpCli::Failure::Aborted) {
+        std::fprintf(stderr, "orvane-cli: cannot fetch %s: %s\n", RemoteText::shown(url).constData(),
+                     RemoteText::shown(client.errorText().toUtf8()).constData());
+        return std::nullopt;
+    }
+    return std::pair{page, client.documentUrl()};
+}
+
+int analyse(const QStringList &args)
+{
+    VerbLine line(AnalyseVerb);
+    line.addValue(QStringLiteral("file"), QStringLiteral("PAGE"), QStringLiteral("a saved page, in place of URL"));
+    line.addValue(QStringLiteral("page-url"), QStringLiteral("URL"), QStringLiteral("where the saved PAGE came from"));
+    line.addValue(QStringLiteral("known"), QStringLiteral("FILE"),
+                  QStringLiteral("the names already in use, one a line"));
+    if (const std::optional<int> exit = line.read(args))
+        return *exit;
+    const QStringList urls = line.positional();
+    const QString file = line.value(QStringLiteral("file"));
+    const QString pageUrl = line.value(QStringLiteral("page-url"));
+    if (urls.size() > 1)
+        return line.usageError(QStringLiteral("analyse takes one URL"));
+    if (!file.isEmpty() && (!urls.isEmpty() || pageUrl.isEmpty()))
+        return line.usageError(QStringLiteral("analyse --file PAGE needs --page-url URL and no other URL"));
+    if (file.isEmpty() && (urls.isEmpty() || !pageUrl.isEmpty()))
+        return line.usageError(QStringLiteral("analyse needs a URL, or --file PAGE with --page-url URL"));
+
+    const QByteArray url = (file.isEmpty() ? urls[0] : pageUrl).toLocal8Bit();
+    const ProgramDir dir = ProgramDir::current();
+    const QString settings = dir.path(DataPaths::Settings);
+    const QString knownFile = line.value(QStringLiteral("known"));
+    const QList<QByteArray> known = knownFile.isEmpty() ? QList<QByteArray>() : readTextLines(knownFile);
+    QByteArray page;
+    QByteArray documentUrl = url;
+    if (!file.isEmpty()) {
+        page = readWholeFile(file);
+    } else {
+        if (url.size() < 10 || !url.contains('.'))
+            return failure(QStringLiteral("The url you have entered is invalid."));
+        const auto fetched = fetchPage(url, settings);
+        if (!fetched)
+            return 1;
+        std::tie(page, documentUrl) = *fetched;
+    }
+
+    CategoryFile categories;
+    categories.open(dir.path(DataPaths::CategoryFile));
+    const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
+    FormAnalyser::Input input;
+    input.pageUrl = url;
+    input.documentUrl = documentUrl;
+    input.knownNames = &known;
+    input.aliases = &aliases;
+    input.catTypes = categories.categoryTypes();
+    TEngineRecord fields;
+    fields[EngineField::Method] = "POST"; // as the emptied editor holds it
+    EngineExtractor::analysePage(page, input, fields);
+    // The line is the command's result: printed whole, however long, with only its control
+    // characters blanked for the terminal.
+    printLine(RemoteText::blanked(BuildEngineRecordLine(fields)));
+    const bool met = EngineExtractor::meetsRequirements(fields);
+    printLine(met ? "requirements met" : "requirements not met");
+    return met ? 0 : 3;
+}
+
+} // namespace
+
+const Verb AnalyseVerb{"analyse", "analyse URL [--known FILE]\nanalyse --file PAGE --page-url URL [--known FILE]",
+                       "fetch the page at URL as the Auto Extractor's \"Get\" does (or read\n"
+                       "the saved PAGE that came from URL), analyse its forms, print the\n"
+                       "engine record line they give, then \"requirements met\" (an\n"
+                       "http or https address the form sends to, a URL variable, and a\n"
+                       "category type wherever there is a category variable) or\n"
+                       "\"requirements not met\". Addresses in the page are relative to\n"
+                       "its <base href>, else to where redirects led. FILE lists the\n"
+                       "names already in use, one a line. A page is read up to 16 MB.\n"
+                       "Exits 3 when the requirements are not met, 1 when the page\n"
+                       "could not be read",
+                       analyse};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class CliDialogs;
+class Workspace;
+
+// The start-up steps that several verbs share.
+
+// Loads the engine database as the program does at start-up and, with a file, as the
+// database choice that matches it would; the ignore list is applied in both cases.
+void loadDatabase(Workspace &ws, CliDialogs &dialogs, const QString &file);
+
+// Reads the profile store of the program directory; false (after saying why) when the
+// file is not one.
+bool openProfiles(Workspace &ws, CliDialogs &dialogs);
+
+// The proxy and the other settings of the program directory, as at the program's start.
+void loadSettings(Workspace &ws);

@@ -1,0 +1,95 @@
+// orvane-cli spider: a whole site walked and saved as sessions.
+
+#include "CliDialogs.h"
+#include "CliOutput.h"
+#include "Verb.h"
+#include "core/data/TextLines.h"
+#include "core/workspace/Startup.h"
+#include "core/workspace/Workspace.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <variant>
+
+namespace {
+
+// The contact details of a key=value file, by session key. An unknown key is refused.
+std::variant<QList<std::pair<SessionField, QByteArray>>, QString> readContact(const QString &file)
+{
+    QList<std::pair<SessionField, QByteArray>> values;
+    for (const QByteArray &line : readTextLines(file)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.first(eq < 0 ? line.size() : eq).trimmed();
+        int field = 0;
+        while (field < SessionFieldCount && sessionKey(SessionField(field)) != key)
+            ++field;
+        if (eq < 0 || field == SessionFieldCount)
+            return QStringLiteral("%1: '%2' is not a session key=value line").arg(file, QString::fromLocal8Bit(key));
+        values.append({SessionField(field), line.sliced(eq + 1)});
+    }
+    return values;
+}
+
+int spider(const QStringList &args)
+{
+    VerbLine line(SpiderVerb);
+    line.addValue(QStringLiteral("category"), QStringLiteral("C"), QStringLiteral("the category of every session"));
+    line.addValue(QStringLiteral("contact"), QStringLiteral("FILE"),
+                  QStringLiteral("the contact details, as session key=value lines"));
+    if (const std::optional<int> exit = line.read(args))
+        return *exit;
+    if (line.positional().isEmpty())
+        return line.usageError(QStringLiteral("spider needs a URL"));
+    if (line.positional().size() > 1)
+        return line.usageError(QStringLiteral("spider takes one URL"));
+
+    CliDialogs dialogs;
+    dialogs.answerYes(QStringLiteral("Missing Field"));
+    Workspace ws(ProgramDir::current(), dialogs);
+    NoStartupView noWindow;
+    Startup startup(ws, noWindow);
+    startup.loadSettings();
+    startup.loadSessionList();
+    if (const QString contactFile = line.value(QStringLiteral("contact")); !contactFile.isEmpty()) {
+        const auto contact = readContact(contactFile);
+        if (const QString *message = std::get_if<QString>(&contact))
+            return line.usageError(*message);
+        for (const auto &[field, value] : std::get<0>(contact))
+            ws.sessionEditor.setField(field, value);
+    }
+    if (const QByteArray category = line.value(QStringLiteral("category")).toLocal8Bit(); !category.isEmpty())
+        ws.sessionEditor.setField(SessionField::Catagory, category);
+
+    Spider &spider = ws.spider;
+    QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &spider, &Spider::tick);
+    clock.start();
+    QEventLoop loop;
+    QObject::connect(&spider, &Spider::runningChanged, &loop, [&](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    spider.MapButtonClick(line.positional()[0].toLocal8Bit());
+    if (!spider.isRunning() && spider.pagesWalked() == 0)
+        return 1; // refused; the message is out already
+    if (spider.isRunning())
+        loop.exec();
+    // A session that could not be saved, and a page that never came, have been reported.
+    return dialogs.failed() || spider.pagesNotFetched() > 0 ? 1 : 0;
+}
+
+} // namespace
+
+const Verb SpiderVerb{"spider", "spider URL [--category C] [--contact FILE]",
+                      "walk the site from URL and save every page as a session, with the\n"
+                      "contact details of FILE (key=value lines with the session keys:\n"
+                      "email, name, last, company, address1, ...) and the category C;\n"
+                      "print every status line, ending with \"All Done...\". Exits 1 when\n"
+                      "the walk could not start, a page could not be fetched (the other\n"
+                      "pages are still saved) or a session could not be saved",
+                      spider};
