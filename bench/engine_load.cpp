@@ -35,8 +35,14 @@ QTemporaryDir &workDir()
     return dir;
 }
 
-QString scrambledPath(int n) { return workDir().filePath(QStringLiteral("db%1.vrk").arg(n)); }
-QString plainPath(int n) { return workDir().filePath(QStringLiteral("db%1.txt").arg(n)); }
+QString scrambledPath(int n)
+{
+    return workDir().filePath(QStringLiteral("db%1.vrk").arg(n));
+}
+QString plainPath(int n)
+{
+    return workDir().filePath(QStringLiteral("db%1.txt").arg(n));
+}
 
 // Engine records of about 200 bytes, in random order, names of mixed case.
 void makeDatabase(int n)
@@ -105,7 +111,12 @@ void BM_SortF(benchmark::State &state)
 }
 
 BENCHMARK(BM_LoadDatabase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
-BENCHMARK(BM_SortRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortRecords)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SortF)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

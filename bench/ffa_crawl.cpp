@@ -78,8 +78,8 @@ Crawl runWget(const QString &list)
 {
     QTemporaryDir dir;
     Crawl crawl;
-    crawl.seconds = timedWget({QStringLiteral("--recursive"), QStringLiteral("--level=1"), QStringLiteral("-i"), list},
-                              dir.path());
+    crawl.seconds =
+        timedWget({QStringLiteral("--recursive"), QStringLiteral("--level=1"), QStringLiteral("-i"), list}, dir.path());
     QDir pages(dir.path());
     const QStringList hosts = pages.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (!hosts.isEmpty())

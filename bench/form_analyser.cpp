@@ -39,22 +39,23 @@ QString pagePath(qint64 megabytes)
 // area, and a category selection with options written several ways.
 QByteArray makeForm(QRandomGenerator &rng, int n)
 {
-    static const char *const categories[] = {"Business", "Computers", "Education", "Entertainment", "Government",
-                                             "Personal", "Health", "Recreation", "Web Stuff", "Miscellaneous",
-                                             "Other", "Shopping"};
-    QByteArray html = "<p>Free links page number " + QByteArray::number(n) +
-                      ". Add your site below and it shows at the top of the list at once.</p>\r\n"
-                      "<table><tr><td><a href=\"http://www.example.net/page" + QByteArray::number(rng.bounded(1000)) +
-                      ".htm\">A linked site</a></td></tr></table>\r\n";
+    static const char *const categories[] = {"Business",   "Computers",     "Education", "Entertainment",
+                                             "Government", "Personal",      "Health",    "Recreation",
+                                             "Web Stuff",  "Miscellaneous", "Other",     "Shopping"};
+    QByteArray html = "<p>Free links page number " + QByteArray::number(n)
+                      + ". Add your site below and it shows at the top of the list at once.</p>\r\n"
+                        "<table><tr><td><a href=\"http://www.example.net/page"
+                      + QByteArray::number(rng.bounded(1000)) + ".htm\">A linked site</a></td></tr></table>\r\n";
     html += n % 2 ? "<FORM METHOD=\"POST\" ACTION=\"/cgi-bin/links" : "<form method=get action=\"add";
     html += QByteArray::number(n) + ".cgi\">\r\n";
-    html += "<input type=hidden name=list value=main" + QByteArray::number(n) + ">\r\n"
-            "<INPUT TYPE=\"hidden\" NAME=\"action\" VALUE=\"add\">\r\n"
-            "Title: <input type=text name=title size=40 maxlength=80><br>\r\n"
-            "URL: <input type=text name=url size=40 value=\"http://\"><br>\r\n"
-            "E-mail: <input type=text name=email size=40><br>\r\n"
-            "<textarea name=description rows=4 cols=40></textarea><br>\r\n"
-            "<select name=section>\r\n";
+    html += "<input type=hidden name=list value=main" + QByteArray::number(n)
+            + ">\r\n"
+              "<INPUT TYPE=\"hidden\" NAME=\"action\" VALUE=\"add\">\r\n"
+              "Title: <input type=text name=title size=40 maxlength=80><br>\r\n"
+              "URL: <input type=text name=url size=40 value=\"http://\"><br>\r\n"
+              "E-mail: <input type=text name=email size=40><br>\r\n"
+              "<textarea name=description rows=4 cols=40></textarea><br>\r\n"
+              "<select name=section>\r\n";
     for (const char *category : categories) {
         if (rng.bounded(3) == 0)
             html += "<option value=\"" + QByteArray(category) + "\">" + category + "\r\n";
@@ -126,7 +127,8 @@ void BM_AnalyseCrawler(benchmark::State &state)
 void BM_GrepForm(benchmark::State &state)
 {
     page(state.range(0));
-    const std::string command = "grep -c -i '<form' '" + pagePath(state.range(0)).toStdString() + "' > '" + workDir().filePath(QStringLiteral("count")).toStdString() + "'";
+    const std::string command = "grep -c -i '<form' '" + pagePath(state.range(0)).toStdString() + "' > '"
+                                + workDir().filePath(QStringLiteral("count")).toStdString() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("grep failed");

@@ -39,10 +39,16 @@ const char NotFound[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
 std::string sitePage(int k, int n)
 {
     const std::string number = std::to_string(k);
-    std::string body = "<html><head><title>Page " + number + " of the site</title>\r\n"
-                       "<meta name=\"description\" content=\"All about page " + number + ", in some detail\">\r\n"
-                       "<meta name=\"keywords\" content=\"alpha, beta, gamma, page " + number + "\">\r\n"
-                       "</head><body><h1>Page " + number + "</h1>\r\n";
+    std::string body = "<html><head><title>Page " + number
+                       + " of the site</title>\r\n"
+                         "<meta name=\"description\" content=\"All about page "
+                       + number
+                       + ", in some detail\">\r\n"
+                         "<meta name=\"keywords\" content=\"alpha, beta, gamma, page "
+                       + number
+                       + "\">\r\n"
+                         "</head><body><h1>Page "
+                       + number + "</h1>\r\n";
     while (body.size() < 9500)
         body += "<p>Hand-made goods from a small workshop, shipped worldwide. Every piece is made to order "
                 "and checked twice before it leaves; ask for a custom size or colour at any time.</p>\r\n";
@@ -85,8 +91,8 @@ std::string resultPage(int pages, int port)
 {
     std::string body = "<html><body><p>Results</p>\n";
     for (int k = 0; k < pages; ++k)
-        body += "<B>" + std::to_string(k + 1) + ".</B><A HREF=\"" + ffaAddress(k, port) + "\">Free links " + std::to_string(k)
-                + "</A><br>\n";
+        body += "<B>" + std::to_string(k + 1) + ".</B><A HREF=\"" + ffaAddress(k, port) + "\">Free links "
+                + std::to_string(k) + "</A><br>\n";
     return okAnswer(body + "</body></html>\n");
 }
 

@@ -83,7 +83,13 @@ void BM_SaveSession(benchmark::State &state)
         state.SkipWithError("the session was not added");
     state.SetLabel("session " + std::to_string(n));
 }
-BENCHMARK(BM_SaveSession)->Arg(20)->Arg(100)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_SaveSession)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 class Collector : public benchmark::ConsoleReporter

@@ -79,8 +79,8 @@ Walk runWget(const QByteArray &start)
 {
     QTemporaryDir dir;
     Walk walk;
-    walk.seconds = timedWget({QStringLiteral("--recursive"), QStringLiteral("--level=inf"), QStringLiteral("--no-parent"),
-                              QString::fromLatin1(start)},
+    walk.seconds = timedWget({QStringLiteral("--recursive"), QStringLiteral("--level=inf"),
+                              QStringLiteral("--no-parent"), QString::fromLatin1(start)},
                              dir.path());
     QDir site(dir.filePath(QString::fromLatin1(start.mid(7, start.indexOf('/', 7) - 7)) + QStringLiteral("/site")));
     walk.pages = int(site.entryList(QDir::Files).size());
@@ -104,7 +104,8 @@ int main(int argc, char **argv)
     const QString dir = QCoreApplication::applicationDirPath();
 
     QProcess server;
-    const std::optional<QByteArray> port = startBenchServer(server, dir, {QStringLiteral("--site"), QString::number(pages)});
+    const std::optional<QByteArray> port =
+        startBenchServer(server, dir, {QStringLiteral("--site"), QString::number(pages)});
     if (!port)
         return 1;
     const QByteArray start = "http://127.0.0.1:" + *port + "/site/p0.htm";

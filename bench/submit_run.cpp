@@ -181,10 +181,12 @@ CurlRun runCurl(const QString &root, quint16 port, int engines)
     const TSessionRecord session = benchSession();
     CategoryFile categories;
     categories.open(root + QStringLiteral("/data/catagory.vrx"));
-    QByteArray config = "parallel\nparallel-max = " + QByteArray::number(Speed) + "\nhttp1.0\nsilent\n"
-                        "user-agent = \"Mozilla/3.0 (compatible)\"\n"
-                        "header = \"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\"\n"
-                        "data = \"" + BuildQuery(benchEngine(port, 0), session, categories) + "\"\n";
+    QByteArray config = "parallel\nparallel-max = " + QByteArray::number(Speed)
+                        + "\nhttp1.0\nsilent\n"
+                          "user-agent = \"Mozilla/3.0 (compatible)\"\n"
+                          "header = \"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\"\n"
+                          "data = \""
+                        + BuildQuery(benchEngine(port, 0), session, categories) + "\"\n";
     for (int i = 0; i < engines; ++i)
         config += "url = \"" + actionUrl(port, i) + "\"\noutput = \"/dev/null\"\n";
     const QString configPath = root + QStringLiteral("/curl.config");
@@ -249,8 +251,8 @@ int main(int argc, char **argv)
 
     const double perRequestKiB = double(first.peakKiB - first.baseKiB) / Speed;
     std::printf("\n%d engines, speed %d, one session, every answer \"302 Found\"\n", engines, Speed);
-    std::printf("orvane run:    %.3f s  (%.0f requests/s), status log %lld lines, report %lld bytes\n",
-                best.seconds, engines / best.seconds, qlonglong(best.logLines), qlonglong(best.reportBytes));
+    std::printf("orvane run:    %.3f s  (%.0f requests/s), status log %lld lines, report %lld bytes\n", best.seconds,
+                engines / best.seconds, qlonglong(best.logLines), qlonglong(best.reportBytes));
     std::printf("peak memory:   %ld KiB resident (%ld KiB before the run), %.1f KiB per request in flight\n",
                 first.peakKiB, first.baseKiB, perRequestKiB);
     std::printf("curl --parallel --parallel-max %d: %.3f s  (%.0f requests/s)\n", Speed, bestCurl, engines / bestCurl);

@@ -44,9 +44,15 @@ Known known(int count)
     for (int i = 0; i < 3000; ++i) {
         const QByteArray &some = k.addresses[random() % k.addresses.size()];
         switch (i % 3) {
-        case 0: k.tests << some; break;
-        case 1: k.tests << some.mid(7, some.size() - 12); break;
-        default: k.tests << address(random) + "x"; break;
+        case 0:
+            k.tests << some;
+            break;
+        case 1:
+            k.tests << some.mid(7, some.size() - 12);
+            break;
+        default:
+            k.tests << address(random) + "x";
+            break;
         }
     }
     return k;

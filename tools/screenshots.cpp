@@ -91,7 +91,7 @@ void waitUntil(const std::function<bool()> &done, const char *what, int timeoutM
 class Camera
 {
 public:
-    Camera(QString folder, const TourDialogs &dialogs) : m_folder(std::move(folder)), m_dialogs(dialogs) {}
+    Camera(QString folder, const TourDialogs &dialogs) : m_folder(std::move(folder)), m_dialogs(dialogs) { }
 
     void shoot(QWidget *widget, const char *name)
     {
@@ -115,8 +115,7 @@ private:
     const TourDialogs &m_dialogs;
 };
 
-template<typename T>
-T *named(QWidget *window, const char *name)
+template<typename T> T *named(QWidget *window, const char *name)
 {
     T *child = window->findChild<T *>(QString::fromLatin1(name));
     if (!child)
@@ -167,10 +166,12 @@ void takePictures(const ProgramDir &dir, const DemoWorld &world, const QString &
     named<QAbstractButton>(&window, "SubStart")->click();
     waitUntil([&] { return watch.finished() >= targets - 1; }, "the run's answers");
     camera.shoot(&window, "submit");
-    waitUntil([&] {
-        watch.step(targets);
-        return ws.run.isIdle();
-    }, "the end of the run");
+    waitUntil(
+        [&] {
+            watch.step(targets);
+            return ws.run.isIdle();
+        },
+        "the end of the run");
     notebook->setCurrentIndex(TTamblin::Results);
     camera.shoot(&window, "results");
 
@@ -198,7 +199,8 @@ void takePictures(const ProgramDir &dir, const DemoWorld &world, const QString &
 
     window.openMetaCreator();
     TMeta_Creator *meta = window.metaWindow();
-    dialogs.files = {dir.path(QStringLiteral("data/session/") + QString::fromLatin1(DemoProgramDir::Sessions[0]) + QStringLiteral(".vrx"))};
+    dialogs.files = {dir.path(QStringLiteral("data/session/") + QString::fromLatin1(DemoProgramDir::Sessions[0])
+                              + QStringLiteral(".vrx"))};
     named<QAbstractButton>(meta, "SiteOpen")->click();
     named<QAbstractButton>(meta, "SelectDoc")->click();
     named<QAbstractButton>(meta, "OnlineDoc")->click();

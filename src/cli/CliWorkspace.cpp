@@ -27,9 +27,7 @@ void loadDatabase(Workspace &ws, CliDialogs &dialogs, const QString &file)
     if (file.isEmpty())
         return;
     const QString path = QFileInfo(file).absoluteFilePath();
-    const auto sameFile = [&](QStringView installed) {
-        return QFileInfo(path) == QFileInfo(ws.dir.path(installed));
-    };
+    const auto sameFile = [&](QStringView installed) { return QFileInfo(path) == QFileInfo(ws.dir.path(installed)); };
     if (sameFile(DataPaths::SearchEngineDatabase)) {
         ws.databaseChoice.chooseSearchEngines();
     } else if (sameFile(DataPaths::ClassifiedsDatabase)) {

@@ -144,8 +144,10 @@ int crawl(const QStringList &args)
         return failure(*refusal);
 
     CrawlerClock clock(crawler);
-    QObject::connect(&crawler, &Crawler::crawlerStatusChanged, [](const QString &t) { printStatus("Crawler Status", t); });
-    QObject::connect(&crawler, &Crawler::engineStatusChanged, [](const QString &t) { printStatus("Engine Status", t); });
+    QObject::connect(&crawler, &Crawler::crawlerStatusChanged,
+                     [](const QString &t) { printStatus("Crawler Status", t); });
+    QObject::connect(&crawler, &Crawler::engineStatusChanged,
+                     [](const QString &t) { printStatus("Engine Status", t); });
     QObject::connect(&crawler, &Crawler::urlAddrChanged,
                      [](const QByteArray &address) { printText("Crawling Url: " + address); });
     // A result page that began to arrive is an answer, also when it was cut at its limit.

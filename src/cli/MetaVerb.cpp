@@ -23,8 +23,8 @@ int meta(const QStringList &args)
             TMetaTagChoice::fromNames(line.value(QStringLiteral("flags")).toLocal8Bit());
         if (!flags)
             return line.usageError(QStringLiteral("--flags takes a comma-separated list of: description, keywords, "
-                                             "author, creator, robots, copyright, publisher, distribution, "
-                                             "rating, charset, owner, language, expires, revisit"));
+                                                  "author, creator, robots, copyright, publisher, distribution, "
+                                                  "rating, charset, owner, language, expires, revisit"));
         choice = *flags;
     }
     if (line.positional().size() > 1)

@@ -30,8 +30,9 @@ int submit(const QStringList &args)
     if (line.isSet(QStringLiteral("speed"))) {
         bool ok = false;
         speed = line.value(QStringLiteral("speed")).toInt(&ok);
-        if (!ok || std::find(std::begin(TRunState::SpeedList), std::end(TRunState::SpeedList), speed)
-                       == std::end(TRunState::SpeedList))
+        if (!ok
+            || std::find(std::begin(TRunState::SpeedList), std::end(TRunState::SpeedList), speed)
+                   == std::end(TRunState::SpeedList))
             return line.usageError(QStringLiteral("--speed must be one of 1, 5, 10, 25, 50, ..., 300"));
     }
 

@@ -27,7 +27,8 @@ int update(const QStringList &args)
     dialogs.answerYes(QStringLiteral("Update Complete"));
     Workspace ws(ProgramDir::current(), dialogs);
     loadSettings(ws);
-    QObject::connect(&ws.update, &DatabaseUpdate::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
+    QObject::connect(&ws.update, &DatabaseUpdate::statusChanged,
+                     [](const QString &status) { printText(status.toUtf8()); });
     QTimer clock;
     clock.setInterval(1000);
     QObject::connect(&clock, &QTimer::timeout, &ws.update, &DatabaseUpdate::tick);

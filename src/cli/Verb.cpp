@@ -49,7 +49,8 @@ QString overview()
 }
 
 VerbLine::VerbLine(const Verb &verb)
-    : m_verb(verb), m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text"))
+    : m_verb(verb),
+      m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text"))
 {
     // "-database" is the option "database", not the letters d, a, t, ...
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

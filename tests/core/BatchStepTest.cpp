@@ -6,7 +6,6 @@
 
 #include <QTimer>
 
-
 namespace {
 
 using Answer = LocalHttpServer::Answer;
@@ -24,7 +23,8 @@ protected:
         server.setAnswer("/engine", Answer::status("HTTP/1.0 302 Found"));
         writeEngines({serverEngine(server, "e1", "/engine")});
         writeSession("S1", "http://my.site.example/?a=1&b=2", "Fish & Chips",
-                     {{SessionField::Email, "me@site.example"}, {SessionField::Description, "Good food"},
+                     {{SessionField::Email, "me@site.example"},
+                      {SessionField::Description, "Good food"},
                       {SessionField::Catagory, "Business"}});
         fx.write(QStringLiteral("data/catagory.vrx"), "[SubCat1]\r\nBusiness=biz\r\n");
     }
@@ -32,9 +32,11 @@ protected:
     // A site section answering at `path`; with `names` its form has every variable.
     static QByteArray site(const QByteArray &section, const QByteArray &cgiur, bool names = false)
     {
-        QByteArray text = "[" + section + "]\r\nsite=http://" + section + ".example/join.htm\r\ncgiur=" + cgiur + "\r\n";
+        QByteArray text =
+            "[" + section + "]\r\nsite=http://" + section + ".example/join.htm\r\ncgiur=" + cgiur + "\r\n";
         if (names)
-            text += "title=t\r\nurl=u\r\ncatagory=c\r\ncattype=Cat1\r\nemail=em\r\ndescription=d\r\npagename=fixed+page\r\n";
+            text += "title=t\r\nurl=u\r\ncatagory=c\r\ncattype=Cat1\r\nemail=em\r\ndescription=d\r\npagename=fixed+"
+                    "page\r\n";
         return text;
     }
     void writePages(const QByteArray &section, int count)
@@ -50,11 +52,12 @@ protected:
 
 TEST_F(BatchStepTest, SitesThatTakeThePostCountTheirPagesAsSubmittedTheOthersAsFailed)
 {
-    writeBatchFile("[count]\r\ncount=11\r\n[batchlist]\r\nnet-a=\r\nnet-b=\r\n[batchsites]\r\ns302=\r\ns200=\r\ns403=\r\n"
-                   "s404=\r\ns500=\r\ndown=\r\n"
-                   + site("s302", server.url("/b302"), true) + site("s200", server.url("/b200"))
-                   + site("s403", server.url("/b403")) + site("s404", server.url("/b404"))
-                   + site("s500", server.url("/b500")) + site("down", LocalHttpServer::closedPortUrl("/join")));
+    writeBatchFile(
+        "[count]\r\ncount=11\r\n[batchlist]\r\nnet-a=\r\nnet-b=\r\n[batchsites]\r\ns302=\r\ns200=\r\ns403=\r\n"
+        "s404=\r\ns500=\r\ndown=\r\n"
+        + site("s302", server.url("/b302"), true) + site("s200", server.url("/b200"))
+        + site("s403", server.url("/b403")) + site("s404", server.url("/b404")) + site("s500", server.url("/b500"))
+        + site("down", LocalHttpServer::closedPortUrl("/join")));
     writePages("s302", 2);
     writePages("s200", 3);
     writePages("s403", 1);
@@ -144,10 +147,13 @@ TEST_F(BatchStepTest, StopWithNothingInFlightEndsTheSessionAtOnce)
     writePages("slow", 1);
     open(true);
     queue({"S1"});
-    QObject::connect(&server, &LocalHttpServer::requestArrived, &server, [&] {
-        ws->runSelection.SpeedButton1Click({0});
-        server.closeHeld();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &server, &LocalHttpServer::requestArrived, &server,
+        [&] {
+            ws->runSelection.SpeedButton1Click({0});
+            server.closeHeld();
+        },
+        Qt::QueuedConnection);
     run().SubStartClick();
     ASSERT_TRUE(run().state().InFlight.isEmpty());
     ASSERT_TRUE(run().stopEnabled());
@@ -168,7 +174,8 @@ TEST_F(BatchStepTest, AMissingPageListIsReportedAndCountsNoPages)
     queue({"S1"});
     run().SubStartClick();
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Cannot open file %1").arg(fx.path(QStringLiteral("data/nolist.vrk")))});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("Cannot open file %1").arg(fx.path(QStringLiteral("data/nolist.vrk")))});
     EXPECT_EQ(linesContaining("There are currently 0 sites submitted in this batch").size(), 1);
     EXPECT_EQ(linesContaining(" Contacting: "), QList<QByteArray>{"3 Contacting: e1"});
 }

@@ -44,7 +44,8 @@ TEST(Cli, ScrambleAndUnscramble)
 {
     ProgramDirFixture fx;
     fx.write(QStringLiteral("plain.txt"), "one=|\r\n\r\nthree\r\n");
-    const Result scrambled = runCli(fx, {QStringLiteral("scramble"), QStringLiteral("plain.txt"), QStringLiteral("out.vrk")});
+    const Result scrambled =
+        runCli(fx, {QStringLiteral("scramble"), QStringLiteral("plain.txt"), QStringLiteral("out.vrk")});
     EXPECT_EQ(scrambled.exitCode, 0) << scrambled.err.toStdString();
     EXPECT_EQ(ReadScrambledList(fx.path(QStringLiteral("out.vrk"))), (QList<QByteArray>{"one=|", "", "three"}));
 
@@ -111,7 +112,6 @@ TEST(Cli, SessionsAndOneSessionThroughTheStore)
 
 namespace {
 
-
 class CliSubmit : public ::testing::Test
 {
 protected:
@@ -136,13 +136,14 @@ protected:
 TEST_F(CliSubmit, RunsTheQueuedSessionsAndPrintsTheWholeLog)
 {
     const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("mine.vrx"),
-                                        QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("S1")});
+                                 QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QList<QByteArray> lines = r.out.split('\n');
-    for (const QByteArray &line : {QByteArray("Starting Submissions"), QByteArray("Starting Submission for http://my.site.example/"),
-                                   QByteArray("1 Contacting: a"), QByteArray("1. Submission Finished  Result = OK"),
-                                   QByteArray("2. Submission Finished  Result = Not Found"),
-                                   QByteArray("3. Submission Finished  Result = OK"), QByteArray("All Submissions Finished")})
+    for (const QByteArray &line :
+         {QByteArray("Starting Submissions"), QByteArray("Starting Submission for http://my.site.example/"),
+          QByteArray("1 Contacting: a"), QByteArray("1. Submission Finished  Result = OK"),
+          QByteArray("2. Submission Finished  Result = Not Found"), QByteArray("3. Submission Finished  Result = OK"),
+          QByteArray("All Submissions Finished")})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
     EXPECT_TRUE(r.err.contains("Successful: 2  Failed: 1")) << r.err.toStdString();
     EXPECT_TRUE(fx.exists(QStringLiteral("reports/S1.htm")));
@@ -151,10 +152,10 @@ TEST_F(CliSubmit, RunsTheQueuedSessionsAndPrintsTheWholeLog)
 
 TEST_F(CliSubmit, WithoutReportsOrBatchNothingElseIsWrittenOrContacted)
 {
-    fx.write(QStringLiteral("data/batch.vrx"), "[batchsites]\r\nnet=\r\n[net]\r\nsite=http://net.example/\r\ncgiur="
-                                                   + server.url("/batch") + "\r\n");
-    const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--no-reports"),
-                                        QStringLiteral("--no-batch"), QStringLiteral("S1")});
+    fx.write(QStringLiteral("data/batch.vrx"),
+             "[batchsites]\r\nnet=\r\n[net]\r\nsite=http://net.example/\r\ncgiur=" + server.url("/batch") + "\r\n");
+    const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--no-reports"), QStringLiteral("--no-batch"),
+                                 QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(fx.exists(QStringLiteral("reports/S1.htm")));
     EXPECT_FALSE(r.out.contains("Getting batch info."));
@@ -167,7 +168,8 @@ TEST_F(CliSubmit, AReportThatCannotBeWrittenEndsTheRunWithExitCode4)
     const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 4);
     EXPECT_TRUE(r.out.contains("All Submissions Finished"));
-    EXPECT_TRUE(r.err.contains("Cannot create file " + fx.path(QStringLiteral("reports/S1.htm")).toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Cannot create file " + fx.path(QStringLiteral("reports/S1.htm")).toUtf8()))
+        << r.err.toStdString();
 }
 
 TEST_F(CliSubmit, ARunThatCannotStartSaysWhy)
@@ -181,9 +183,12 @@ TEST_F(CliSubmit, ARunThatCannotStartSaysWhy)
     } cases[] = {
         {{QStringLiteral("submit")}, "You have no sessions to submit", 1},
         {{QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("empty.vrx"), QStringLiteral("S1")},
-         "Current Database is empty. Please select another!", 1},
+         "Current Database is empty. Please select another!",
+         1},
         {{QStringLiteral("submit"), QStringLiteral("Nobody")}, "no session named 'Nobody'", 1},
-        {{QStringLiteral("submit"), QStringLiteral("--speed"), QStringLiteral("7"), QStringLiteral("S1")}, "--speed must be", 2},
+        {{QStringLiteral("submit"), QStringLiteral("--speed"), QStringLiteral("7"), QStringLiteral("S1")},
+         "--speed must be",
+         2},
     };
     for (const auto &c : cases) {
         const Result r = runCli(fx, c.args);
@@ -201,7 +206,8 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
     const QByteArray page = "<form method=post action=\"add.cgi\"><input type=hidden name=id value=7>"
                             "<input name=url><input name=title></form><p>after</p>";
     server.setAnswer("/links/page.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {page}));
-    server.setAnswer("/nourl.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form><input name=email></form>"}));
+    server.setAnswer("/nourl.htm",
+                     LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form><input name=email></form>"}));
     server.setAnswer("/missing.htm", LocalHttpServer::Answer::status("HTTP/1.0 404 Not Found"));
     fx.write(QStringLiteral("known.txt"), "127\r\nother\r\n");
     fx.write(QStringLiteral("page.htm"), page);
@@ -229,8 +235,8 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
 
     // A record line of more than 64 KiB is printed whole, as the window stores it.
     const QByteArray longValue(100 * 1024, 'v');
-    fx.write(QStringLiteral("long.htm"), "<form method=post action=add.cgi><input type=hidden name=id value=" + longValue
-                                             + "><input name=url></form>");
+    fx.write(QStringLiteral("long.htm"), "<form method=post action=add.cgi><input type=hidden name=id value="
+                                             + longValue + "><input name=url></form>");
     r = runCli(fx, {QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("long.htm"),
                     QStringLiteral("--page-url"), url});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -239,8 +245,9 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
     EXPECT_EQ(ParseEngineRecord(longLine)[EngineField::Url_Name], "url");
 
     // No URL variable, or a form that sends nowhere a request can go: not met.
-    server.setAnswer("/mailto.htm", LocalHttpServer::Answer::status(
-                                        "HTTP/1.0 200 OK", {"<form method=post action=mailto:me@example.com><input name=url>"}));
+    server.setAnswer("/mailto.htm",
+                     LocalHttpServer::Answer::status(
+                         "HTTP/1.0 200 OK", {"<form method=post action=mailto:me@example.com><input name=url>"}));
     for (const QByteArray path : {"/nourl.htm", "/mailto.htm"}) {
         r = runCli(fx, {QStringLiteral("analyse"), QString::fromLatin1(server.url(path))});
         EXPECT_EQ(r.exitCode, 3) << path.constData();
@@ -265,8 +272,10 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
     } failures[] = {
         {{QStringLiteral("analyse"), QString::fromLatin1(server.url("/missing.htm"))}, "404 Not Found", 1},
         {{QStringLiteral("analyse"), QStringLiteral("http://")}, "The url you have entered is invalid.", 1},
-        {{QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("none.htm"), QStringLiteral("--page-url"), url},
-         "Cannot open file", 1},
+        {{QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("none.htm"), QStringLiteral("--page-url"),
+          url},
+         "Cannot open file",
+         1},
         {{QStringLiteral("analyse"), url, known, QStringLiteral("none.txt")}, "Cannot open file", 1},
         {{QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("page.htm")}, "--page-url", 2},
         {{QStringLiteral("analyse")}, "analyse needs a URL", 2},
@@ -290,11 +299,12 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
     fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\nname=Ann\r\n");
     const QString url = QString::fromLatin1(server.url("/site/index.htm"));
 
-    const Result r = runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"),
-                                        QStringLiteral("Business"), QStringLiteral("--contact"),
-                                        QStringLiteral("contact.txt")});
+    const Result r =
+        runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"), QStringLiteral("Business"),
+                    QStringLiteral("--contact"), QStringLiteral("contact.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("Contacting... Please wait\nConnected... to " + url.toLatin1() + "\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Contacting... Please wait\nConnected... to " + url.toLatin1() + "\n"))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("All Done...2 Urls Found and added to your Sessions\n")) << r.out.toStdString();
     // The contact details are incomplete: the question is answered Yes.
     EXPECT_TRUE(r.err.contains("You have not completed the Contact Info.")) << r.err.toStdString();
@@ -311,7 +321,8 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
     EXPECT_EQ(store.ReadSession("1272")[SessionField::Title], "A");
 
     fx.write(QStringLiteral("bad.txt"), "mail=me@example.com\r\n");
-    const Result bad = runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--contact"), QStringLiteral("bad.txt")});
+    const Result bad =
+        runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--contact"), QStringLiteral("bad.txt")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("'mail' is not a session key=value line")) << bad.err.toStdString();
     EXPECT_EQ(server.requests().size(), 2);

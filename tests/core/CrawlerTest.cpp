@@ -90,12 +90,12 @@ TEST(SubstringIndex, FindsPartsOfLinesOldAndNew)
         bool found;
     } cases[] = {
         {"http://one.example/ffa/links.htm", true},
-        {"one.example/ffa", true},   // part of a longer address
+        {"one.example/ffa", true}, // part of a longer address
         {"http://one.example/ffa/links.html", false},
         {"http://host2999.example/page20993.htm", true},
         {"host17.example/page119", true},
         {"http://last.example/x.htm", true},
-        {"x.htm\nhttp://", false},   // never across two lines
+        {"x.htm\nhttp://", false}, // never across two lines
         {".htm\nhttp", false},
         {"", false},
         {"http://host3000.example", false},
@@ -273,7 +273,8 @@ TEST_F(CrawlerDatabaseTest, TheMainWindowsDatabaseAndUnreadableFilesAreRefused)
 TEST_F(CrawlerDatabaseTest, AFileReadOnlyInPartIsSavedOverOnlyWhenTheUserSaysSo)
 {
     const QString path = fx.path(QStringLiteral("data/custom/cut.cvk"));
-    const QByteArray before = Scramble::scrambleBytes(QByteArray("a=http://a/|\r\nb=http://b\0/|\r\nc=http://c/|\r\n", 42));
+    const QByteArray before =
+        Scramble::scrambleBytes(QByteArray("a=http://a/|\r\nb=http://b\0/|\r\nc=http://c/|\r\n", 42));
     fx.write(QStringLiteral("data/custom/cut.cvk"), before);
     dialogs.chooseFile(path);
     db.OpenProClick();
@@ -334,8 +335,14 @@ protected:
         crawler.refreshCounters();
     }
     QByteArray service() const { return "http://altavista.localhost:" + QByteArray::number(server.port()); }
-    QByteArray page(const QByteArray &path) const { return "http://ffa.localhost:" + QByteArray::number(server.port()) + path; }
-    QByteArray query(const QByteArray &search) const { return "/cgi-bin/query?pg=aq&text=yes&q=" + search + "&r=ffa&stq=0"; }
+    QByteArray page(const QByteArray &path) const
+    {
+        return "http://ffa.localhost:" + QByteArray::number(server.port()) + path;
+    }
+    QByteArray query(const QByteArray &search) const
+    {
+        return "/cgi-bin/query?pg=aq&text=yes&q=" + search + "&r=ffa&stq=0";
+    }
     void serveResults(const QByteArray &search, const QList<QByteArray> &links, const QList<QByteArray> &next = {})
     {
         server.setAnswer(query(search), Answer::status("HTTP/1.0 200 OK", {resultPage(links, next)}));
@@ -406,7 +413,8 @@ TEST_F(Crawl, ResultLinksAndNextPagesAreFiltered)
                  {page("/one/links.htm"), "http://www.altavista.com/x.htm", "ffa.localhost/rel.htm", page("/x.gif"),
                   page("/two.htm"), page("/two.htm"), page("/" + QByteArray(Crawler::MaxResultLinkLength, 'l'))},
                  {next, next});
-    server.setAnswer(next.left(next.indexOf("&stq")), Answer::status("HTTP/1.0 200 OK", {resultPage({page("/one/links.htm")})}));
+    server.setAnswer(next.left(next.indexOf("&stq")),
+                     Answer::status("HTTP/1.0 200 OK", {resultPage({page("/one/links.htm")})}));
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
     // The first result page, its two links, the next result page (asked for once), and
@@ -438,22 +446,22 @@ TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
     QByteArray start;
     // Attributes written any way a browser reads them.
     start += "<A\n title='x' HREF = '" + page("/ffa/Links.HTM") + "'>x</a> ";
-    for (const QByteArray &href : {page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"),
-                                   page("/other.htm"), link99, link100})
+    for (const QByteArray &href :
+         {page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"), page("/other.htm"), link99, link100})
         start += "<a href=\"" + href + "\">x</a> ";
     start += "<a href=" + page("/ffa/Links.HTM") + " >x</a>";
     server.setAnswer("/start/links.htm", Answer::status("HTTP/1.0 200 OK", {start}));
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/start/links.htm")});
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(crawler.crawled(),
-              (QList<QByteArray>{page("/start/links.htm"), page("/ffa/Links.HTM"), link99}));
+    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/start/links.htm"), page("/ffa/Links.HTM"), link99}));
 }
 
 TEST_F(Crawl, StoresAFormOnceAndCountsTheRest)
 {
     // The second form of the page is the page saved already.
-    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {"<html><h1>Add a link</h1>" + FfaForm + FfaForm}));
+    server.setAnswer("/ffa/links.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<html><h1>Add a link</h1>" + FfaForm + FfaForm}));
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/ffa/links.htm"), page("/plain.htm")});
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
@@ -473,10 +481,13 @@ TEST_F(Crawl, StoresAFormOnceAndCountsTheRest)
     reopened.openDatabase(fx.path(QStringLiteral("found.cvk")));
     second.SubStartClick();
     QEventLoop loop;
-    QObject::connect(&second, &Crawler::controlsChanged, &loop, [&] {
-        if (!second.isRunning() && !second.isBusy())
-            loop.quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &second, &Crawler::controlsChanged, &loop,
+        [&] {
+            if (!second.isRunning() && !second.isBusy())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
     QTimer::singleShot(15000, &loop, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &second, &Crawler::Timer2Timer);

@@ -27,7 +27,8 @@ protected:
         fx.write(QStringLiteral("data/exclude.tmp"), "b\r\nz\r\n");
         fx.write(QStringLiteral("data/catagory.vrx"),
                  "[CatType]\r\nCat1=\r\nCat2=\r\n[Cat2]\r\nHealth=\r\nTravel=\r\n");
-        fx.write(QStringLiteral("data/batch.vrx"), "[count]\r\ncount=5\r\n[batchlist]\r\np1.example.net=\r\np2.example.net=\r\n");
+        fx.write(QStringLiteral("data/batch.vrx"),
+                 "[count]\r\ncount=5\r\n[batchlist]\r\np1.example.net=\r\np2.example.net=\r\n");
     }
 
     void start()
@@ -170,12 +171,9 @@ TEST_F(DatabaseChoiceTest, CustomDatabaseCancelledOnlyAppliesTheIgnoreList)
 TEST(DatabaseChoicePaths, ScrambledOnlyWhenTheFirstCvkEndsThePath)
 {
     const QList<std::pair<QString, bool>> cases{
-        {QStringLiteral("/d/custom.cvk"), true},
-        {QStringLiteral("/d/custom.CvK"), true},
-        {QStringLiteral("/d/custom.vrx"), false},
-        {QStringLiteral("/d/custom.cvk.vrx"), false},
-        {QStringLiteral("/d/custom.cvk.cvk"), false},
-        {QStringLiteral("/d.cvk/custom.cvk"), false},
+        {QStringLiteral("/d/custom.cvk"), true},      {QStringLiteral("/d/custom.CvK"), true},
+        {QStringLiteral("/d/custom.vrx"), false},     {QStringLiteral("/d/custom.cvk.vrx"), false},
+        {QStringLiteral("/d/custom.cvk.cvk"), false}, {QStringLiteral("/d.cvk/custom.cvk"), false},
         {QStringLiteral("/d/custom"), false},
     };
     for (const auto &[path, scrambled] : cases)
@@ -187,7 +185,8 @@ TEST_F(DatabaseChoiceTest, UnreadableDatabaseKeepsTheRecordsAndSkipsTheRest)
     start();
     QFile::remove(path(DataPaths::SearchEngineDatabase));
     ws->databaseChoice.chooseSearchEngines();
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Cannot open file ") + path(DataPaths::SearchEngineDatabase)});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("Cannot open file ") + path(DataPaths::SearchEngineDatabase)});
     EXPECT_EQ(recordNames(), (Lines{"a", "b", "c"}));
     EXPECT_EQ(keyList(), (Lines{"a", "c"}));
     EXPECT_EQ(ws->engines.loaded(), path(DataPaths::ClassifiedsDatabase));
@@ -205,7 +204,8 @@ TEST_F(DatabaseChoiceTest, AllEnginesWithItsSecondFileMissingStillLeavesIgnoredE
     start();
     QFile::remove(path(DataPaths::ClassifiedsDatabase));
     ws->databaseChoice.chooseAllEngines();
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Cannot open file ") + path(DataPaths::ClassifiedsDatabase)});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("Cannot open file ") + path(DataPaths::ClassifiedsDatabase)});
     EXPECT_EQ(recordNames(), (Lines{"b", "c", "x", "y"}));
     EXPECT_EQ(keyList(), (Lines{"c", "x", "y"}));
 }

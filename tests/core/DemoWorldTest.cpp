@@ -108,7 +108,8 @@ TEST(DemoServer, SaysWhyItCannotStartOrPrepare)
     LocalHttpServer taken;
     const auto [busy, busyWhy] = run({QStringLiteral("--port"), QString::number(taken.port())});
     EXPECT_EQ(busy, 1);
-    EXPECT_TRUE(busyWhy.contains("cannot listen on 127.0.0.1:" + QByteArray::number(taken.port()))) << busyWhy.constData();
+    EXPECT_TRUE(busyWhy.contains("cannot listen on 127.0.0.1:" + QByteArray::number(taken.port())))
+        << busyWhy.constData();
     EXPECT_EQ(run({QStringLiteral("--port"), QStringLiteral("70000")}).first, 2);
     EXPECT_EQ(run({QStringLiteral("--port")}).first, 2);
 

@@ -19,8 +19,8 @@ struct Analysed
 
 // Every qualifying piece of the page analysed in order, as the callers do.
 Analysed analyse(const QByteArray &page, const QByteArray &pageUrl = "http://www.example.com/dir/links.htm",
-                 Variant variant = Variant::MainWindow, const QList<QByteArray> &known = {},
-                 TEngineRecord fields = {}, const HostAliasTable &aliases = {}, const QByteArray &documentUrl = {})
+                 Variant variant = Variant::MainWindow, const QList<QByteArray> &known = {}, TEngineRecord fields = {},
+                 const HostAliasTable &aliases = {}, const QByteArray &documentUrl = {})
 {
     Input input;
     input.variant = variant;
@@ -98,7 +98,8 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
         {page, "<form action=\"add.cgi\">", "http://www.example.com/dir/add.cgi?", "GET"},
         {page, "<form method=post action=\"//other.example.org:8080/x.cgi\">", "http://other.example.org:8080/x.cgi",
          "POST"},
-        {page, "<form method=post ACTION=\"HTTP://Other.Example.org/A.cgi\">", "http://other.example.org/A.cgi", "POST"},
+        {page, "<form method=post ACTION=\"HTTP://Other.Example.org/A.cgi\">", "http://other.example.org/A.cgi",
+         "POST"},
         {"https://www.example.com/dir/page.htm", "<FORM METHOD=POST ACTION=http://other.example.org:81/x.cgi>",
          "http://other.example.org:81/x.cgi", "POST"},
         {page, "<form method=post action=\"add_http.cgi\">", "http://www.example.com/dir/add_http.cgi", "POST"},
@@ -123,24 +124,28 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
         {page, "<form\nmethod=post\taction=add.cgi\r\n>", "http://www.example.com/dir/add.cgi", "POST"},
         {page, "<form method=post action=\"add link.cgi\">", "http://www.example.com/dir/add%20link.cgi", "POST"},
         {page, "<form method=post action=\" add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
-        {page, "<form method=post action=\"add.cgi?a=1&amp;b=2\">", "http://www.example.com/dir/add.cgi?a=1&b=2", "POST"},
+        {page, "<form method=post action=\"add.cgi?a=1&amp;b=2\">", "http://www.example.com/dir/add.cgi?a=1&b=2",
+         "POST"},
         {page, "<form method=post action=\"add.cgi#addform\">", "http://www.example.com/dir/add.cgi", "POST"},
         {page, "<form method=post action=\"caf\xC3\xA9.cgi\">", "http://www.example.com/dir/caf%C3%A9.cgi", "POST"},
         {page, "<!-- <form method=post action=old.cgi> --><form method=post action=add.cgi>",
          "http://www.example.com/dir/add.cgi", "POST"},
         {page, "<form method=post title=\"a>b\" action=\"add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
         {"http://www.example.com/", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
-        {"http://www.example.com/links.htm", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
+        {"http://www.example.com/links.htm", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi",
+         "POST"},
         {"http://www.example.com", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
         {page, "<form method=post action=\"cgi\\add.cgi\">", "http://www.example.com/dir/cgi/add.cgi", "POST"},
         {page, "<form method=post action=\"http:add.cgi\">", "http://www.example.com/dir/add.cgi", "POST"},
         {"http://127.0.0.1:8080/ffa/links.htm", "<form method=post action=/add.cgi>", "http://127.0.0.1:8080/add.cgi",
          "POST"},
-        {"www.example.com/dir/page.htm", "<form method=post action=/add.cgi>", "http://www.example.com/add.cgi", "POST"},
-        {"www.example.com/go?to=http://x", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi", "POST"},
-        // A browser nests no form: the first form tag is the one the inputs belong to.
-        {page, "<form method=post action=one.cgi><form method=get action=two.cgi>", "http://www.example.com/dir/one.cgi",
+        {"www.example.com/dir/page.htm", "<form method=post action=/add.cgi>", "http://www.example.com/add.cgi",
          "POST"},
+        {"www.example.com/go?to=http://x", "<form method=post action=add.cgi>", "http://www.example.com/add.cgi",
+         "POST"},
+        // A browser nests no form: the first form tag is the one the inputs belong to.
+        {page, "<form method=post action=one.cgi><form method=get action=two.cgi>",
+         "http://www.example.com/dir/one.cgi", "POST"},
         // Nowhere a request can go.
         {page, "<form method=post action=\"mailto:x@example.com\">", "", "POST"},
         {page, "<form method=post action=\"javascript:void(0)\">", "", "POST"},
@@ -148,10 +153,9 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
         {page, "<form method=dialog action=add.cgi>", "", "GET"},
     };
     for (const Case &c : cases) {
-        const TEngineRecord fields =
-            analyse("<html><head>" + c.html + "<input name=url></form>", c.pageUrl, Variant::MainWindow, {}, {}, {},
-                    c.documentUrl)
-                .fields;
+        const TEngineRecord fields = analyse("<html><head>" + c.html + "<input name=url></form>", c.pageUrl,
+                                             Variant::MainWindow, {}, {}, {}, c.documentUrl)
+                                         .fields;
         EXPECT_EQ(fields[EngineField::cgi_url], c.cgiUrl) << c.pageUrl.constData() << " " << c.html.constData();
         EXPECT_EQ(fields[EngineField::Method], c.method) << c.html.constData();
     }
@@ -168,8 +172,8 @@ TEST(FormAnalyser, FormsOfAnAliasedHostSendToItsSubstitute)
     EXPECT_EQ(cgiUrl("http://FFA.example.net:8080/links.htm", "<form method=post>"),
               "http://links.example.net:8080/links.htm");
     const HostAliasTable withPort{{"ffa.example.net", "links.example.net:81"}};
-    EXPECT_EQ(analyse(form("<form method=post action=/add.cgi>"), "http://ffa.example.net/links.htm", Variant::MainWindow,
-                      {}, {}, withPort)
+    EXPECT_EQ(analyse(form("<form method=post action=/add.cgi>"), "http://ffa.example.net/links.htm",
+                      Variant::MainWindow, {}, {}, withPort)
                   .fields[EngineField::cgi_url],
               "http://links.example.net:81/add.cgi");
     // An address that names its host keeps it.
@@ -203,15 +207,17 @@ TEST(FormAnalyser, InputsFillTheFieldsTheirNamesBeginWith)
 // Stored as Chromium sent them: the whole value, references decoded, form-encoded.
 TEST(FormAnalyser, HiddenInputsAddTheirPairsAsABrowserSendsThem)
 {
-    const QByteArray page = form("<form method=post action=/a.cgi>",
-                                 "<input type=hidden name=msg value=\"New Link Added\">"
-                                 "<input type=hidden name=q value=\"a&amp;b&c\"><input type='hidden' name='s' value='x|y'>"
-                                 "<input type=hidden name=nl value=\"l1\nl2\"><input type=hidden name=\"n m\" "
-                                 "value=\"&#233;&eacute;&ampx\"><input type=hidden name=novalue>"
-                                 "<input type=\"HIDDEN\" name=id VALUE=7><input type=hidden name=\"\" value=1>"
-                                 "<input type=hidden value=2><input class=hidden name=title>");
+    const QByteArray page =
+        form("<form method=post action=/a.cgi>",
+             "<input type=hidden name=msg value=\"New Link Added\">"
+             "<input type=hidden name=q value=\"a&amp;b&c\"><input type='hidden' name='s' value='x|y'>"
+             "<input type=hidden name=nl value=\"l1\nl2\"><input type=hidden name=\"n m\" "
+             "value=\"&#233;&eacute;&ampx\"><input type=hidden name=novalue>"
+             "<input type=\"HIDDEN\" name=id VALUE=7><input type=hidden name=\"\" value=1>"
+             "<input type=hidden value=2><input class=hidden name=title>");
     const TEngineRecord fields = analyse(page).fields;
-    EXPECT_EQ(fields[EngineField::Hidden], "&msg=New+Link+Added&q=a%26b%26c&s=x%7Cy&nl=l1%0D%0Al2&n+m=%C3%A9%C3%A9%26ampx&novalue=&id=7");
+    EXPECT_EQ(fields[EngineField::Hidden],
+              "&msg=New+Link+Added&q=a%26b%26c&s=x%7Cy&nl=l1%0D%0Al2&n+m=%C3%A9%C3%A9%26ampx&novalue=&id=7");
     // Not a hidden input: it is named by the type, not by any word in the tag.
     EXPECT_EQ(fields[EngineField::Title_Name], "title");
 }
@@ -230,7 +236,9 @@ TEST(FormAnalyser, VariableNamesAreStoredAsTheyAreSent)
 TEST(FormAnalyser, OptionListsGiveTheCategoryType)
 {
     QList<QByteArray> type2 = Type1Names;
-    type2 << "Health" << "Recreation" << "Web Stuff";
+    type2 << "Health"
+          << "Recreation"
+          << "Web Stuff";
     struct Case
     {
         QByteArray selectHtml;
@@ -240,8 +248,8 @@ TEST(FormAnalyser, OptionListsGiveTheCategoryType)
     const QList<Case> cases{
         {select("section", Type1Names), "Cat1", "section"},
         {select("SECTION", type2), "Cat2", "SECTION"},
-        {select("catagory", {"Small Business", "Computers", "Education", "Entertainment", "Government",
-                             "Personal", "Miscellaneous&nbsp;(misc)"}),
+        {select("catagory", {"Small Business", "Computers", "Education", "Entertainment", "Government", "Personal",
+                             "Miscellaneous&nbsp;(misc)"}),
          "Cat1", "catagory"},
         {select("section", {"Business", "Computers"}), "", "section"},
         // Option values count as well as the texts shown, "selected" entries too.
@@ -256,7 +264,8 @@ TEST(FormAnalyser, OptionListsGiveTheCategoryType)
         EXPECT_EQ(fields[EngineField::Catagory_Name], c.variable) << c.selectHtml.constData();
     }
     // A select whose name is no category variable sets none.
-    EXPECT_EQ(analyse(form("<form method=post action=/a.cgi>", select("topic", Type1Names))).fields[EngineField::Catagory_Name],
+    EXPECT_EQ(analyse(form("<form method=post action=/a.cgi>", select("topic", Type1Names)))
+                  .fields[EngineField::Catagory_Name],
               "");
 }
 
@@ -265,11 +274,12 @@ TEST(FormAnalyser, OptionTextsAreTakenAsThePartDescribes)
     EXPECT_EQ(categoryTypeOf("Business\nComputers\nEducation\nEntertainment\nGovernment\nPersonal\nMiscellaneous"), 1);
     EXPECT_EQ(categoryTypeOf(""), 0);
     QByteArray type3;
-    for (const char *name : {"Automotive", "Business", "Communications", "Community", "Computers", "Consumer",
-                             "Education", "Employment", "Entertainment", "Finance", "Government", "Health",
-                             "Internet", "Manufacturing", "Media", "Medical", "Miscellaneous", "News",
-                             "Opportunities", "Personal", "Politics", "Publishing", "Recreation", "Reference",
-                             "Religion", "Sci-Tech", "Services", "Transportation", "Travel"})
+    for (const char *name :
+         {"Automotive",    "Business",      "Communications", "Community",      "Computers",     "Consumer",
+          "Education",     "Employment",    "Entertainment",  "Finance",        "Government",    "Health",
+          "Internet",      "Manufacturing", "Media",          "Medical",        "Miscellaneous", "News",
+          "Opportunities", "Personal",      "Politics",       "Publishing",     "Recreation",    "Reference",
+          "Religion",      "Sci-Tech",      "Services",       "Transportation", "Travel"})
         type3 += QByteArray(name) + '\n';
     EXPECT_EQ(categoryTypeOf(type3 + "Web Stuff\nHealth\nRecreation"), 2);
     EXPECT_EQ(categoryTypeOf(type3 + "Web_Stuff"), 3);
@@ -295,7 +305,8 @@ TEST(FormAnalyser, NamesTheEngineByItsHostAndTheNamesInUse)
         {"http://127.0.0.1:8080/add.htm", {}, "127"},
     };
     for (const Case &c : cases) {
-        const TEngineRecord fields = analyse(form("<form method=post action=/a.cgi>"), c.pageUrl, Variant::MainWindow, c.known).fields;
+        const TEngineRecord fields =
+            analyse(form("<form method=post action=/a.cgi>"), c.pageUrl, Variant::MainWindow, c.known).fields;
         EXPECT_EQ(fields.Site_Name, c.name) << c.pageUrl.constData();
         EXPECT_EQ(fields[EngineField::Site_Url], c.pageUrl);
     }
@@ -334,8 +345,8 @@ TEST(FormAnalyser, TheCrawlerStoresCompleteRecordsOnce)
     // A selection that fits no type becomes a fixed hidden value; the record is stored
     // without a category variable.
     const QByteArray page = "<form method=post action=add.cgi><input type=hidden name=old value=1>"
-                            "<input name=url><input name=title value=\"My site\">" +
-                            select("section", {"Business", "Other"}) + "</form>";
+                            "<input name=url><input name=title value=\"My site\">"
+                            + select("section", {"Business", "Other"}) + "</form>";
     Analysed result = analyse(page, pageUrl, Variant::Crawler, {}, before);
     ASSERT_EQ(result.outcomes.size(), 1);
     EXPECT_EQ(result.fields[EngineField::Hidden], "&section=Business");
@@ -353,8 +364,8 @@ TEST(FormAnalyser, TheCrawlerStoresCompleteRecordsOnce)
     EXPECT_EQ(*result.outcomes[0].storedLine, BuildEngineRecordLine(stored));
 
     // A recognised type is stored by its crawler name, the variable kept.
-    result = analyse(form("<form method=get action=/add.cgi>", select("Selection", Type1Names)), pageUrl,
-                     Variant::Crawler);
+    result =
+        analyse(form("<form method=get action=/add.cgi>", select("Selection", Type1Names)), pageUrl, Variant::Crawler);
     ASSERT_TRUE(result.outcomes[0].storedLine);
     EXPECT_EQ(result.fields[EngineField::Cat_Type], "Cat1");
     EXPECT_EQ(result.fields[EngineField::Catagory_Name], "Selection");

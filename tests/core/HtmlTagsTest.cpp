@@ -44,7 +44,8 @@ TEST(HtmlTags, TagsAndAttributesAsABrowserReadsThem)
         {"<!--> <i> <!---> <u> <!-- a -- b --!> <s>", {"i", "u", "s"}},
         // What a browser reads as text: the content of scripts, styles, text areas, titles.
         {"<script>s = \"<!--\"; t = '<a href=x>';</SCRIPT ><b>", {"script", "/SCRIPT", "b"}},
-        {"<textarea name=d><input name=url></textarea><title>a<b>c</title/>", {"textarea name=d", "/textarea", "title", "/title"}},
+        {"<textarea name=d><input name=url></textarea><title>a<b>c</title/>",
+         {"textarea name=d", "/textarea", "title", "/title"}},
         {"<style>p{}</styles><i></style>", {"style", "/style"}},
         {"<!-- never closed <a href=x>", {}},
         {"<a href=\"never closed>", {}},

@@ -64,7 +64,8 @@ TEST(HttpClient, PostSendsHttp10WithExactlyTheBrowserHeaders)
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/cgi-bin/add.cgi");
     EXPECT_EQ(r.version, "HTTP/1.0");
-    EXPECT_EQ(headerNames(r), (QList<QByteArray>{"Host", "User-Agent", "Referer", "Accept", "Content-Length", "Content-Type"}));
+    EXPECT_EQ(headerNames(r),
+              (QList<QByteArray>{"Host", "User-Agent", "Referer", "Accept", "Content-Length", "Content-Type"}));
     EXPECT_EQ(r.header("Host"), server.hostPort());
     EXPECT_EQ(r.header("User-Agent"), "Mozilla/3.0 (compatible)");
     EXPECT_EQ(r.header("Accept"), "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
@@ -145,7 +146,8 @@ TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
     server.setAnswer("/reset", Answer::of(Answer::Kind::Reset));
     server.setAnswer("/close", Answer::of(Answer::Kind::Close));
     server.setAnswer("/garbage", Answer::rawBytes("GARBAGE LINE\r\n\r\n"));
-    server.setAnswer("/huge", Answer::rawBytes("HTTP/1.0 200 OK\r\nX-Huge: " + QByteArray(300 * 1024, 'x') + "\r\n\r\n"));
+    server.setAnswer("/huge",
+                     Answer::rawBytes("HTTP/1.0 200 OK\r\nX-Huge: " + QByteArray(300 * 1024, 'x') + "\r\n\r\n"));
 
     const struct
     {
@@ -154,7 +156,8 @@ TEST(HttpClient, EveryKindOfFailureEndsTheRequestOnceWithStatus404)
     } cases[] = {
         {LocalHttpServer::unresolvableUrl(), Failure::Lookup},
         {LocalHttpServer::closedPortUrl(), Failure::Connect},
-        {"https" + LocalHttpServer::closedPortUrl().mid(4), Failure::Connect}, // https is spoken, so only the connection fails
+        {"https" + LocalHttpServer::closedPortUrl().mid(4),
+         Failure::Connect}, // https is spoken, so only the connection fails
         {"", Failure::BadUrl},
         {"http://bad host/", Failure::BadUrl},
         {server.url("/reset"), Failure::Transfer},

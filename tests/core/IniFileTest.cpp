@@ -13,21 +13,21 @@ using Lines = QList<QByteArray>;
 TEST(IniFile, ReadsAsPrivateProfileFilesDo)
 {
     ProgramDirFixture fx;
-    fx.write(QStringLiteral("a.ini"),
-             "junk before any section\r\n"
-             "[Proxy]\n"
-             "  ProxyHost =  proxy1  \r\n"
-             "; a comment = not a key\r\n"
-             "Quoted=\"  kept inside  \"\r\n"
-             "Single='x'\r\n"
-             "Half=\"open\r\n"
-             "Query=http://h/p?a=1&b=2\r\n"
-             "NoValue\r\n"
-             "\r\n"
-             "[proxy]\r\n"
-             "ProxyHost=second section of the same name is not read\r\n"
-             "[Long]\r\n"
-             "v=" + QByteArray(2000, 'x') + "\r\n");
+    fx.write(QStringLiteral("a.ini"), "junk before any section\r\n"
+                                      "[Proxy]\n"
+                                      "  ProxyHost =  proxy1  \r\n"
+                                      "; a comment = not a key\r\n"
+                                      "Quoted=\"  kept inside  \"\r\n"
+                                      "Single='x'\r\n"
+                                      "Half=\"open\r\n"
+                                      "Query=http://h/p?a=1&b=2\r\n"
+                                      "NoValue\r\n"
+                                      "\r\n"
+                                      "[proxy]\r\n"
+                                      "ProxyHost=second section of the same name is not read\r\n"
+                                      "[Long]\r\n"
+                                      "v=" + QByteArray(2000, 'x')
+                                          + "\r\n");
     const TIniFile ini(fx.path(QStringLiteral("a.ini")));
     EXPECT_EQ(ini.ReadString("PROXY", "proxyhost"), "proxy1");
     EXPECT_EQ(ini.ReadString("Proxy", "Quoted"), "  kept inside  ");
@@ -81,8 +81,7 @@ TEST(IniFile, WritesInPlaceAndCreatesWhatIsMissing)
     ini.WriteString("session", "COUNT", "2");
     ini.WriteString("Session", "New", "n");
     ini.WriteBool("List", "flag", false);
-    EXPECT_EQ(fx.read(QStringLiteral("w.ini")),
-              "[Session]\r\nCount=2\r\nNew=n\r\n\r\n[List]\r\n0=A\r\nflag=0\r\n");
+    EXPECT_EQ(fx.read(QStringLiteral("w.ini")), "[Session]\r\nCount=2\r\nNew=n\r\n\r\n[List]\r\n0=A\r\nflag=0\r\n");
 
     ini.EraseSection("LIST");
     EXPECT_EQ(fx.read(QStringLiteral("w.ini")), "[Session]\r\nCount=2\r\nNew=n\r\n\r\n");
@@ -101,7 +100,8 @@ TEST(IniFile, KeepsCommentsAndUnknownLinesWhenWriting)
     fx.write(QStringLiteral("c.ini"), original);
     TIniFile ini(fx.path(QStringLiteral("c.ini")));
     ini.WriteString("A", "k2", "v");
-    EXPECT_EQ(fx.read(QStringLiteral("c.ini")), "; header comment\r\n[A]\r\nk=1\r\n; note\r\nk2=v\r\n\r\n[B]\r\nx=2\r\n");
+    EXPECT_EQ(fx.read(QStringLiteral("c.ini")),
+              "; header comment\r\n[A]\r\nk=1\r\n; note\r\nk2=v\r\n\r\n[B]\r\nx=2\r\n");
 }
 
 TEST(IniFile, RefusedWriteNamesThePathAndKeepsTheFile)
@@ -179,11 +179,12 @@ TEST(CategoryFile, ShippedFileListsTheThreeTypesFirstAndMapsEverySessionCategory
     const Lines types = cats.categoryTypes();
     ASSERT_GE(types.size(), 3);
     EXPECT_EQ(types.mid(0, 3), (Lines{"Cat1", "Cat2", "Cat3"}));
-    const Lines sessionCategories{
-        "Miscellaneous", "Automotive", "Business", "Communications", "Community", "Computers", "Consumer",
-        "Education", "Employment", "Entertainment", "Finance", "Government", "Health", "Internet",
-        "Manufacturing", "Media", "Medical", "News", "Opportunities", "Personal", "Politics", "Publishing",
-        "Recreation", "Reference", "Religion", "Sci-Tech", "Services", "Transportation", "Travel", "Web_Stuff"};
+    const Lines sessionCategories{"Miscellaneous", "Automotive", "Business",       "Communications", "Community",
+                                  "Computers",     "Consumer",   "Education",      "Employment",     "Entertainment",
+                                  "Finance",       "Government", "Health",         "Internet",       "Manufacturing",
+                                  "Media",         "Medical",    "News",           "Opportunities",  "Personal",
+                                  "Politics",      "Publishing", "Recreation",     "Reference",      "Religion",
+                                  "Sci-Tech",      "Services",   "Transportation", "Travel",         "Web_Stuff"};
     for (const QByteArray &type : types) {
         const Lines offered = cats.categories(type);
         for (const QByteArray &category : sessionCategories) {

@@ -36,11 +36,41 @@ QByteArray randomBytes(QRandomGenerator &rng, int maxLength)
 QByteArray randomPage(QRandomGenerator &rng, int fragments)
 {
     static const QList<QByteArray> pieces{
-        "<form method=post action=", "<FORM METHOD=\"GET\" ACTION=\"", "</form>", "</FOR", "<form",
-        "<input name=url>", "<INPUT NAME=\"URL", "<input type=hidden name=", " value=", "ALUE=", "NAME=",
-        "<textarea name=description>", "</TEXTAREA", "<select name=section>", "<SELECT NAME=\"", "</select>",
-        "<option>", "<OPTION SELECTED>", "<option value=", "Business", "Web_Stuff", "&nbsp;", "\"", "'", "<", ">",
-        "/", "./", "../", "http", QByteArray("\0", 1), "\r\n", " ", "name=newurl", "TYPE=SUBMIT",
+        "<form method=post action=",
+        "<FORM METHOD=\"GET\" ACTION=\"",
+        "</form>",
+        "</FOR",
+        "<form",
+        "<input name=url>",
+        "<INPUT NAME=\"URL",
+        "<input type=hidden name=",
+        " value=",
+        "ALUE=",
+        "NAME=",
+        "<textarea name=description>",
+        "</TEXTAREA",
+        "<select name=section>",
+        "<SELECT NAME=\"",
+        "</select>",
+        "<option>",
+        "<OPTION SELECTED>",
+        "<option value=",
+        "Business",
+        "Web_Stuff",
+        "&nbsp;",
+        "\"",
+        "'",
+        "<",
+        ">",
+        "/",
+        "./",
+        "../",
+        "http",
+        QByteArray("\0", 1),
+        "\r\n",
+        " ",
+        "name=newurl",
+        "TYPE=SUBMIT",
     };
     QByteArray page;
     for (int i = 0; i < fragments; ++i) {
@@ -105,8 +135,8 @@ TEST(RandomInput, IniFiles)
         const QByteArray key = randomBytes(rng, 6).replace('=', 'k').trimmed();
         const QByteArray value = randomBytes(rng, 20);
         doc.setValue("Sec", key, value);
-        if (!key.isEmpty() && !key.contains('\r') && !key.contains('\n') && !key.startsWith('[')
-            && !key.startsWith(';') && !value.contains('\r') && !value.contains('\n')) {
+        if (!key.isEmpty() && !key.contains('\r') && !key.contains('\n') && !key.startsWith('[') && !key.startsWith(';')
+            && !value.contains('\r') && !value.contains('\n')) {
             ASSERT_EQ(IniDocument::parse(doc.serialize()).value("Sec", key).value_or("<none>"), value);
         }
     }
@@ -136,7 +166,8 @@ TEST(RandomInput, FormPages)
     for (int i = 0; i < 1500; ++i) {
         const QByteArray page = randomPage(rng, 60);
         const QList<QByteArrayView> pieces = FormAnalyser::SplitFormPieces(page);
-        for (const FormAnalyser::Variant variant : {FormAnalyser::Variant::MainWindow, FormAnalyser::Variant::Crawler}) {
+        for (const FormAnalyser::Variant variant :
+             {FormAnalyser::Variant::MainWindow, FormAnalyser::Variant::Crawler}) {
             FormAnalyser::Input input;
             input.variant = variant;
             input.pageUrl = rng.bounded(2) ? "http://www.example.com:81/a/b.htm" : "x";

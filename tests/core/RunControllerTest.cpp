@@ -131,13 +131,13 @@ TEST(BuildQuery, PairsComeInFormOrderWithSessionValuesFormEncoded)
 {
     TEngineRecord record;
     const QList<std::pair<EngineField, QByteArray>> names = {
-        {EngineField::Title_Name, "t"},   {EngineField::Url_Name, "u"},       {EngineField::Catagory_Name, "c"},
-        {EngineField::Your_Name, "fn"},   {EngineField::Email_Name, "em"},    {EngineField::Desc_Name, "de"},
-        {EngineField::Last_name, "ln"},   {EngineField::Company_Name, "co"},  {EngineField::Address1_name, "a1"},
-        {EngineField::Address2_Name, "a2"}, {EngineField::City_Name, "ci"},   {EngineField::State_Name, "st"},
-        {EngineField::Zip_Name, "zi"},    {EngineField::Phone_Name, "ph"},    {EngineField::Fax_Name, "fa"},
-        {EngineField::Country_Name, "cn"}, {keywordField(1), "k1"},           {keywordField(16), "k16"},
-        {EngineField::Hidden, "&x=a+b"},  {EngineField::Cat_Type, "T"},
+        {EngineField::Title_Name, "t"},     {EngineField::Url_Name, "u"},      {EngineField::Catagory_Name, "c"},
+        {EngineField::Your_Name, "fn"},     {EngineField::Email_Name, "em"},   {EngineField::Desc_Name, "de"},
+        {EngineField::Last_name, "ln"},     {EngineField::Company_Name, "co"}, {EngineField::Address1_name, "a1"},
+        {EngineField::Address2_Name, "a2"}, {EngineField::City_Name, "ci"},    {EngineField::State_Name, "st"},
+        {EngineField::Zip_Name, "zi"},      {EngineField::Phone_Name, "ph"},   {EngineField::Fax_Name, "fa"},
+        {EngineField::Country_Name, "cn"},  {keywordField(1), "k1"},           {keywordField(16), "k16"},
+        {EngineField::Hidden, "&x=a+b"},    {EngineField::Cat_Type, "T"},
     };
     for (const auto &[field, name] : names)
         record[field] = name;
@@ -162,7 +162,8 @@ TEST(BuildQuery, PairsComeInFormOrderWithSessionValuesFormEncoded)
     TEngineRecord small;
     small[EngineField::Title_Name] = "title";
     small[EngineField::Url_Name] = "url";
-    EXPECT_EQ(BuildQuery(small, session, categories), "&title=A%26B%3DC%2BD+%25E&url=http%3A%2F%2Fs.example%2F%3Fa%3D1");
+    EXPECT_EQ(BuildQuery(small, session, categories),
+              "&title=A%26B%3DC%2BD+%25E&url=http%3A%2F%2Fs.example%2F%3Fa%3D1");
     TEngineRecord none;
     none[EngineField::Hidden] = "&h=1";
     EXPECT_EQ(BuildQuery(none, session, categories), "&h=1");
@@ -205,7 +206,8 @@ QList<std::pair<QByteArray, QByteArray>> decodedPairs(const QByteArray &formData
             continue;
         pair.replace('+', ' ');
         const qsizetype eq = pair.indexOf('=');
-        pairs.append({QByteArray::fromPercentEncoding(pair.left(eq)), QByteArray::fromPercentEncoding(pair.mid(eq + 1))});
+        pairs.append(
+            {QByteArray::fromPercentEncoding(pair.left(eq)), QByteArray::fromPercentEncoding(pair.mid(eq + 1))});
     }
     std::sort(pairs.begin(), pairs.end());
     return pairs;
@@ -273,9 +275,9 @@ TEST_F(RunTest, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
     writeSession("S1", "http://my.site.example/");
     for (const bool behind : {false, true}) {
         SCOPED_TRACE(behind);
-        fx.write(QStringLiteral("rkd.ini"), "[Proxy]\r\nProxyHost=127.0.0.1\r\nProxyPort=" + QByteArray::number(proxy.port())
-                                                + "\r\nProxyUserName=u\r\nProxyPassword=pw\r\nKeyProxy="
-                                                + (behind ? "1" : "0") + "\r\n");
+        fx.write(QStringLiteral("rkd.ini"),
+                 "[Proxy]\r\nProxyHost=127.0.0.1\r\nProxyPort=" + QByteArray::number(proxy.port())
+                     + "\r\nProxyUserName=u\r\nProxyPassword=pw\r\nKeyProxy=" + (behind ? "1" : "0") + "\r\n");
         open();
         queue({"S1"});
         run().SubStartClick();
@@ -296,10 +298,10 @@ TEST_F(RunTest, StartRefusesAnEmptyQueueOrAnEmptyDatabase)
     queue({"S1"});
     run().SubStartClick();
     EXPECT_EQ(dialogs.shown(),
-              (QList<ScriptedDialogs::Shown>{
-                  {ScriptedDialogs::Kind::Warn, QStringLiteral("No Session"), QStringLiteral("You have no sessions to submit")},
-                  {ScriptedDialogs::Kind::Warn, QStringLiteral("Emtpy Database"),
-                   QStringLiteral("Current Database is empty. Please select another!")}}));
+              (QList<ScriptedDialogs::Shown>{{ScriptedDialogs::Kind::Warn, QStringLiteral("No Session"),
+                                              QStringLiteral("You have no sessions to submit")},
+                                             {ScriptedDialogs::Kind::Warn, QStringLiteral("Emtpy Database"),
+                                              QStringLiteral("Current Database is empty. Please select another!")}}));
     EXPECT_TRUE(run().startEnabled());
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(ws->runSelection.SubList().size(), 1);
@@ -316,7 +318,7 @@ TEST_F(RunTest, TheSpeedLimitsTheRequestsStartedAtOnce)
         QByteArray shown;
     } cases[] = {
         {30, 25, 5, "25"}, // starts only while more than the speed remain unstarted
-        {10, 25, 5, "5"},  // stepped down before the first request
+        {10, 25, 5, "5"}, // stepped down before the first request
         {1, 1, 1, "1"},
         {300, 100, 100, "100"},
     };
@@ -396,8 +398,8 @@ TEST_F(RunTest, PauseAbortsTheRequestsInFlightAndResumeGoesOnWithTheNextEngine)
 {
     server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
     server.setAnswer("/hang", Answer::of(Answer::Kind::Hang));
-    writeEngines({serverEngine(server, "a", "/hang"), serverEngine(server, "b", "/form"),
-                  serverEngine(server, "c", "/form")});
+    writeEngines(
+        {serverEngine(server, "a", "/hang"), serverEngine(server, "b", "/form"), serverEngine(server, "c", "/form")});
     writeSession("S1", "http://my.site.example/");
     open();
     setSpeed(1);
@@ -412,8 +414,7 @@ TEST_F(RunTest, PauseAbortsTheRequestsInFlightAndResumeGoesOnWithTheNextEngine)
     EXPECT_EQ(run().indicator(), Indicator::Yellow);
     EXPECT_FALSE(run().clockRunning());
     ASSERT_TRUE(waitUntil([&] { return !linesContaining("Submission Finished").isEmpty(); }));
-    EXPECT_EQ(linesContaining("Submission Finished"),
-              QList<QByteArray>{finished(1, "Submission Paused \"Aborted\"")});
+    EXPECT_EQ(linesContaining("Submission Finished"), QList<QByteArray>{finished(1, "Submission Paused \"Aborted\"")});
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(run().isIdle());
 
@@ -482,8 +483,10 @@ TEST_F(RunTest, BarMaximaAndTheSubmittingCounterOfTheFirstAndTheNextSession)
     ASSERT_EQ(ws->batch.engineCount(), 4);
     queue({"S1", "S2"});
     QList<qint64> maxima;
-    QObject::connect(&run().progress(), &RunProgress::countersChanged,
-                     [&] { if (maxima.isEmpty() || maxima.last() != run().progress().barMaximum()) maxima << run().progress().barMaximum(); });
+    QObject::connect(&run().progress(), &RunProgress::countersChanged, [&] {
+        if (maxima.isEmpty() || maxima.last() != run().progress().barMaximum())
+            maxima << run().progress().barMaximum();
+    });
     setSpeed(1);
     run().SubStartClick();
     ASSERT_TRUE(runUntilIdle());
@@ -511,13 +514,15 @@ TEST_F(RunTest, StopEndsTheSessionAndLeavesTheRestQueued)
     EXPECT_FALSE(run().startEnabled());
     EXPECT_FALSE(run().pauseEnabled());
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(linesContaining("Submission Finished"),
-              QList<QByteArray>{finished(1, "Submission stopped \"Aborted\"")});
+    EXPECT_EQ(linesContaining("Submission Finished"), QList<QByteArray>{finished(1, "Submission stopped \"Aborted\"")});
     // The log and the report say that two engines were never tried.
-    EXPECT_EQ(log.mid(log.size() - 2), (QList<QByteArray>{"All Submissions Finished", "Submission stopped: 2 engines were not tried"}));
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QList<QByteArray>{"All Submissions Finished", "Submission stopped: 2 engines were not tried"}));
     EXPECT_EQ(ws->runSelection.SubList().entries(), QList<QByteArray>{"S2"});
-    EXPECT_TRUE(fx.read(QStringLiteral("reports/S1.htm"))
-                    .contains("<b>The submission was stopped: 2 engines were not tried. Keep this report for your records.</b>"));
+    EXPECT_TRUE(
+        fx.read(QStringLiteral("reports/S1.htm"))
+            .contains(
+                "<b>The submission was stopped: 2 engines were not tried. Keep this report for your records.</b>"));
     EXPECT_EQ(run().indicator(), Indicator::Red);
     EXPECT_FALSE(run().clockRunning());
     EXPECT_EQ(shown, QStringLiteral("none")); // the run did not end with its queue emptied
@@ -612,8 +617,9 @@ TEST_F(RunTest, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn)
     QObject::connect(&run(), &RunController::runFinished, [&](const QString &path) { announced = path; });
     run().SubStartClick();
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(dialogs.errors(), (QStringList{QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S1.htm"))),
-                                             QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S2.htm")))}));
+    EXPECT_EQ(dialogs.errors(),
+              (QStringList{QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S1.htm"))),
+                           QStringLiteral("Cannot create file %1").arg(fx.path(QStringLiteral("reports/S2.htm")))}));
     EXPECT_TRUE(ws->runSelection.SubList().isEmpty());
     // The run ended, but announces no report of its own.
     EXPECT_EQ(announced, QString());
@@ -707,7 +713,8 @@ TEST_F(RunTest, AgainstAHostileServerEveryRequestEndsExactlyOnce)
     const int n = 40;
     QList<QByteArray> engines;
     for (int i = 0; i < n; ++i)
-        engines << serverEngine(server, "e" + QByteArray::number(i).rightJustified(2, '0'), paths[i % std::size(paths)]);
+        engines << serverEngine(server, "e" + QByteArray::number(i).rightJustified(2, '0'),
+                                paths[i % std::size(paths)]);
     writeEngines(engines);
     writeSession("S1", "http://my.site.example/");
     open();

@@ -62,8 +62,7 @@ TEST(ScrambledList, FirstByteAndKeyChaining)
     const QByteArray plain = "Hello, engines\r\n";
     const QByteArray stored = Scramble::scrambleBytes(plain);
     ASSERT_EQ(stored.size(), plain.size());
-    EXPECT_EQ(static_cast<unsigned char>(stored[0]),
-              static_cast<unsigned char>(plain[0]) ^ (Scramble::StartKey >> 8));
+    EXPECT_EQ(static_cast<unsigned char>(stored[0]), static_cast<unsigned char>(plain[0]) ^ (Scramble::StartKey >> 8));
     EXPECT_EQ(Scramble::unscrambleBytes(stored), plain);
 
     // The stored byte feeds the key: changing one changes the plain byte at that place
@@ -143,7 +142,8 @@ TEST(ScrambledList, FileWithNulReadsUpToItAndSaysSo)
         readTextDocument(fx.path(QStringLiteral("nul.vrx")));
         FAIL() << "no error";
     } catch (const UserError &e) {
-        EXPECT_EQ(e.message(), fx.path(QStringLiteral("nul.vrx")) + QStringLiteral(" is not a text document: it holds a NUL byte"));
+        EXPECT_EQ(e.message(),
+                  fx.path(QStringLiteral("nul.vrx")) + QStringLiteral(" is not a text document: it holds a NUL byte"));
     }
 }
 

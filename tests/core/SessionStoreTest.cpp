@@ -78,17 +78,26 @@ TEST(SessionStore, NameRules)
         QByteArray name;
         Outcome outcome;
     } cases[] = {
-        {"list", Outcome::ReservedName},     {"LIST", Outcome::ReservedName},
-        {"session", Outcome::ReservedName},  {"Session", Outcome::ReservedName},
-        {"", Outcome::NoName},               {"a/b", Outcome::ForbiddenChar},
-        {"..\\x", Outcome::ForbiddenChar},   {QByteArray("a\0b", 3), Outcome::ForbiddenChar},
+        {"list", Outcome::ReservedName},
+        {"LIST", Outcome::ReservedName},
+        {"session", Outcome::ReservedName},
+        {"Session", Outcome::ReservedName},
+        {"", Outcome::NoName},
+        {"a/b", Outcome::ForbiddenChar},
+        {"..\\x", Outcome::ForbiddenChar},
+        {QByteArray("a\0b", 3), Outcome::ForbiddenChar},
         // A line break would not survive the list file; every control byte is refused.
-        {"pasted\nname", Outcome::ForbiddenChar}, {"a\rb", Outcome::ForbiddenChar},
-        {"a\x01", Outcome::ForbiddenChar},  {"a\x7f", Outcome::ForbiddenChar},
+        {"pasted\nname", Outcome::ForbiddenChar},
+        {"a\rb", Outcome::ForbiddenChar},
+        {"a\x01", Outcome::ForbiddenChar},
+        {"a\x7f", Outcome::ForbiddenChar},
         // Only UTF-8 becomes a file name byte for byte.
-        {"Caf\xe9", Outcome::ForbiddenChar}, {"Caf\xc3\xa9", Outcome::Added},
-        {"../../rkd", Outcome::ForbiddenChar}, {"lists", Outcome::Added},
-        {"my site", Outcome::Added},         {"..", Outcome::Added},
+        {"Caf\xe9", Outcome::ForbiddenChar},
+        {"Caf\xc3\xa9", Outcome::Added},
+        {"../../rkd", Outcome::ForbiddenChar},
+        {"lists", Outcome::Added},
+        {"my site", Outcome::Added},
+        {"..", Outcome::Added},
     };
     ProgramDirFixture fx;
     TSessionStore store(fx.dir());
@@ -149,7 +158,8 @@ TEST(SessionStore, HandWrittenAndMissingSessionFilesReadWithoutComplaint)
 {
     ProgramDirFixture fx;
     TSessionStore store(fx.dir());
-    fx.write(QStringLiteral("data/session/S.vrx"), "[S]\r\nkey16=last\r\nCATAGORY=News\r\nurl=http://x.example.com/?q=1\r\n");
+    fx.write(QStringLiteral("data/session/S.vrx"),
+             "[S]\r\nkey16=last\r\nCATAGORY=News\r\nurl=http://x.example.com/?q=1\r\n");
     const TSessionRecord record = store.ReadSession("S");
     EXPECT_EQ(record[SessionField::Key16], "last");
     EXPECT_EQ(record[SessionField::Catagory], "News");

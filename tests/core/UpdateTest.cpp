@@ -80,11 +80,13 @@ TEST_F(Update, AServedArchiveIsInstalledAndScrambled)
     EXPECT_FALSE(fx.exists(QStringLiteral("data/tamblin.vrk")));
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Update Complete"));
-    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"));
+    EXPECT_EQ(dialogs.shown().last().text,
+              QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"));
     EXPECT_EQ(statuses.first(), QStringLiteral("Status: Loading"));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Extracting")));
-    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
-                            [](const QString &s) { return s.startsWith(u"Status: Received ") && s.endsWith(u" bytes"); }));
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString &s) {
+        return s.startsWith(u"Status: Received ") && s.endsWith(u" bytes");
+    }));
 }
 
 namespace {
@@ -94,9 +96,9 @@ namespace {
 QByteArray withHeaderLoop(QByteArray archive)
 {
     QByteArray block("\0\0\x7A\x00\x81\x28\x00", 7); // CRC, type, flags (long, large sizes), size 40
-    block += QByteArray("\xD8\xFF\xFF\xFF", 4);          // packed size, low half
+    block += QByteArray("\xD8\xFF\xFF\xFF", 4); // packed size, low half
     block += QByteArray(21, '\0');
-    block += QByteArray("\xFF\xFF\xFF\xFF", 4);          // packed size, high half
+    block += QByteArray("\xFF\xFF\xFF\xFF", 4); // packed size, high half
     block += QByteArray(4, '\0');
     return archive.insert(7 + 13, block);
 }
@@ -114,23 +116,26 @@ TEST_F(Update, BrokenAndHostileArchivesChangeNothing)
     } cases[] = {
         {"not an archive", "<html>No updates here</html>"},
         {"a parent folder", RarWriter::archive({{"engines.vrk", "x=|"}, {"../escape.txt", "out"}})},
-        {"an absolute path", RarWriter::archive({{"engines.vrk", "x=|"}, {QFile::encodeName(outside) + "/abs.txt", "out"}})},
+        {"an absolute path",
+         RarWriter::archive({{"engines.vrk", "x=|"}, {QFile::encodeName(outside) + "/abs.txt", "out"}})},
         {"a link", RarWriter::archive({{"engines.vrk", "x=|"}, {"link", "/etc/passwd", Entry::Kind::Link}})},
-        {"a parent folder behind backslashes", RarWriter::archive({{"engines.vrk", "x=|"}, {"a\\..\\..\\escape.txt", "out"}})},
+        {"a parent folder behind backslashes",
+         RarWriter::archive({{"engines.vrk", "x=|"}, {"a\\..\\..\\escape.txt", "out"}})},
         {"a parent folder behind a dot", RarWriter::archive({{"engines.vrk", "x=|"}, {"./../escape.txt", "out"}})},
         {"a drive", RarWriter::archive({{"engines.vrk", "x=|"}, {"C:/escape.txt", "out"}})},
         {"a file where data has a folder", RarWriter::archive({{"engines.vrk", "x=|"}, {"session", "not a folder"}})},
         // A stored entry that declares a gigabyte, as a packed bomb would.
         {"an entry beyond its cap", RarWriter::archive({{"engines.vrk", "x=|", Entry::Kind::File, 1u << 30}})},
-        {"entries beyond the archive's cap",
-         RarWriter::archive({{"engines.vrk", "x=|", Entry::Kind::File, 30u << 20},
-                             {"data.vrk", "y=|", Entry::Kind::File, 30u << 20},
-                             {"more.vrk", "z=|", Entry::Kind::File, 30u << 20}})},
+        {"entries beyond the archive's cap", RarWriter::archive({{"engines.vrk", "x=|", Entry::Kind::File, 30u << 20},
+                                                                 {"data.vrk", "y=|", Entry::Kind::File, 30u << 20},
+                                                                 {"more.vrk", "z=|", Entry::Kind::File, 30u << 20}})},
         {"a stored entry whose bytes fail its CRC",
-         RarWriter::archive({{"un.pac", "engines.vrk\r\n"}, {"engines.vrk", "x=|", Entry::Kind::File, {}, 0x12345678}})},
+         RarWriter::archive(
+             {{"un.pac", "engines.vrk\r\n"}, {"engines.vrk", "x=|", Entry::Kind::File, {}, 0x12345678}})},
         {"a header whose sizes lead back to itself", withHeaderLoop(RarWriter::archive({{"engines.vrk", "x=|"}}))},
         {"a list to scramble that holds a NUL",
-         RarWriter::archive({{"engines.vrk", "x=|"}, {"un.pac", QByteArray("data.vrk\r\n\0engines.vrk\r\n", 23)},
+         RarWriter::archive({{"engines.vrk", "x=|"},
+                             {"un.pac", QByteArray("data.vrk\r\n\0engines.vrk\r\n", 23)},
                              {"data.vrk", "y=|"}})},
     };
     for (const auto &c : cases) {
@@ -150,7 +155,8 @@ TEST_F(Update, AFailedOrCancelledDownloadIsNoUpdate)
 {
     server.setAnswer(DatabaseUpdate::Path, Answer::status("HTTP/1.0 404 Not Found"));
     EXPECT_FALSE(run());
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Not Found"))) << statuses.join(u'|').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Not Found")))
+        << statuses.join(u'|').toStdString();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("No Update"));
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("No Update Available at this time... Please try again later."));
@@ -165,8 +171,9 @@ TEST_F(Update, AFailedOrCancelledDownloadIsNoUpdate)
     statuses.clear();
     dialogs.clear();
     EXPECT_FALSE(run());
-    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString &s) { return s.startsWith(u"Status: Failed : "); }))
-        << statuses.join(u'|').toStdString();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString &s) {
+        return s.startsWith(u"Status: Failed : ");
+    })) << statuses.join(u'|').toStdString();
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("No Update"));
     expectUnchanged();
     server.closeHeld();
@@ -190,7 +197,8 @@ TEST_F(Update, EndlessOrSilentDownloadsAreEndedAndLeaveNothing)
     // A body that goes on past what an update may hold.
     const QByteArray megabyte(1024 * 1024, 'x');
     server.setAnswer(DatabaseUpdate::Path,
-                     Answer::status("HTTP/1.0 200 OK", QList<QByteArray>(UpdateArchive::MaxTotalBytes / megabyte.size() + 8, megabyte)));
+                     Answer::status("HTTP/1.0 200 OK",
+                                    QList<QByteArray>(UpdateArchive::MaxTotalBytes / megabyte.size() + 8, megabyte)));
     EXPECT_FALSE(run());
     EXPECT_TRUE(checkedDuringDownload);
     EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 The update is larger than 64 MB")))
@@ -210,7 +218,8 @@ TEST_F(Update, EndlessOrSilentDownloadsAreEndedAndLeaveNothing)
     statuses.clear();
     QTimer::singleShot(20000, &server, [this] { server.closeHeld(); }); // a hang fails the test, not the suite
     EXPECT_FALSE(run());
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Request_Timeout"))) << statuses.last().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Status: Failed : 404 Request_Timeout")))
+        << statuses.last().toStdString();
     expectUnchanged();
     dataUnchanged();
     server.closeHeld();
@@ -244,10 +253,11 @@ TEST(FileInstall, AFileThatCannotTakeItsPlacePutsEverythingBack)
         SCOPED_TRACE(c.what);
         for (const char *name : {"new/engines.vrk", "new/data.vrk", "new/sub.vrk", "new/last"})
             fx.write(QString::fromLatin1(name), name);
-        const QList<FileMove> moves{{fx.path(QStringLiteral("new/engines.vrk")), fx.path(QStringLiteral("data/engines.vrk"))},
-                                    {fx.path(QStringLiteral("new/sub.vrk")), fx.path(QStringLiteral("data/made/sub.vrk"))},
-                                    {fx.path(QStringLiteral("new/data.vrk")), fx.path(QStringLiteral("data/data.vrk"))},
-                                    {fx.path(QStringLiteral("new/last")), fx.path(c.failing)}};
+        const QList<FileMove> moves{
+            {fx.path(QStringLiteral("new/engines.vrk")), fx.path(QStringLiteral("data/engines.vrk"))},
+            {fx.path(QStringLiteral("new/sub.vrk")), fx.path(QStringLiteral("data/made/sub.vrk"))},
+            {fx.path(QStringLiteral("new/data.vrk")), fx.path(QStringLiteral("data/data.vrk"))},
+            {fx.path(QStringLiteral("new/last")), fx.path(c.failing)}};
         EXPECT_THROW(installAllOrNothing(moves, fx.path(QStringLiteral("keep"))), UserError);
         EXPECT_EQ(fx.read(QStringLiteral("data/engines.vrk")), "old engines");
         EXPECT_EQ(fx.read(QStringLiteral("data/data.vrk")), "old data");
@@ -256,8 +266,9 @@ TEST(FileInstall, AFileThatCannotTakeItsPlacePutsEverythingBack)
         EXPECT_TRUE(QDir(fx.path(QStringLiteral("keep"))).isEmpty());
     }
     // With every target free, all take their places.
-    const QList<FileMove> moves{{fx.path(QStringLiteral("new/engines.vrk")), fx.path(QStringLiteral("data/engines.vrk"))},
-                                {fx.path(QStringLiteral("new/sub.vrk")), fx.path(QStringLiteral("data/made/sub.vrk"))}};
+    const QList<FileMove> moves{
+        {fx.path(QStringLiteral("new/engines.vrk")), fx.path(QStringLiteral("data/engines.vrk"))},
+        {fx.path(QStringLiteral("new/sub.vrk")), fx.path(QStringLiteral("data/made/sub.vrk"))}};
     installAllOrNothing(moves, fx.path(QStringLiteral("keep")));
     EXPECT_EQ(fx.read(QStringLiteral("data/engines.vrk")), "new/engines.vrk");
     EXPECT_EQ(fx.read(QStringLiteral("data/made/sub.vrk")), "new/sub.vrk");
@@ -268,9 +279,11 @@ TEST(CliUpdate, ExitsZeroOnlyWhenInstalled)
     ProgramDirFixture fx;
     fx.copyTemplate();
     LocalHttpServer server;
-    server.setAnswer(DatabaseUpdate::Path,
-                     Answer::status("HTTP/1.0 200 OK", {RarWriter::archive({{"data.vrk", "a=|\r\n"}, {"un.pac", "data.vrk\r\n"}})}));
-    fx.write(QStringLiteral("rkd.ini"), "[Update]\r\nHost=http://127.0.0.1:" + QByteArray::number(server.port()) + "\r\n");
+    server.setAnswer(
+        DatabaseUpdate::Path,
+        Answer::status("HTTP/1.0 200 OK", {RarWriter::archive({{"data.vrk", "a=|\r\n"}, {"un.pac", "data.vrk\r\n"}})}));
+    fx.write(QStringLiteral("rkd.ini"),
+             "[Update]\r\nHost=http://127.0.0.1:" + QByteArray::number(server.port()) + "\r\n");
     const auto run = [&](const QStringList &args) {
         const CliResult r = runCli(fx, QStringList{QStringLiteral("update")} + args);
         return std::pair{r.exitCode, r.out};

@@ -17,8 +17,8 @@ QByteArray serverEngine(const LocalHttpServer &server, const QByteArray &name, c
     TEngineRecord record;
     record.Site_Name = name;
     record[EngineField::Site_Url] = server.url("/site/" + name);
-    record[EngineField::cgi_url] = actionPath.isEmpty() || actionPath.startsWith("http") ? actionPath
-                                                                                          : server.url(actionPath);
+    record[EngineField::cgi_url] =
+        actionPath.isEmpty() || actionPath.startsWith("http") ? actionPath : server.url(actionPath);
     record[EngineField::Title_Name] = "title";
     record[EngineField::Url_Name] = "url";
     record[EngineField::Hidden] = hidden;

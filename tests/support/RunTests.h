@@ -8,8 +8,7 @@
 
 // Runs the suite under one application object of type App. The user's configuration (the
 // key of the proxy password) is the suite's own, so no test touches the real one.
-template <class App>
-int runTests(int argc, char **argv)
+template<class App> int runTests(int argc, char **argv)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));

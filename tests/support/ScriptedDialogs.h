@@ -12,7 +12,14 @@
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Warn, Question, Information, Error, OpenFile, SaveFile };
+    enum class Kind {
+        Warn,
+        Question,
+        Information,
+        Error,
+        OpenFile,
+        SaveFile
+    };
     struct Shown
     {
         Kind kind;

@@ -14,8 +14,7 @@ inline void settle(int ms = 50)
 
 // Runs the event loop until `done()` holds, for at most `timeoutMs`; says whether it held.
 // The time-out only keeps a broken test from hanging: the wait ends as soon as it holds.
-template <class Done>
-bool waitUntil(Done done, int timeoutMs = 10000)
+template<class Done> bool waitUntil(Done done, int timeoutMs = 10000)
 {
     QElapsedTimer waited;
     waited.start();

@@ -21,8 +21,7 @@ protected:
 
     Workspace &ws() { return window->workspace(); }
 
-    template<typename T>
-    T *find(const char *name) const
+    template<typename T> T *find(const char *name) const
     {
         T *child = window->findChild<T *>(QString::fromLatin1(name));
         EXPECT_TRUE(child) << name;
@@ -30,8 +29,7 @@ protected:
     }
     // A control of another window (the crawler, the META creator, ...), found within that
     // window since the windows share control names with the notebook's pages.
-    template<typename T>
-    T *findIn(const char *windowName, const char *name) const
+    template<typename T> T *findIn(const char *windowName, const char *name) const
     {
         T *child = find<QWidget>(windowName)->findChild<T *>(QString::fromLatin1(name));
         EXPECT_TRUE(child) << windowName << " " << name;

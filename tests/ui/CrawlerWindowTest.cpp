@@ -46,9 +46,8 @@ void serveFfaWorld(LocalHttpServer &server, const ProgramDirFixture &fx)
 {
     const QByteArray port = QByteArray::number(server.port());
     server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK", {"<html>nothing</html>"}));
-    server.setAnswer("/cgi-bin/query", Answer::status("HTTP/1.0 200 OK",
-                                                      {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port +
-                                                       "/ffa/links.htm\">Free links</A>"}));
+    server.setAnswer("/cgi-bin/query", Answer::status("HTTP/1.0 200 OK", {"<B>1.</B><A HREF=\"http://ffa.localhost:"
+                                                                          + port + "/ffa/links.htm\">Free links</A>"}));
     server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {"<h1>Add your link</h1>" + FfaForm}));
     server.setAnswer("/ffa/add.cgi", Answer::status("HTTP/1.0 200 OK", {"Thank you"}));
     fx.write(QStringLiteral("rkd.ini"), "[Crawler]\r\nSearchService=http://altavista.localhost:" + port + "\r\n");
@@ -66,16 +65,8 @@ protected:
         ASSERT_TRUE(find<TFFA_Crawler>("FFA_Crawler")->isVisible());
     }
     // Controls of the two windows, whose names the main window's pages use too.
-    template<typename T>
-    T *crawlerControl(const char *name) const
-    {
-        return findIn<T>("FFA_Crawler", name);
-    }
-    template<typename T>
-    T *queryControl(const char *name) const
-    {
-        return findIn<T>("CustomQ", name);
-    }
+    template<typename T> T *crawlerControl(const char *name) const { return findIn<T>("FFA_Crawler", name); }
+    template<typename T> T *queryControl(const char *name) const { return findIn<T>("CustomQ", name); }
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     QString panel(const char *name) const { return crawlerControl<QLabel>(name)->text(); }
     void typeLines(const char *memo, const QString &text)
@@ -204,13 +195,15 @@ TEST_F(CrawlerWindow, CrawlsIntoANewDatabaseThatTheMainWindowCanLoad)
     EXPECT_FALSE(crawlerControl<QAbstractButton>("EngContact")->isEnabled());
     ASSERT_TRUE(waitForCrawlEnd());
 
-    EXPECT_EQ(crawlerControl<QLineEdit>("UrlAddr")->text(), QStringLiteral("All Done crawling please try another custom search"));
+    EXPECT_EQ(crawlerControl<QLineEdit>("UrlAddr")->text(),
+              QStringLiteral("All Done crawling please try another custom search"));
     EXPECT_EQ(ws().crawlerDatabase.KeyList().entries(), QList<QByteArray>{"ffa"});
     EXPECT_EQ(panel("LinksSaved"), QStringLiteral("1"));
     EXPECT_EQ(panel("Crawled"), QStringLiteral("1"));
     EXPECT_EQ(panel("EngineQueries"), QStringLiteral("1"));
     EXPECT_EQ(crawlerControl<QTreeWidget>("ListView1")->topLevelItem(0)->text(1), QStringLiteral("ffa"));
-    EXPECT_EQ(crawlerControl<QLabel>("StatusBar2Text")->text(), QStringLiteral("Engine paused.. Waiting to restart when needed."));
+    EXPECT_EQ(crawlerControl<QLabel>("StatusBar2Text")->text(),
+              QStringLiteral("Engine paused.. Waiting to restart when needed."));
     EXPECT_TRUE(crawlerControl<QAbstractButton>("FileSave")->isEnabled());
     click(crawlerControl<QAbstractButton>("FileSave"));
     EXPECT_EQ(crawlerControl<QLabel>("StatusBar1Text")->text(), QStringLiteral("Saved 1 engine to ") + path);
@@ -228,7 +221,6 @@ TEST_F(CrawlerWindow, CrawlsIntoANewDatabaseThatTheMainWindowCanLoad)
 
 // --- orvane-cli ---------------------------------------------------------------------
 
-
 TEST(CliCrawl, CrawlsSavesAndTheDatabaseTakesASubmission)
 {
     ProgramDirFixture fx;
@@ -236,31 +228,33 @@ TEST(CliCrawl, CrawlsSavesAndTheDatabaseTakesASubmission)
     LocalHttpServer server;
     serveFfaWorld(server, fx);
     fx.write(QStringLiteral("profile.txt"), "terms1=free+links\nterms2=b\nbonus1=c\nbonus2=d\n");
-    const CliResult imported = runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
-                                           QStringLiteral("profile.txt")});
+    const CliResult imported = runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"),
+                                           QStringLiteral("default"), QStringLiteral("profile.txt")});
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
 
-    const CliResult crawled = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"),
-                                          QStringLiteral("data/custom/found.cvk")});
+    const CliResult crawled =
+        runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("data/custom/found.cvk")});
     EXPECT_EQ(crawled.exitCode, 0) << crawled.err.toStdString();
     const QList<QByteArray> lines = crawled.out.split('\n');
-    for (const QByteArray &line : {QByteArray("Links Saved: 1"), QByteArray("Crawled: 1"), QByteArray("String Count: 1"),
-                                   QByteArray("Crawling Url: All Done crawling please try another custom search")})
+    for (const QByteArray &line :
+         {QByteArray("Links Saved: 1"), QByteArray("Crawled: 1"), QByteArray("String Count: 1"),
+          QByteArray("Crawling Url: All Done crawling please try another custom search")})
         EXPECT_TRUE(lines.contains(line)) << line.constData() << "\n" << crawled.out.constData();
     ASSERT_EQ(ReadScrambledList(fx.path(QStringLiteral("data/custom/found.cvk"))).size(), 1);
 
     // The crawled database, loaded as a custom database, takes a submission.
     fx.write(QStringLiteral("data/session/session.vrx"), "[List]\r\n0=S1\r\n");
     fx.write(QStringLiteral("data/session/S1.vrx"), "[S1]\r\nurl=http://my.site.example/\r\ntitle=Mine\r\n");
-    const CliResult submitted = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--database"),
-                                            QStringLiteral("data/custom/found.cvk"), QStringLiteral("--no-reports"),
-                                            QStringLiteral("S1")});
+    const CliResult submitted =
+        runCli(fx, {QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("data/custom/found.cvk"),
+                    QStringLiteral("--no-reports"), QStringLiteral("S1")});
     EXPECT_EQ(submitted.exitCode, 0) << submitted.err.toStdString();
     const auto &requests = server.requests();
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().method, "POST");
     EXPECT_EQ(requests.last().path(), "/ffa/add.cgi");
-    EXPECT_TRUE(requests.last().body.contains("url=http%3A%2F%2Fmy.site.example%2F")) << requests.last().body.constData();
+    EXPECT_TRUE(requests.last().body.contains("url=http%3A%2F%2Fmy.site.example%2F"))
+        << requests.last().body.constData();
 }
 
 TEST(CliCrawl, StopsAtThePageLimitAndFailsWithoutAService)
@@ -270,34 +264,40 @@ TEST(CliCrawl, StopsAtThePageLimitAndFailsWithoutAService)
     LocalHttpServer server;
     serveFfaWorld(server, fx);
     const QByteArray port = QByteArray::number(server.port());
-    server.setAnswer("/cgi-bin/query", Answer::status("HTTP/1.0 200 OK",
-                                                      {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port +
-                                                       "/a.htm\">a</A><B>2.</B><A HREF=\"http://ffa.localhost:" + port +
-                                                       "/b.htm\">b</A>"}));
+    server.setAnswer("/cgi-bin/query",
+                     Answer::status("HTTP/1.0 200 OK", {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port
+                                                        + "/a.htm\">a</A><B>2.</B><A HREF=\"http://ffa.localhost:"
+                                                        + port + "/b.htm\">b</A>"}));
     fx.write(QStringLiteral("p.txt"), "terms1=x\nterms2=b\nbonus1=c\nbonus2=d\n");
     ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("two"),
-                          QStringLiteral("p.txt")}).exitCode, 0);
+                          QStringLiteral("p.txt")})
+                  .exitCode,
+              0);
     // The result page and one crawled page.
-    const CliResult limited = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("x.vrx"),
-                                          QStringLiteral("--profile"), QStringLiteral("two"), QStringLiteral("--max-pages"),
-                                          QStringLiteral("2")});
+    const CliResult limited = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"),
+                                          QStringLiteral("x.vrx"), QStringLiteral("--profile"), QStringLiteral("two"),
+                                          QStringLiteral("--max-pages"), QStringLiteral("2")});
     EXPECT_EQ(limited.exitCode, 0) << limited.err.toStdString();
     EXPECT_TRUE(limited.out.contains("\nCrawled: 1\n")) << limited.out.constData();
     EXPECT_TRUE(limited.out.contains("\nLinks to Crawl: 1\n")) << limited.out.constData();
     EXPECT_TRUE(fx.exists(QStringLiteral("x.vrx")));
 
-    const CliResult noService = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("y.vrx"),
-                                            QStringLiteral("--profile"), QStringLiteral("two"), QStringLiteral("--service"),
-                                            QString::fromLatin1(LocalHttpServer::closedPortUrl(""))});
+    const CliResult noService =
+        runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("y.vrx"),
+                    QStringLiteral("--profile"), QStringLiteral("two"), QStringLiteral("--service"),
+                    QString::fromLatin1(LocalHttpServer::closedPortUrl(""))});
     EXPECT_EQ(noService.exitCode, 1);
     EXPECT_TRUE(noService.err.contains("answered none")) << noService.err.constData();
 
-    const CliResult unknown = runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("y.vrx"),
-                                          QStringLiteral("--profile"), QStringLiteral("nosuch")});
+    const CliResult unknown =
+        runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("y.vrx"),
+                    QStringLiteral("--profile"), QStringLiteral("nosuch")});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(runCli(fx, {QStringLiteral("crawl")}).exitCode, 2);
     EXPECT_EQ(runCli(fx, {QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("z.vrx"),
-                          QStringLiteral("--service"), QStringLiteral("ftp://x")}).exitCode, 2);
+                          QStringLiteral("--service"), QStringLiteral("ftp://x")})
+                  .exitCode,
+              2);
 }
 
 TEST(CliCrawl, ResultPagesCountTowardsThePageLimitAndACutOneIsAnAnswer)
@@ -312,13 +312,16 @@ TEST(CliCrawl, ResultPagesCountTowardsThePageLimitAndACutOneIsAnAnswer)
     server.setHandler("/cgi-bin/query", [&](const LocalHttpServer::Request &) {
         ++served;
         return Answer::status("HTTP/1.0 200 OK",
-                              {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port + "/ffa/links.htm\">Free links</A>"
-                               "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=page"
+                              {"<B>1.</B><A HREF=\"http://ffa.localhost:" + port
+                               + "/ffa/links.htm\">Free links</A>"
+                                 "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=page"
                                + QByteArray::number(served) + "+of+an+endless+list\">[Next]</a>"});
     });
     fx.write(QStringLiteral("p.txt"), "terms1=x\nterms2=b\nbonus1=c\nbonus2=d\n");
     ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
-                          QStringLiteral("p.txt")}).exitCode, 0);
+                          QStringLiteral("p.txt")})
+                  .exitCode,
+              0);
     const QStringList crawl{QStringLiteral("crawl"), QStringLiteral("--database"), QStringLiteral("x.vrx")};
     const CliResult limited = runCli(fx, crawl + QStringList{QStringLiteral("--max-pages"), QStringLiteral("5")});
     EXPECT_EQ(limited.exitCode, 0) << limited.err.toStdString();
@@ -371,29 +374,38 @@ TEST(CliProfile, ExportAndImportRoundTrip)
     fx.copyTemplate();
     fx.write(QStringLiteral("p.txt"), "load=50\nterms1=a\nterms1=b\nignore=.exe\n");
     ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("mine"),
-                          QStringLiteral("p.txt")}).exitCode, 0);
-    const CliResult exported = runCli(fx, {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("mine")});
+                          QStringLiteral("p.txt")})
+                  .exitCode,
+              0);
+    const CliResult exported =
+        runCli(fx, {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("mine")});
     EXPECT_EQ(exported.exitCode, 0);
     const QList<QByteArray> lines = exported.out.split('\n');
     EXPECT_EQ(lines.mid(0, 3), (QList<QByteArray>{"load=50", "timeout=30", "string=1"}));
     EXPECT_TRUE(lines.contains("accept=links.shtm")); // a key the file lacked: a new profile's value
     EXPECT_EQ(lines.count("ignore=.exe"), 1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("ignore="); }), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("ignore="); }),
+              1);
     EXPECT_TRUE(exported.out.contains("terms1=a\nterms1=b\n"));
 
     // What was exported imports to the same profile.
     fx.write(QStringLiteral("again.txt"), exported.out);
     ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("copy"),
-                          QStringLiteral("again.txt")}).exitCode, 0);
-    EXPECT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("copy")}).out, exported.out);
+                          QStringLiteral("again.txt")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("copy")}).out,
+              exported.out);
 
     EXPECT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("none")}).exitCode, 1);
     fx.write(QStringLiteral("bad.txt"), "colour=red\n");
-    const CliResult bad = runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("x"),
-                                      QStringLiteral("bad.txt")});
+    const CliResult bad = runCli(
+        fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("x"), QStringLiteral("bad.txt")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("Line 1")) << bad.err.constData();
-    EXPECT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QString(), QStringLiteral("p.txt")}).exitCode, 1);
+    EXPECT_EQ(
+        runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QString(), QStringLiteral("p.txt")}).exitCode,
+        1);
 }
 
 // The window keeps the size it was given, whatever the status texts say, and every button

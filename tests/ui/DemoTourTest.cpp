@@ -134,8 +134,9 @@ void DemoTour::spiderTheSite()
 void DemoTour::runTwoSessionsWithReports()
 {
     chooseDatabase(QString::fromLatin1(DemoProgramDir::CustomDatabase));
-    const int targets = int(DemoWorld::recordLines({DemoWorld::Listing::SearchEngine, DemoWorld::Listing::Classified},
-                                                   world.port()).size());
+    const int targets =
+        int(DemoWorld::recordLines({DemoWorld::Listing::SearchEngine, DemoWorld::Listing::Classified}, world.port())
+                .size());
     EXPECT_EQ(find<QLabel>("Bcount")->text(), QString::number(targets));
     queue({2, 3});
     EXPECT_EQ(rows("SubList"), (QStringList{QStringLiteral("1271"), QStringLiteral("1272")}));
@@ -150,7 +151,8 @@ void DemoTour::runTwoSessionsWithReports()
     for (const DemoWorld::Target &t : DemoWorld::targets()) {
         if (t.listing == DemoWorld::Listing::Update)
             continue;
-        EXPECT_TRUE(report.contains(QString::fromLatin1(t.name) + QStringLiteral(" Status: ") + resultOf(t.reply))) << t.name;
+        EXPECT_TRUE(report.contains(QString::fromLatin1(t.name) + QStringLiteral(" Status: ") + resultOf(t.reply)))
+            << t.name;
         EXPECT_EQ(submissionsTo(t.name), 2) << t.name;
     }
 }
@@ -217,7 +219,8 @@ void DemoTour::injectAMetaBlockIntoADownloadedPage()
 
     const QString block = findIn<QPlainTextEdit>("Meta_Creator", "Memo2")->toPlainText();
     const QString page = findIn<QPlainTextEdit>("Meta_Creator", "SourceBox")->toPlainText();
-    EXPECT_TRUE(block.contains(QStringLiteral("<TITLE>Harbour Bakery - bread baked by the sea</TITLE>"))) << block.toStdString();
+    EXPECT_TRUE(block.contains(QStringLiteral("<TITLE>Harbour Bakery - bread baked by the sea</TITLE>")))
+        << block.toStdString();
     // The page's own head gives way to the block; its body stays.
     EXPECT_TRUE(page.contains(block)) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("<title>Cakes and pastries")));

@@ -42,8 +42,26 @@ protected:
     Workspace &ws() const { return window->workspace(); }
 
     const QByteArray Alpha = engineLine("alpha", {"http://a.example.net/", "http://a.example.net/add", "t", "u"});
-    const QByteArray Beta = engineLine("beta", {"http://b.example.net/", "http://b.example.net/go", "", "url", "",
-                                                "", "", "", "", "", "", "", "", "", "", "", "", "", "", "GET"});
+    const QByteArray Beta = engineLine("beta", {"http://b.example.net/",
+                                                "http://b.example.net/go",
+                                                "",
+                                                "url",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "GET"});
     const QByteArray Charlie = engineLine("charlie", {"http://c.example.net/", "http://c.example.net/add"});
 };
 
@@ -212,9 +230,9 @@ TEST_F(EngineEditorTest, SaveInPlaceWritesTheFileInTheFormItIsReadIn)
         QString file;
         bool scrambled;
     };
-    for (const Case &c : {Case{QStringLiteral("data/custom/mine.cvk"), true},
-                          Case{QStringLiteral("data/custom/plain.vrx"), false},
-                          Case{DataPaths::ClassifiedsDatabase.toString(), true}}) {
+    for (const Case &c :
+         {Case{QStringLiteral("data/custom/mine.cvk"), true}, Case{QStringLiteral("data/custom/plain.vrx"), false},
+          Case{DataPaths::ClassifiedsDatabase.toString(), true}}) {
         const QString path = fx.path(c.file);
         const auto load = [&] {
             if (c.file == DataPaths::ClassifiedsDatabase) {
@@ -280,8 +298,9 @@ TEST_F(EngineEditorTest, SaveAsWritesAScrambledCustomDatabase)
     dialogs.answer(true);
     dialogs.chooseFile(fx.path(QStringLiteral("data/custom/List.vrx")));
     press("BitBtn4");
-    EXPECT_EQ(dialogs.shown().at(0), (ScriptedDialogs::Shown{Kind::Question, QStringLiteral("Save As"),
-                                                             QStringLiteral("Do you want to save this file as a custom database?")}));
+    EXPECT_EQ(dialogs.shown().at(0),
+              (ScriptedDialogs::Shown{Kind::Question, QStringLiteral("Save As"),
+                                      QStringLiteral("Do you want to save this file as a custom database?")}));
     const FileDialogRequest &request = dialogs.lastFileRequest();
     EXPECT_EQ(request.folder, fx.path(QStringLiteral("data/custom")));
     EXPECT_EQ(request.fileName, QStringLiteral("Custom"));

@@ -26,8 +26,8 @@ using Answer = LocalHttpServer::Answer;
 QByteArray typeOneSelect()
 {
     QByteArray html = "<SELECT NAME=\"Section\">";
-    for (const char *name : {"Business", "Computers", "Education", "Entertainment", "Government", "Personal",
-                             "Miscellaneous"})
+    for (const char *name :
+         {"Business", "Computers", "Education", "Entertainment", "Government", "Personal", "Miscellaneous"})
         html += "<OPTION>" + QByteArray(name) + "\r\n";
     return html + "</SELECT>";
 }
@@ -36,8 +36,10 @@ const QByteArray FormPage = "<html><body><h1>Add a link</h1>\r\n"
                             "<form method=\"post\" action=\"add.cgi\">\r\n"
                             "<input type=hidden name=list value=main>\r\n"
                             "<input type=text name=url><input type=text name=title>\r\n"
-                            "<input type=text name=email>" + typeOneSelect() + "\r\n"
-                            "<input type=submit name=go value=Add></form></body></html>\r\n";
+                            "<input type=text name=email>"
+                            + typeOneSelect()
+                            + "\r\n"
+                              "<input type=submit name=go value=Add></form></body></html>\r\n";
 
 class ExtractorTest : public WindowFixture
 {
@@ -66,7 +68,7 @@ protected:
     bool idle() const
     {
         return find<QPushButton>("Startda")->isEnabled() && !find<QPushButton>("Stopda")->isEnabled()
-            && indicator() == QColor(Qt::red);
+               && indicator() == QColor(Qt::red);
     }
 
     LocalHttpServer server;
@@ -81,7 +83,8 @@ const ScriptedDialogs::Shown AddQuestion{
     Kind::Question, QStringLiteral("Add to database"),
     QStringLiteral("The site meets the submission requirements.\nDo you wish to add it  ?")};
 
-const ScriptedDialogs::Shown NotMet = warning("Requirements not met.", "Site did not meet the submission requirements.");
+const ScriptedDialogs::Shown NotMet =
+    warning("Requirements not met.", "Site did not meet the submission requirements.");
 
 } // namespace
 
@@ -124,8 +127,8 @@ TEST_F(ExtractorTest, TheAddressIsCheckedBeforeAnythingChanges)
 TEST_F(ExtractorTest, APageAlreadyInTheDatabaseIsNotFetched)
 {
     get(server.url("/known.htm"));
-    EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{warning("Cannot add to database",
-                                                                     "The site already exists in the database.")});
+    EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{
+                                   warning("Cannot add to database", "The site already exists in the database.")});
     EXPECT_EQ(selected("KeyList"), QList<int>{0});
     EXPECT_EQ(text("Site_Name"), QStringLiteral("127"));
     EXPECT_EQ(text("cgi_url"), QString::fromLatin1(server.url("/cgi-bin/known.cgi")));
@@ -185,12 +188,15 @@ TEST_F(ExtractorTest, TheFetchEndsAtTheFormEndOnlyWithinOneChunk)
         QString email;
     };
     const QList<Case> cases{
-        {{"<form method=post action=/a.cgi><input name=url></FO", "RM><p>between</p>", later}, QStringLiteral("newurl"),
+        {{"<form method=post action=/a.cgi><input name=url></FO", "RM><p>between</p>", later},
+         QStringLiteral("newurl"),
          QStringLiteral("email")},
-        {{"<form method=post action=/a.cgi><input name=url></form>", "<p>between</p>", later}, QStringLiteral("url"),
+        {{"<form method=post action=/a.cgi><input name=url></form>", "<p>between</p>", later},
+         QStringLiteral("url"),
          QString()},
         // The form end before any URL input does not stop it either.
-        {{"<form method=post action=/a.cgi></form><p>", "<input name=url>", later}, QStringLiteral("newurl"),
+        {{"<form method=post action=/a.cgi></form><p>", "<input name=url>", later},
+         QStringLiteral("newurl"),
          QStringLiteral("email")},
     };
     for (const Case &c : cases) {
@@ -229,7 +235,8 @@ TEST_F(ExtractorTest, ThePageDecidesWhetherTheUserIsAsked)
 
     // No category variable: the user is asked; No leaves the fields.
     dialogs.answer(false);
-    server.setAnswer("/nocat", Answer::status("HTTP/1.0 200 OK", {"<form method=post action=/a.cgi><input name=url></form>"}));
+    server.setAnswer("/nocat",
+                     Answer::status("HTTP/1.0 200 OK", {"<form method=post action=/a.cgi><input name=url></form>"}));
     get(server.url("/nocat"));
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{AddQuestion});
     EXPECT_EQ(text("Url_Name"), QStringLiteral("url"));
@@ -240,11 +247,14 @@ TEST_F(ExtractorTest, AbortEndsAFetchThatNeverFinishes)
 {
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
     bool working = false;
-    QObject::connect(&server, &LocalHttpServer::requestArrived, this->window.get(), [&] {
-        working = !find<QPushButton>("Startda")->isEnabled() && find<QPushButton>("Stopda")->isEnabled()
-               && indicator() == QColor(Qt::green);
-        press("Stopda");
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &server, &LocalHttpServer::requestArrived, this->window.get(),
+        [&] {
+            working = !find<QPushButton>("Startda")->isEnabled() && find<QPushButton>("Stopda")->isEnabled()
+                      && indicator() == QColor(Qt::green);
+            press("Stopda");
+        },
+        Qt::QueuedConnection);
     get(server.url("/slow"));
     EXPECT_TRUE(working);
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{NotMet});
@@ -257,25 +267,27 @@ TEST_F(ExtractorTest, APageThatGoesOnIsReadUpToItsCapAndTheUserIsTold)
     // A form without its end, then more than the cap of filler.
     const QByteArray megabyte(1024 * 1024, 'x');
     server.setDefaultAnswer(Answer::status("HTTP/1.0 200 OK", QList<QByteArray>{"<form method=post action=add.cgi>"
-                                                                                 "<input name=url>"}
+                                                                                "<input name=url>"}
                                                                   + QList<QByteArray>(20, megabyte)));
     dialogs.answer(false);
     get(server.url("/endless.htm"));
-    EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{
-                                   warning("Page cut", "The page is larger than 16 MB: only its first 16 MB were read."),
-                                   AddQuestion}));
+    EXPECT_EQ(dialogs.shown(),
+              (QList<ScriptedDialogs::Shown>{
+                  warning("Page cut", "The page is larger than 16 MB: only its first 16 MB were read."), AddQuestion}));
     EXPECT_EQ(text("Url_Name"), QStringLiteral("url"));
     EXPECT_TRUE(idle());
 }
 
 TEST_F(ExtractorTest, AnEngineShownDuringTheFetchDoesNotMixIn)
 {
-    Answer slow = Answer::status("HTTP/1.0 200 OK", {"<p>Add your link</p>", "<form method=post action=add.cgi>",
-                                                      "<input name=newurl>"});
+    Answer slow = Answer::status("HTTP/1.0 200 OK",
+                                 {"<p>Add your link</p>", "<form method=post action=add.cgi>", "<input name=newurl>"});
     slow.chunkDelayMs = 300;
     server.setDefaultAnswer(slow);
     // The user clicks while the page is on its way.
-    QObject::connect(&server, &LocalHttpServer::requestArrived, this->window.get(), [&] { clickRow("KeyList", 0); }, Qt::QueuedConnection);
+    QObject::connect(
+        &server, &LocalHttpServer::requestArrived, this->window.get(), [&] { clickRow("KeyList", 0); },
+        Qt::QueuedConnection);
     dialogs.answer(false);
     get(server.url("/links.htm"));
     EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{AddQuestion});

@@ -38,8 +38,10 @@ TEST_F(Help, EveryButtonShowsItsPage)
         const char *tip;
         const char *page;
     } mainButtons[] = {
-        {"SiteHelp", "Jump to help.", "siteinfo.htm"}, {"SessionHelp", "Jump to help", "session.htm"},
-        {"SubHelp", "Jump to help", "submit.htm"},     {"ResHelp", "Jump to help", "results.htm"},
+        {"SiteHelp", "Jump to help.", "siteinfo.htm"},
+        {"SessionHelp", "Jump to help", "session.htm"},
+        {"SubHelp", "Jump to help", "submit.htm"},
+        {"ResHelp", "Jump to help", "results.htm"},
         {"BaseHelp", "", "manual.htm"},
     };
     for (const auto &b : mainButtons) {
@@ -83,7 +85,8 @@ TEST_F(Help, LinksAreFollowedByKind)
     page->followLink(QUrl(QStringLiteral("../hmplogo.bmp")));
     EXPECT_EQ(shown(), QStringLiteral("hmplogo.bmp"));
     window->ShowHelpPage(QStringLiteral("help.htm"));
-    for (const char *ignored : {"notes.txt", "archive.zip", "http://www.example.com/page.htm", "mailto:me@example.com"}) {
+    for (const char *ignored :
+         {"notes.txt", "archive.zip", "http://www.example.com/page.htm", "mailto:me@example.com"}) {
         page->followLink(QUrl(QString::fromLatin1(ignored)));
         EXPECT_EQ(shown(), QStringLiteral("help.htm")) << ignored;
     }
@@ -92,7 +95,8 @@ TEST_F(Help, LinksAreFollowedByKind)
     page->followLink(QUrl(QStringLiteral("nothere.htm")));
     EXPECT_EQ(shown(), QStringLiteral("help.htm"));
     ASSERT_EQ(dialogs.errors().size(), 1);
-    EXPECT_TRUE(dialogs.errors()[0].startsWith(QStringLiteral("Can't locate file: "))) << dialogs.errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.errors()[0].startsWith(QStringLiteral("Can't locate file: ")))
+        << dialogs.errors()[0].toStdString();
     EXPECT_TRUE(dialogs.errors()[0].endsWith(QStringLiteral("help/nothere.htm")));
 }
 

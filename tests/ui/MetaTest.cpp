@@ -183,8 +183,12 @@ TEST_F(MetaCommands, NamesThatCannotBeStoredAreRefused)
         QByteArray name;
         const char *title;
     } cases[] = {
-        {"List", "Invalid Tag Name"},      {"list", "Invalid Tag Name"},     {"Session", "Invalid Tag Name"},
-        {"", "No Tag Name"},               {"../x", "Char not allowd"},      {"a\\b", "Char not allowd"},
+        {"List", "Invalid Tag Name"},
+        {"list", "Invalid Tag Name"},
+        {"Session", "Invalid Tag Name"},
+        {"", "No Tag Name"},
+        {"../x", "Char not allowd"},
+        {"a\\b", "Char not allowd"},
         {QByteArray("a\0b", 3), "Char not allowd"},
     };
     for (const auto &c : cases) {
@@ -240,7 +244,8 @@ TEST_F(MetaCommands, ImportTakesTheSessionNamedByTheFile)
     for (int k = 1; k <= 3; ++k)
         keys += "key" + QByteArray::number(k) + "=k" + QByteArray::number(k) + "\r\n";
     fx.write(QStringLiteral("data/session/shop.vrx"),
-             "[shop]\r\nurl=http://shop.example/\r\ntitle=Shop\r\nemail=me@shop.example\r\nname=Jo\r\ncompany=Co\r\n" + keys);
+             "[shop]\r\nurl=http://shop.example/\r\ntitle=Shop\r\nemail=me@shop.example\r\nname=Jo\r\ncompany=Co\r\n"
+                 + keys);
     fx.write(QStringLiteral("data/session/my.shop.vrx"), "[my]\r\ntitle=Mine\r\n[my.shop]\r\ntitle=Other\r\n");
     dialogs.chooseFile(fx.path(QStringLiteral("data/session/shop.vrx")));
     creator.ImportSession();
@@ -277,7 +282,8 @@ TEST_F(MetaCommands, ADownloadThatFailsSaysWhatFailed)
     loop.exec();
     EXPECT_EQ(creator.status(), QStringLiteral("Failed"));
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot fetch ") + QString::fromLatin1(set[MetaField::Url])))
+    EXPECT_TRUE(
+        dialogs.shown()[0].text.startsWith(QStringLiteral("Cannot fetch ") + QString::fromLatin1(set[MetaField::Url])))
         << dialogs.shown()[0].text.toStdString();
     EXPECT_FALSE(dialogs.shown()[0].text.contains(QStringLiteral("<head>")));
 }
@@ -320,13 +326,15 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
     loop.exec();
     EXPECT_FALSE(creator.isDownloading());
     EXPECT_EQ(creator.document(), QList<QByteArray>{"<html><head><title>x</title>"});
-    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("You must have a missing or incorrect <head> or </head> Tag."));
+    EXPECT_EQ(dialogs.shown().last().text,
+              QStringLiteral("You must have a missing or incorrect <head> or </head> Tag."));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Connected")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Downloading: 28 bytes"))) << statuses.join(u'|').toStdString();
     server.closeHeld();
 
     // A whole download is injected.
-    server.setAnswer("/whole.htm", Answer::status("HTTP/1.0 200 OK", {"<html><head></head>\r\n<body>b</body></html>\r\n"}));
+    server.setAnswer("/whole.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<html><head></head>\r\n<body>b</body></html>\r\n"}));
     set[MetaField::Url] = server.url("/whole.htm");
     creator.setSet(set);
     QObject::disconnect(&creator, &MetaCreator::statusChanged, &loop, nullptr);
@@ -337,8 +345,9 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
     creator.BuildMetaBlock();
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(creator.document(), (QList<QByteArray>{"<HTML>", "<HEAD>", "<TITLE>Shop</TITLE>", "</HEAD>",
-                                                     "<!--made by hand-->", "<!--second-->", "", "<body>b</body></html>"}));
+    EXPECT_EQ(creator.document(),
+              (QList<QByteArray>{"<HTML>", "<HEAD>", "<TITLE>Shop</TITLE>", "</HEAD>", "<!--made by hand-->",
+                                 "<!--second-->", "", "<body>b</body></html>"}));
 }
 
 // --- The window -----------------------------------------------------------------------------
@@ -346,11 +355,7 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
 class MetaWindow : public WindowFixture
 {
 protected:
-    template<typename T>
-    T *control(const char *name) const
-    {
-        return findIn<T>("Meta_Creator", name);
-    }
+    template<typename T> T *control(const char *name) const { return findIn<T>("Meta_Creator", name); }
     void click(const char *name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
     void typeInto(const char *name, const QString &text) { WindowFixture::typeInto(control<QLineEdit>(name), text); }
 };
@@ -359,7 +364,8 @@ TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)
 {
     fx.copyTemplate();
     fx.write(QStringLiteral("data/meta/meta.vrx"), "[List]\r\n0=old\r\n");
-    fx.write(QStringLiteral("data/html/page.htm"), "<html>\r\n<head><title>Old</title></head>\r\n<body>Hi</body>\r\n</html>\r\n");
+    fx.write(QStringLiteral("data/html/page.htm"),
+             "<html>\r\n<head><title>Old</title></head>\r\n<body>Hi</body>\r\n</html>\r\n");
     open();
     press("Meta");
     auto *meta = find<TMeta_Creator>("Meta_Creator");
@@ -428,18 +434,20 @@ TEST(CliMeta, PrintsBlocksAndInjectedDocuments)
         return std::pair{r.exitCode, r.out};
     };
     EXPECT_EQ(run({QStringLiteral("shop")}), (std::pair{0, QByteArray("<HEAD>\n<TITLE>Shop</TITLE>\n</HEAD>\n")}));
-    EXPECT_EQ(run({QStringLiteral("shop"), QStringLiteral("--flags"), QStringLiteral("language"), QStringLiteral("--inject"),
-                   QStringLiteral("page.htm")}),
-              (std::pair{0, QByteArray("<HTML LANG=fr>\n<HEAD>\n<TITLE>Shop</TITLE>\n</HEAD>\n<body>x</body></html>\n")}));
+    EXPECT_EQ(
+        run({QStringLiteral("shop"), QStringLiteral("--flags"), QStringLiteral("language"), QStringLiteral("--inject"),
+             QStringLiteral("page.htm")}),
+        (std::pair{0, QByteArray("<HTML LANG=fr>\n<HEAD>\n<TITLE>Shop</TITLE>\n</HEAD>\n<body>x</body></html>\n")}));
     EXPECT_EQ(run({QStringLiteral("none")}).first, 1);
     EXPECT_EQ(run({QStringLiteral("shop"), QStringLiteral("--flags"), QStringLiteral("colour")}).first, 2);
     fx.write(QStringLiteral("headless.htm"), "<body>x</body>\r\n");
     EXPECT_EQ(run({QStringLiteral("shop"), QStringLiteral("--inject"), QStringLiteral("headless.htm")}).first, 1);
     // A file with a NUL byte is no text document, and is not cut at it.
     fx.write(QStringLiteral("binary.htm"), QByteArray("<html><head></head>\0<body>x</body></html>\r\n", 42));
-    const CliResult binary = runCli(fx, {QStringLiteral("meta"), QStringLiteral("shop"), QStringLiteral("--inject"),
-                                         QStringLiteral("binary.htm")});
+    const CliResult binary = runCli(
+        fx, {QStringLiteral("meta"), QStringLiteral("shop"), QStringLiteral("--inject"), QStringLiteral("binary.htm")});
     EXPECT_EQ(binary.exitCode, 1);
     EXPECT_TRUE(binary.out.isEmpty());
-    EXPECT_TRUE(binary.err.contains("binary.htm is not a text document: it holds a NUL byte")) << binary.err.constData();
+    EXPECT_TRUE(binary.err.contains("binary.htm is not a text document: it holds a NUL byte"))
+        << binary.err.constData();
 }

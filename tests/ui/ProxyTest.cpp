@@ -84,7 +84,8 @@ TEST_F(ProxyWindow, ApplyStoresThePanelAndTheNextStartUsesIt)
 
 TEST_F(ProxyWindow, APlainPasswordIsReadAndProtectedAtTheNextApply)
 {
-    fx.write(QStringLiteral("rkd.ini"), "[Other]\r\nkept=1\r\n[Proxy]\r\nKeyProxy=2\r\nProxyHost=p\r\nProxyPassword=plain\r\n");
+    fx.write(QStringLiteral("rkd.ini"),
+             "[Other]\r\nkept=1\r\n[Proxy]\r\nKeyProxy=2\r\nProxyHost=p\r\nProxyPassword=plain\r\n");
     open();
     window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
     press("ProxySet");
@@ -113,10 +114,12 @@ TEST_F(ProxyWindow, AKeyOthersMayReadIsRefusedWithTheWayToMendIt)
     press("ProxyApply"); // the key is made, for the user alone
     const QString key = ProxyPassword::keyPath();
     ASSERT_TRUE(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
-    const QString refusal = QStringLiteral("Permissions 0666 for '%1' are too open: the key of the proxy password must "
-                                           "be readable by you alone, and is not used. Run chmod 600 '%1' and try again.")
-                                .arg(key);
+                                               | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                               | QFileDevice::WriteOther));
+    const QString refusal =
+        QStringLiteral("Permissions 0666 for '%1' are too open: the key of the proxy password must "
+                       "be readable by you alone, and is not used. Run chmod 600 '%1' and try again.")
+            .arg(key);
     // At start-up the password is not opened with it, and the user is told how to mend it.
     dialogs.clear();
     open();

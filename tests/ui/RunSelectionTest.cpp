@@ -15,11 +15,11 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-const QString DuplicateText = QStringLiteral(
-    "Session name already exists.\n Do you wish to add the same url  ?\n\" Tip  Duplicate submissions\n will often get rejected.\"");
-const QString SpamText = QStringLiteral(
-    "Warning!!.\n Submitting large batches can be concidered spaming\n\"Tip: Try spacing out your submission in smaller "
-    "batches.\"\n Do you wish to continue adding sessions  ?");
+const QString DuplicateText = QStringLiteral("Session name already exists.\n Do you wish to add the same url  ?\n\" "
+                                             "Tip  Duplicate submissions\n will often get rejected.\"");
+const QString SpamText = QStringLiteral("Warning!!.\n Submitting large batches can be concidered spaming\n\"Tip: Try "
+                                        "spacing out your submission in smaller "
+                                        "batches.\"\n Do you wish to continue adding sessions  ?");
 const ScriptedDialogs::Shown NoItemToRemove{Kind::Warn, QStringLiteral("No Item"),
                                             QStringLiteral("You have not selected an item to Remove")};
 
@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         fx.copyTemplate();
-        fx.writeScrambled(QStringLiteral("data/data.vrk"), {engineLine("alpha"), engineLine("Beta"), engineLine("gamma")});
+        fx.writeScrambled(QStringLiteral("data/data.vrk"),
+                          {engineLine("alpha"), engineLine("Beta"), engineLine("gamma")});
         fx.writeScrambled(QStringLiteral("data/engines.vrk"), {engineLine("beta"), engineLine("delta")});
     }
 
@@ -96,10 +97,12 @@ TEST_F(RunSelectionTest, PageStartsWithReportsOnAndBatchHiddenAndChecked)
 TEST_F(RunSelectionTest, TheBatchListShowsWholeAddressesInColumnsTheUserSizes)
 {
     const QByteArray longPage = "links." + QByteArray(120, 'x') + ".example.org/add.htm";
-    fx.write(QStringLiteral("data/batch.vrx"), "[count]\r\ncount=1\r\n[batchlist]\r\n" + longPage + "\r\n[batchsites]\r\n");
+    fx.write(QStringLiteral("data/batch.vrx"),
+             "[count]\r\ncount=1\r\n[batchlist]\r\n" + longPage + "\r\n[batchsites]\r\n");
     open();
     auto *batch = find<QListView>("ListBox3");
-    EXPECT_EQ(batch->model()->index(0, 0).data(Qt::ToolTipRole).toString(), plainToolTip(QString::fromLatin1(longPage)));
+    EXPECT_EQ(batch->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+              plainToolTip(QString::fromLatin1(longPage)));
     auto *columns = find<QSplitter>("EngineColumns");
     EXPECT_TRUE(columns->isAncestorOf(batch));
     EXPECT_TRUE(columns->isAncestorOf(find<QListView>("EngineList")));
@@ -110,8 +113,9 @@ TEST_F(RunSelectionTest, QueueingKeepsListOrderAndAsksAboutDuplicates)
     writeSessions(8);
     open();
     press("SpeedButton3");
-    EXPECT_EQ(dialogs.shown().last(), (ScriptedDialogs::Shown{Kind::Warn, QStringLiteral("No Item"),
-                                                               QStringLiteral("You have not selected an item to Transfer")}));
+    EXPECT_EQ(dialogs.shown().last(),
+              (ScriptedDialogs::Shown{Kind::Warn, QStringLiteral("No Item"),
+                                      QStringLiteral("You have not selected an item to Transfer")}));
 
     // Selected from the bottom up, queued in list order; the selection stays.
     queue({6, 5, 4, 3});
@@ -122,7 +126,8 @@ TEST_F(RunSelectionTest, QueueingKeepsListOrderAndAsksAboutDuplicates)
     // The entry clicked last is asked about; No adds nothing.
     dialogs.answer(false);
     queue({1, 4});
-    EXPECT_EQ(questions(), (QList<ScriptedDialogs::Shown>{{Kind::Question, QStringLiteral("Duplicate Session Name"), DuplicateText}}));
+    EXPECT_EQ(questions(), (QList<ScriptedDialogs::Shown>{
+                               {Kind::Question, QStringLiteral("Duplicate Session Name"), DuplicateText}}));
     EXPECT_EQ(rows("SubList"), sessions(3, 6));
 
     dialogs.answer(true);
@@ -160,7 +165,8 @@ TEST_F(RunSelectionTest, MoreThanFiftyQueuedOrSelectedAsksAboutSpam)
 
     dialogs.answer(false); // 51 queued: asked
     queue({51});
-    EXPECT_EQ(questions(), (QList<ScriptedDialogs::Shown>{{Kind::Question, QStringLiteral("Spam Warning!"), SpamText}}));
+    EXPECT_EQ(questions(),
+              (QList<ScriptedDialogs::Shown>{{Kind::Question, QStringLiteral("Spam Warning!"), SpamText}}));
     EXPECT_EQ(rows("SubList").size(), 51);
     dialogs.answer(true);
     queue({51});
@@ -236,7 +242,8 @@ TEST_F(RunSelectionTest, AnExcludeFileThatCannotBeWrittenIsReportedAndTheListsKe
     QDir().mkpath(fx.path(QStringLiteral("data/exclude.tmp")));
     selectRows("EngineList", {0});
     press("SpeedButton1");
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Cannot create file ") + fx.path(QStringLiteral("data/exclude.tmp"))});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("Cannot create file ") + fx.path(QStringLiteral("data/exclude.tmp"))});
     EXPECT_EQ(rows("ExcludeList"), names({"alpha"}));
     EXPECT_EQ(rows("EngineList"), (names({"Beta", "gamma"})));
 }

@@ -31,8 +31,8 @@ protected:
     {
         tabs()->setCurrentIndex(0);
         type("Session_Name", name);
-        for (const char *field : {"name", "LastN", "email", "Company", "Address1", "Address2", "City", "State",
-                                  "Phone", "Country", "Zip", "Fax"})
+        for (const char *field : {"name", "LastN", "email", "Company", "Address1", "Address2", "City", "State", "Phone",
+                                  "Country", "Zip", "Fax"})
             type(field, tag + u'-' + QString::fromLatin1(field));
         tabs()->setCurrentIndex(1);
         type("urllist", QStringLiteral("http://www.example.com/") + tag + QStringLiteral("?a=1&b=2"));
@@ -40,7 +40,8 @@ protected:
         type("Description", tag + QStringLiteral("-description"));
         typeInto(find<QComboBox>("catagory")->lineEdit(), tag + QStringLiteral("-category"));
         for (int n = 1; n <= 16; ++n)
-            type(QByteArray("Key" + QByteArray::number(n)).constData(), tag + QStringLiteral("-key") + QString::number(n));
+            type(QByteArray("Key" + QByteArray::number(n)).constData(),
+                 tag + QStringLiteral("-key") + QString::number(n));
     }
     void save(const QString &name, const QString &tag)
     {
@@ -64,18 +65,20 @@ TEST_F(SiteInfoTest, LayoutLimitsAndHints)
     QStringList captions;
     for (int i = 0; i < tabs()->count(); ++i)
         captions << tabs()->tabText(i);
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Step1/1   Contact Info"), QStringLiteral("Step1/2  Site Description"),
-                                     QStringLiteral("(Option) Deep Promote Spider")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Step1/1   Contact Info"), QStringLiteral("Step1/2  Site Description"),
+                           QStringLiteral("(Option) Deep Promote Spider")}));
     const struct
     {
         const char *field;
         int limit;
-    } limits[] = {{"name", 60}, {"email", 60}, {"Fax", 60}, {"urllist", 100}, {"title", 60},
-                  {"Description", 150}, {"Key1", 150}, {"Key16", 150}};
+    } limits[] = {{"name", 60},  {"email", 60},        {"Fax", 60},   {"urllist", 100},
+                  {"title", 60}, {"Description", 150}, {"Key1", 150}, {"Key16", 150}};
     for (const auto &l : limits)
         EXPECT_EQ(find<QLineEdit>(l.field)->maxLength(), l.limit) << l.field;
     EXPECT_EQ(find<QAbstractButton>("SiteAdd")->toolTip(), QStringLiteral("Add/Modifiy Session database"));
-    EXPECT_EQ(find<QLineEdit>("email")->toolTip(), QStringLiteral("Use a valid email address or some submissions will fail."));
+    EXPECT_EQ(find<QLineEdit>("email")->toolTip(),
+              QStringLiteral("Use a valid email address or some submissions will fail."));
 
     auto *category = find<QComboBox>("catagory");
     EXPECT_EQ(category->count(), 31);
@@ -92,7 +95,7 @@ TEST_F(SiteInfoTest, LayoutLimitsAndHints)
         order << w->objectName();
     }
     EXPECT_EQ(order.join(u' '), QStringLiteral("Session_Name name LastN email Company Address1 Address2 City State "
-                                                "Phone Country Zip Fax"));
+                                               "Phone Country Zip Fax"));
 }
 
 TEST_F(SiteInfoTest, RefusedNamesShowTheirMessageAndWriteNothing)
@@ -103,9 +106,12 @@ TEST_F(SiteInfoTest, RefusedNamesShowTheirMessageAndWriteNothing)
         QString title;
         QString text;
     } cases[] = {
-        {QStringLiteral("session"), QStringLiteral("Invalid Session Name"), QStringLiteral("Sorry that name is being used by this program")},
-        {QStringLiteral("LIST"), QStringLiteral("Invalid Session Name"), QStringLiteral("Sorry that name is being used by this program")},
-        {QStringLiteral("Session"), QStringLiteral("Invalid Session Name"), QStringLiteral("Sorry that name is being used by this program")},
+        {QStringLiteral("session"), QStringLiteral("Invalid Session Name"),
+         QStringLiteral("Sorry that name is being used by this program")},
+        {QStringLiteral("LIST"), QStringLiteral("Invalid Session Name"),
+         QStringLiteral("Sorry that name is being used by this program")},
+        {QStringLiteral("Session"), QStringLiteral("Invalid Session Name"),
+         QStringLiteral("Sorry that name is being used by this program")},
         {QString(), QStringLiteral("No Session Name"), QStringLiteral("You have no Session_Name to save.")},
         {QStringLiteral("a/b"), QStringLiteral("Char not allowd"), QStringLiteral("Sorry you can not use that char!")},
         {QStringLiteral("a\\b"), QStringLiteral("Char not allowd"), QStringLiteral("Sorry you can not use that char!")},
@@ -114,7 +120,8 @@ TEST_F(SiteInfoTest, RefusedNamesShowTheirMessageAndWriteNothing)
         fillForm(c.name, QStringLiteral("x"));
         dialogs.clear();
         press("SiteAdd");
-        EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{{Kind::Warn, c.title, c.text}})) << c.name.toStdString();
+        EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{{Kind::Warn, c.title, c.text}}))
+            << c.name.toStdString();
     }
     EXPECT_TRUE(sessionFiles().isEmpty());
     EXPECT_TRUE(rows("SesList").isEmpty());
@@ -153,8 +160,8 @@ TEST_F(SiteInfoTest, ASlashInTheNameWarnsOnEveryKeystrokeUntilItIsGone)
     QTest::keyClick(name, Qt::Key_Backspace); // the slash goes
     QTest::keyClicks(name, QStringLiteral("c"));
     EXPECT_EQ(dialogs.shown().size(), 5);
-    EXPECT_EQ(dialogs.shown().first(),
-              (ScriptedDialogs::Shown{Kind::Warn, QStringLiteral("Char not allowd"), QStringLiteral("Sorry you can not use that char!")}));
+    EXPECT_EQ(dialogs.shown().first(), (ScriptedDialogs::Shown{Kind::Warn, QStringLiteral("Char not allowd"),
+                                                               QStringLiteral("Sorry you can not use that char!")}));
     EXPECT_EQ(name->text(), QStringLiteral("abc"));
 }
 
@@ -267,8 +274,9 @@ TEST_F(SiteInfoTest, ClearKeepsTheNameAndSelectionAndPageModeKeepsContactAndCate
 TEST_F(SiteInfoTest, DeletingSelectsTheEntryThatTakesItsPlace)
 {
     press("SiteDel");
-    EXPECT_EQ(dialogs.shown().last(), (ScriptedDialogs::Shown{Kind::Warn, QStringLiteral("No Item"),
-                                                               QStringLiteral("You have not selected an item to Delete")}));
+    EXPECT_EQ(dialogs.shown().last(),
+              (ScriptedDialogs::Shown{Kind::Warn, QStringLiteral("No Item"),
+                                      QStringLiteral("You have not selected an item to Delete")}));
     for (const char *name : {"A", "B", "C"})
         save(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
     dialogs.clear();
@@ -317,8 +325,9 @@ TEST_F(SiteInfoTest, DeleteFollowsTheListShowingNoSelection)
     ASSERT_TRUE(selected("SesList").isEmpty());
     dialogs.clear();
     press("SiteDel");
-    EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{{Kind::Warn, QStringLiteral("No Item"),
-                                                                QStringLiteral("You have not selected an item to Delete")}}));
+    EXPECT_EQ(dialogs.shown(),
+              (QList<ScriptedDialogs::Shown>{
+                  {Kind::Warn, QStringLiteral("No Item"), QStringLiteral("You have not selected an item to Delete")}}));
     EXPECT_EQ(rows("SesList"), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
@@ -332,7 +341,8 @@ TEST_F(SiteInfoTest, RefusedWritesAreShownAndChangeNothing)
     // so saving again later adds it once.
     QDir().mkpath(fx.path(QStringLiteral("data/session/C.vrx")));
     save(QStringLiteral("C"), QStringLiteral("c"));
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Unable to write to ") + fx.path(QStringLiteral("data/session/C.vrx"))});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("Unable to write to ") + fx.path(QStringLiteral("data/session/C.vrx"))});
     EXPECT_EQ(rows("SesList"), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(rows("SesList2"), rows("SesList"));
     EXPECT_EQ(fx.read(ListFile), listBefore);

@@ -39,9 +39,9 @@ QStringList colours(const QString &text)
         QString line(block.length() - 1, u'.');
         for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
             const QColor colour = range.format.foreground().color();
-            const QChar mark = colour == SourceHighlighter::formColour() ? u'f'
-                             : colour == SourceHighlighter::wordColour() ? u'b'
-                                                                         : u'?';
+            const QChar mark = colour == SourceHighlighter::formColour()   ? u'f'
+                               : colour == SourceHighlighter::wordColour() ? u'b'
+                                                                           : u'?';
             for (int i = range.start; i < range.start + range.length && i < line.size(); ++i)
                 line[i] = mark;
         }
@@ -73,10 +73,12 @@ TEST(SourceHighlighter, ColoursFormMarkupInOneCaseOnly)
         {QStringLiteral("</SELECT><Select>"), {repeat('f', 9) + repeat('.', 8)}},
         {QStringLiteral("<OPTION>a<option value=1>b<Option>"),
          {repeat('b', 8) + u'.' + repeat('b', 16) + u'.' + repeat('.', 8)}},
-        {QStringLiteral("<TEXTAREA>x</TEXTAREA><textarea rows=2>"), {repeat('f', 10) + u'.' + repeat('f', 11) + repeat('.', 17)}},
+        {QStringLiteral("<TEXTAREA>x</TEXTAREA><textarea rows=2>"),
+         {repeat('f', 10) + u'.' + repeat('f', 11) + repeat('.', 17)}},
         {QStringLiteral("<textarea>line one"), {repeat('f', 18)}},
         {QStringLiteral("<a href=x>name=action=</a>"), {QStringLiteral("..........bbbbbbbbbbbb....")}},
-        {QStringLiteral("<input\ntype=hidden> after\n<p>"), {repeat('f', 6), repeat('f', 12) + repeat('.', 6), QStringLiteral("...")}},
+        {QStringLiteral("<input\ntype=hidden> after\n<p>"),
+         {repeat('f', 6), repeat('f', 12) + repeat('.', 6), QStringLiteral("...")}},
         {QStringLiteral("<textarea>one\ntwo</textarea>z\nend"),
          {repeat('f', 13), repeat('f', 14) + u'.', QStringLiteral("...")}},
     };
@@ -118,7 +120,8 @@ protected:
 
 TEST_F(SourceViewerTest, ShowsTheFetchedSourceWithItsProgress)
 {
-    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 Fine", {"<html>\r\n<form>\r\n", "</form>\n"}));
+    server.setAnswer("/form.htm",
+                     LocalHttpServer::Answer::status("HTTP/1.0 200 Fine", {"<html>\r\n<form>\r\n", "</form>\n"}));
     QSignalSpy statuses(&ws().pageSource, &PageSource::statusChanged);
     fetch();
     EXPECT_TRUE(source->isVisible());
@@ -126,7 +129,8 @@ TEST_F(SourceViewerTest, ShowsTheFetchedSourceWithItsProgress)
     EXPECT_EQ(source->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("served"));
     EXPECT_EQ(shownSource(), QStringLiteral("<html>\n<form>\n</form>\n"));
     // The form tag of the second line is coloured.
-    const QList<QTextLayout::FormatRange> formats = source->sourceBox()->document()->findBlockByNumber(1).layout()->formats();
+    const QList<QTextLayout::FormatRange> formats =
+        source->sourceBox()->document()->findBlockByNumber(1).layout()->formats();
     ASSERT_EQ(formats.size(), 1);
     EXPECT_EQ(formats[0].format.foreground().color(), SourceHighlighter::formColour());
     QStringList seen;
@@ -181,13 +185,15 @@ TEST_F(SourceViewerTest, APageThatGoesOnIsCutAtItsCap)
     ws().pageSource.Source("served", server.url("/form.htm"));
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(finished.at(0).at(0).toByteArray().size(), 16 * 1024 * 1024);
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("The page is larger than 16 MB: only its first 16 MB were read.")});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("The page is larger than 16 MB: only its first 16 MB were read.")});
 }
 
 TEST_F(SourceViewerTest, ALargePageIsShownSliceBySliceInLinesOfBoundedLength)
 {
     constexpr qsizetype Size = 5 * TSource::SliceChars;
-    server.setAnswer("/form.htm", LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form>\r\n" + QByteArray(Size, 'a')}));
+    server.setAnswer("/form.htm",
+                     LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<form>\r\n" + QByteArray(Size, 'a')}));
     fetch();
     // The window goes on answering while the box fills.
     EXPECT_TRUE(source->isFilling());
@@ -225,8 +231,9 @@ TEST_F(SourceViewerTest, TheMenuCopiesTheSelectionIntoTheEditor)
             }
         }
     }
-    EXPECT_EQ(submenus, (QStringList{QStringLiteral("Copy to Keyword Variables"), QStringLiteral("Copy to Contact Variables"),
-                                     QStringLiteral("Copy to Description Variables")}));
+    EXPECT_EQ(submenus,
+              (QStringList{QStringLiteral("Copy to Keyword Variables"), QStringLiteral("Copy to Contact Variables"),
+                           QStringLiteral("Copy to Description Variables")}));
     ASSERT_TRUE(copyToEmail);
     copyToEmail->trigger();
     EXPECT_EQ(text("Email_Name"), QStringLiteral("contact_email"));

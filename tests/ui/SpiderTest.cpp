@@ -76,7 +76,8 @@ TEST(SpiderRules, LinksAreMadeAbsoluteAndCut)
         {"telnet:h.example/dir", "http://h.example/dir/", "telnet:h.example/dir"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Spider::absoluteLink(c.link, c.page), c.absolute) << c.link.constData() << " on " << c.page.constData();
+        EXPECT_EQ(Spider::absoluteLink(c.link, c.page), c.absolute)
+            << c.link.constData() << " on " << c.page.constData();
 }
 
 TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
@@ -102,8 +103,9 @@ TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Spider::acceptedLink(c.link, root), c.accepted) << c.link.constData();
-    for (const char *word : {"javascript:x", "a#b", "a>b", "a<b", "mailto:x", "a@b", "a=b", "a.cgi", "a.PL", "a.gif",
-                             "a.jpg", "a.exe", "a.tar", "a.zip", "a.rar", "a?b", "ftp:x", "a;b", "a.vrx", "a.qmf"})
+    for (const char *word :
+         {"javascript:x", "a#b",   "a>b",   "a<b",   "mailto:x", "a@b", "a=b",   "a.cgi", "a.PL",  "a.gif",
+          "a.jpg",        "a.exe", "a.tar", "a.zip", "a.rar",    "a?b", "ftp:x", "a;b",   "a.vrx", "a.qmf"})
         EXPECT_FALSE(Spider::acceptedLink(inside + word, root)) << word;
 }
 
@@ -145,7 +147,10 @@ protected:
 
     // Types the start address, presses "Get" (or Enter in the address box) and waits for
     // the walk to end.
-    enum class Start { ByButton, ByEnter };
+    enum class Start {
+        ByButton,
+        ByEnter
+    };
     void walk(const QByteArray &address, Start start = Start::ByButton)
     {
         QSignalSpy running(&ws().spider, &Spider::runningChanged);
@@ -169,11 +174,12 @@ protected:
 // Sent in two chunks that part right after the description's "content=".
 const QByteArray Home = "<html><head><title>Home Page</title>\r\n"
                         "<meta name=\"description\" content=";
-const QByteArray HomeRest = "\"The home page\">\r\n"
-                        "<META NAME=\"KEYWORDS\" CONTENT=\"one, two, three\"></head>\r\n"
-                        "<body><a href=\"a.htm\">A</a> <a href=\"/site/b.htm\">B</a> <a href=\"/other.htm\">out</a>\r\n"
-                        "<a href=\"c.htm?x=1\">q</a> <a href=\"mailto:me@example.com\">m</a> "
-                        "<a href=\"../site/index.htm\">home</a></body></html>\r\n";
+const QByteArray HomeRest =
+    "\"The home page\">\r\n"
+    "<META NAME=\"KEYWORDS\" CONTENT=\"one, two, three\"></head>\r\n"
+    "<body><a href=\"a.htm\">A</a> <a href=\"/site/b.htm\">B</a> <a href=\"/other.htm\">out</a>\r\n"
+    "<a href=\"c.htm?x=1\">q</a> <a href=\"mailto:me@example.com\">m</a> "
+    "<a href=\"../site/index.htm\">home</a></body></html>\r\n";
 
 } // namespace
 
@@ -199,12 +205,13 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
     const QByteArray start = server.url("/site/index.htm");
     QStringList roots;
     QObject::connect(&ws().spider, &Spider::siteRootShown, window.get(),
-            [&](const QByteArray &root) { roots << QString::fromLatin1(root); });
+                     [&](const QByteArray &root) { roots << QString::fromLatin1(root); });
     walk(start);
 
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_EQ(rows("SiteList"), (QStringList{QString::fromLatin1(server.url("/site/a.htm")),
-                                             QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start)}));
+    EXPECT_EQ(rows("SiteList"),
+              (QStringList{QString::fromLatin1(server.url("/site/a.htm")),
+                           QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start)}));
     EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
     EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 3  Queued: 0"));
     EXPECT_EQ(roots.value(0), QString::fromLatin1(server.hostPort() + "/site"));
@@ -240,23 +247,37 @@ TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)
     fillContact();
     const QByteArray port = QByteArray::number(server.port());
     const QByteArray home = "<title>Ho\x1b[2Jme\x07</title><meta name=\"description\" content=\"de\x01sc\">"
-                            "<meta name=\"keywords\" content=\"k\x7f" "1,k2\">"
-                            "<a href=\"HTTP://LOCALHOST:" + port + "/site/a.htm\">1</a>"
-                            "<a href=\"Http://LocalHost:" + port + "/site/a.htm\">2</a><a href=\"a.htm\">3</a>"
-                            "<a href=\"big.htm\">big</a><a\n class=x href = ' c.htm' >c</a>"
-                            "<a href=\"file://localhost:" + port + "/site/f.htm\">f</a>"
-                            "<a href=\"gopher://localhost:" + port + "/site/g.htm\">g</a>"
-                            "<a href=\"dict://localhost:" + port + "/site/d.htm\">d</a>"
-                            "<a href=\"telnet:localhost:" + port + "/site/t.htm\">t</a>";
+                            "<meta name=\"keywords\" content=\"k\x7f"
+                            "1,k2\">"
+                            "<a href=\"HTTP://LOCALHOST:"
+                            + port
+                            + "/site/a.htm\">1</a>"
+                              "<a href=\"Http://LocalHost:"
+                            + port
+                            + "/site/a.htm\">2</a><a href=\"a.htm\">3</a>"
+                              "<a href=\"big.htm\">big</a><a\n class=x href = ' c.htm' >c</a>"
+                              "<a href=\"file://localhost:"
+                            + port
+                            + "/site/f.htm\">f</a>"
+                              "<a href=\"gopher://localhost:"
+                            + port
+                            + "/site/g.htm\">g</a>"
+                              "<a href=\"dict://localhost:"
+                            + port
+                            + "/site/d.htm\">d</a>"
+                              "<a href=\"telnet:localhost:"
+                            + port + "/site/t.htm\">t</a>";
     server.setAnswer("/site/index.htm", Answer::status("HTTP/1.0 200 OK", {home}));
     server.setAnswer("/site/a.htm", Answer::status("HTTP/1.0 200 OK", {"<title>A</title><body></body>"}));
     // A head without a body tag, longer than any head: the next page has its own title.
-    server.setAnswer("/site/big.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Big</title>", QByteArray(300 * 1024, 'x')}));
+    server.setAnswer("/site/big.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<title>Big</title>", QByteArray(300 * 1024, 'x')}));
     server.setAnswer("/site/c.htm", Answer::status("HTTP/1.0 200 OK", {"<title>C</title>"}));
     const QByteArray site = "http://localhost:" + port + "/site/";
     walk(site + "index.htm", Start::ByEnter);
-    EXPECT_EQ(rows("SiteList"), (QStringList{QString::fromLatin1(site + "a.htm"), QString::fromLatin1(site + "big.htm"),
-                                             QString::fromLatin1(site + "c.htm"), QString::fromLatin1(site + "index.htm")}));
+    EXPECT_EQ(rows("SiteList"),
+              (QStringList{QString::fromLatin1(site + "a.htm"), QString::fromLatin1(site + "big.htm"),
+                           QString::fromLatin1(site + "c.htm"), QString::fromLatin1(site + "index.htm")}));
     QList<QByteArray> paths;
     for (const auto &request : server.requests())
         paths << request.path();
@@ -287,7 +308,8 @@ TEST_F(SpiderTest, TheFormIsCheckedBeforeTheWalk)
     dialogs.clear();
     dialogs.answer(false);
     walk(server.url("/site/"));
-    EXPECT_EQ(dialogs.shown().value(0).text, QStringLiteral("You have not selected a Category.\n Do you want to continue  ?"));
+    EXPECT_EQ(dialogs.shown().value(0).text,
+              QStringLiteral("You have not selected a Category.\n Do you want to continue  ?"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -296,11 +318,14 @@ TEST_F(SpiderTest, AbortSavesThePageInFlightAndEndsTheWalk)
     fillContact();
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
     bool working = false;
-    QObject::connect(&server, &LocalHttpServer::requestArrived, window.get(), [&] {
-        working = !find<QPushButton>("MapButton")->isEnabled() && find<QPushButton>("MapAbort")->isEnabled()
-               && find<QFrame>("Panel36")->palette().color(QPalette::Window) == QColor(Qt::green);
-        press("MapAbort");
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &server, &LocalHttpServer::requestArrived, window.get(),
+        [&] {
+            working = !find<QPushButton>("MapButton")->isEnabled() && find<QPushButton>("MapAbort")->isEnabled()
+                      && find<QFrame>("Panel36")->palette().color(QPalette::Window) == QColor(Qt::green);
+            press("MapAbort");
+        },
+        Qt::QueuedConnection);
     walk(server.url("/slow/page.htm"));
     EXPECT_TRUE(working);
     EXPECT_EQ(status(), QStringLiteral("All Done...1 Urls Found and added to your Sessions"));
@@ -319,15 +344,16 @@ TEST_F(SpiderTest, APageThatNeverAnswersIsEndedAndTheWalkGoesOn)
     server.setAnswer("/site/next.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Next</title>"}));
     // The clock is the test's: once the hanging page is asked for, the user shows the
     // first saved session, and then a minute passes.
-    QObject::connect(&server, &LocalHttpServer::requestArrived, window.get(), [this](const LocalHttpServer::Request &request) {
-        if (request.path() == "/site/hang.htm") {
-            QTimer::singleShot(50, window.get(), [this] {
-                ws().sessionEditor.SesListClick(0);
-                for (int i = 0; i < Spider::NoDataTicks; ++i)
-                    ws().spider.tick();
-            });
-        }
-    });
+    QObject::connect(&server, &LocalHttpServer::requestArrived, window.get(),
+                     [this](const LocalHttpServer::Request &request) {
+                         if (request.path() == "/site/hang.htm") {
+                             QTimer::singleShot(50, window.get(), [this] {
+                                 ws().sessionEditor.SesListClick(0);
+                                 for (int i = 0; i < Spider::NoDataTicks; ++i)
+                                     ws().spider.tick();
+                             });
+                         }
+                     });
     walk(server.url("/site/index.htm"));
     EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
     EXPECT_TRUE(dialogs.shown().isEmpty());

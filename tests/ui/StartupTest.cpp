@@ -28,16 +28,17 @@ TEST(Startup, InstalledProgramDirectoryComesUpOnAboutWithoutAMessage)
     QStringList captions;
     for (int i = 0; i < notebook->count(); ++i)
         captions << notebook->tabText(i);
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("About"), QStringLiteral("Step1 Site Info"),
-                                     QStringLiteral("Step2 Session"), QStringLiteral("Step3 Submit"),
-                                     QStringLiteral("Submit Results"), QStringLiteral("Engine Database"),
-                                     QStringLiteral("Help")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("About"), QStringLiteral("Step1 Site Info"), QStringLiteral("Step2 Session"),
+                           QStringLiteral("Step3 Submit"), QStringLiteral("Submit Results"),
+                           QStringLiteral("Engine Database"), QStringLiteral("Help")}));
     EXPECT_EQ(notebook->currentIndex(), 0);
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_FALSE(window.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
     EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("Website"))->text().isEmpty());
     EXPECT_FALSE(window.findChild<QLabel *>(QStringLiteral("Clock"))->text().isEmpty());
-    EXPECT_TRUE(window.findChild<QTextBrowser *>(QStringLiteral("Help1"))->toPlainText().contains(QStringLiteral("Orvane")));
+    EXPECT_TRUE(
+        window.findChild<QTextBrowser *>(QStringLiteral("Help1"))->toPlainText().contains(QStringLiteral("Orvane")));
 
     // The hidden field-name table of the form analyser.
     auto *names = window.findChild<QListWidget *>(QStringLiteral("NameList"));
@@ -58,7 +59,8 @@ TEST(Startup, InstalledProgramDirectoryComesUpOnAboutWithoutAMessage)
     EXPECT_EQ(keyList->currentIndex().row(), 0);
     EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Site_Name"))->text(),
               keyList->model()->index(0, 0).data().toString());
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Loaded"))->text(), fx.dir().path(DataPaths::ClassifiedsDatabase));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Loaded"))->text(),
+              fx.dir().path(DataPaths::ClassifiedsDatabase));
 }
 
 // Every file that start-up may miss: the ones that give a message do so in start-up
@@ -105,7 +107,8 @@ TEST(Startup, OneEngineIsListedSelectedAndShown)
     ASSERT_EQ(keyList->model()->rowCount(), 1);
     EXPECT_EQ(keyList->currentIndex().row(), 0);
     EXPECT_TRUE(keyList->selectionModel()->isSelected(keyList->model()->index(0, 0)));
-    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Site_Url"))->text(), QStringLiteral("http://solo.example.net/"));
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Site_Url"))->text(),
+              QStringLiteral("http://solo.example.net/"));
 
     Workspace &ws = window.workspace();
     EXPECT_EQ(ws.engines.ExcludeList().entries(), QList<QByteArray>{"ghost"});

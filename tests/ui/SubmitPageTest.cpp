@@ -166,7 +166,8 @@ TEST_F(SubmitPageTest, StepsThroughTheReportsInNameOrder)
     press("BackButton");
     EXPECT_EQ(label("Label20"), QStringLiteral("c.htm"));
     EXPECT_EQ(shown(), QStringLiteral("plain notes"));
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Can't locate file: %1").arg(fx.path(QStringLiteral("reports/c.htm")))});
+    EXPECT_EQ(dialogs.errors(),
+              QStringList{QStringLiteral("Can't locate file: %1").arg(fx.path(QStringLiteral("reports/c.htm")))});
     EXPECT_TRUE(dialogs.shown().size() == 1);
 }
 
@@ -188,7 +189,7 @@ TEST_F(SubmitPageTest, SteppingWithoutReportsSaysSo)
     open();
     press("FarwardButton");
     EXPECT_EQ(dialogs.shown(), (QList<ScriptedDialogs::Shown>{{Kind::Warn, QStringLiteral("No Reports"),
-                                                                QStringLiteral("There ar no Reports to open")}}));
+                                                               QStringLiteral("There ar no Reports to open")}}));
 }
 
 TEST_F(SubmitPageTest, PrintingPrintsTheTextTheViewerShows)
@@ -218,8 +219,9 @@ TEST_F(SubmitPageTest, PrintingPrintsTheTextTheViewerShows)
     // (pdftotext gives no blank lines)
     EXPECT_EQ(printed, viewer->toPlainText().split(u'\n', Qt::SkipEmptyParts));
     EXPECT_EQ(printed, (QStringList{QStringLiteral("Report"), QStringLiteral("line one"), QStringLiteral("line two")}));
-    EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("^Title: +Submission Report$"),
-                                                                                       QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {pdf})
+                    .contains(QRegularExpression(QStringLiteral("^Title: +Submission Report$"),
+                                                 QRegularExpression::MultilineOption)));
 }
 
 TEST_F(SubmitPageTest, WithoutAPrinterTheReportIsOfferedAsAPdfFile)

@@ -27,17 +27,24 @@ void writeBatchFile(const ProgramDir &dir, quint16 port)
     const QByteArray origin = DemoWorld::originOf(port);
     const QByteArray network = DemoWorld::BatchNetwork;
     QByteArray text = "; The demo world's link network: one form that passes a link on to "
-                      + QByteArray::number(pages.size()) + " pages.\r\n"
-                      "[count]\r\ncount=" + QByteArray::number(pages.size()) + "\r\n\r\n[batchlist]\r\n";
+                      + QByteArray::number(pages.size())
+                      + " pages.\r\n"
+                        "[count]\r\ncount="
+                      + QByteArray::number(pages.size()) + "\r\n\r\n[batchlist]\r\n";
     for (const QByteArray &page : pages)
         text += page + "=\r\n";
-    text += "\r\n[batchsites]\r\n" + network + "=\r\n\r\n[" + network + "]\r\n"
-            "site=" + origin + "/batch/\r\n"
-            "title=title\r\nurl=url\r\nemail=email\r\ncatagory=category\r\ncattype=Cat1\r\n"
-            "description=description\r\npagename=demo\r\n"
-            "cgiur=" + origin + "/batch/add.cgi\r\n";
+    text += "\r\n[batchsites]\r\n" + network + "=\r\n\r\n[" + network
+            + "]\r\n"
+              "site="
+            + origin
+            + "/batch/\r\n"
+              "title=title\r\nurl=url\r\nemail=email\r\ncatagory=category\r\ncattype=Cat1\r\n"
+              "description=description\r\npagename=demo\r\n"
+              "cgiur="
+            + origin + "/batch/add.cgi\r\n";
     writeWholeFile(dir.path(DataPaths::BatchFile), text);
-    WriteScrambledList(pages, dir.path(QStringLiteral("data/") + QString::fromLatin1(network) + QStringLiteral(".vrk")));
+    WriteScrambledList(pages,
+                       dir.path(QStringLiteral("data/") + QString::fromLatin1(network) + QStringLiteral(".vrk")));
 }
 
 // The sessions describe the bakery's pages of the same file names.
@@ -49,8 +56,9 @@ void writeSessions(const ProgramDir &dir, quint16 port)
                                                               {DemoProgramDir::Sessions[1], "cakes.htm"}};
     QList<QByteArray> names;
     for (const auto &[name, file] : sessions) {
-        const auto page = std::find_if(DemoWorld::bakery().begin(), DemoWorld::bakery().end(),
-                                       [file = file](const DemoWorld::BakeryPage &p) { return qstrcmp(p.file, file) == 0; });
+        const auto page =
+            std::find_if(DemoWorld::bakery().begin(), DemoWorld::bakery().end(),
+                         [file = file](const DemoWorld::BakeryPage &p) { return qstrcmp(p.file, file) == 0; });
         TSessionRecord s;
         s.name = name;
         s[SessionField::Url] = site + page->file;
@@ -87,8 +95,9 @@ void checkFresh(const ProgramDir &dir)
         throw UserError(dir.root() + QStringLiteral(" is not a program directory made from the template"));
     const bool demo = !TIniFile(settings).ReadString(DemoProgramDir::Section, DemoProgramDir::PortKey).isEmpty();
     if (!demo && !TSessionStore(dir).LoadList().isEmpty())
-        throw UserError(dir.root() + QStringLiteral(" holds sessions of its own; only a fresh program directory "
-                                                    "is turned into a demo one"));
+        throw UserError(dir.root()
+                        + QStringLiteral(" holds sessions of its own; only a fresh program directory "
+                                         "is turned into a demo one"));
 }
 
 void writeCrawlerProfile(const ProgramDir &dir)
@@ -113,7 +122,8 @@ void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
     QDir().mkpath(dir.path(DataPaths::CustomDatabaseFolder));
     writeTextLines(DemoWorld::recordLines({Listing::SearchEngine, Listing::Classified}, port),
                    dir.path(QString::fromLatin1(CustomDatabase)));
-    WriteScrambledList(DemoWorld::recordLines({Listing::SearchEngine}, port), dir.path(DataPaths::SearchEngineDatabase));
+    WriteScrambledList(DemoWorld::recordLines({Listing::SearchEngine}, port),
+                       dir.path(DataPaths::SearchEngineDatabase));
     WriteScrambledList(DemoWorld::recordLines({Listing::Classified}, port), dir.path(DataPaths::ClassifiedsDatabase));
     writeBatchFile(dir, port);
     writeSessions(dir, port);

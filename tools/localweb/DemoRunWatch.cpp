@@ -3,8 +3,7 @@
 #include "core/submit/RunController.h"
 #include "core/submit/RunProgress.h"
 
-DemoRunWatch::DemoRunWatch(RunController &run)
-    : m_run(run)
+DemoRunWatch::DemoRunWatch(RunController &run) : m_run(run)
 {
     connect(&run.progress(), &RunProgress::lineAdded, this, [this](const QByteArray &line) {
         if (line.contains(". Submission Finished "))

@@ -43,9 +43,8 @@ QByteArray escaped(const QByteArray &text)
 Answer page(const QByteArray &title, const QByteArray &body, const QByteArray &head = {},
             const QByteArray &statusLine = "HTTP/1.0 200 OK")
 {
-    Answer a = Answer::status(statusLine,
-                              {"<html><head><title>" + title + "</title>\r\n" + head + "</head>\r\n<body>\r\n" + body
-                               + "\r\n</body></html>\r\n"});
+    Answer a = Answer::status(statusLine, {"<html><head><title>" + title + "</title>\r\n" + head
+                                           + "</head>\r\n<body>\r\n" + body + "\r\n</body></html>\r\n"});
     a.headers = {"Content-Type: text/html; charset=utf-8"};
     return a;
 }
@@ -114,14 +113,17 @@ QByteArray queryOf(const Request &request)
 // An answer for that one path; any other below the handler's prefix is not found.
 LocalHttpServer::Handler only(const QByteArray &path, std::function<Answer()> answer)
 {
-    return [path, answer = std::move(answer)](const Request &request) { return pathOf(request) == path ? answer() : notFound(); };
+    return [path, answer = std::move(answer)](const Request &request) {
+        return pathOf(request) == path ? answer() : notFound();
+    };
 }
 
 const char *const BatchTitle = "Demo Link Network";
 const char *const NewDirectory = "Northwind Directory";
 
 const std::array<DemoWorld::BakeryPage, 6> Bakery{{
-    {"index.htm", "Harbour Bakery - bread baked by the sea", "A small bakery by the harbour: bread, cakes and pastries baked every morning.",
+    {"index.htm", "Harbour Bakery - bread baked by the sea",
+     "A small bakery by the harbour: bread, cakes and pastries baked every morning.",
      "bakery, bread, cakes, pastries, harbour", "Welcome to Harbour Bakery. Our ovens are lit at four every morning."},
     {"breads.htm", "Our breads - Harbour Bakery", "Sourdough, rye and seeded loaves from Harbour Bakery.",
      "sourdough, rye bread, seeded loaf", "Sourdough, dark rye and a seeded loaf that sells out by nine."},
@@ -240,8 +242,7 @@ QList<QByteArray> DemoWorld::batchPages(quint16 port)
     return pages;
 }
 
-DemoWorld::DemoWorld(QObject *parent)
-    : QObject(parent)
+DemoWorld::DemoWorld(QObject *parent) : QObject(parent)
 {
     m_server.setRecording(false);
     route();
@@ -260,8 +261,8 @@ void DemoWorld::route()
     });
     m_server.setHandler("/submissions", only("/submissions", [this] { return submissionLog(); }));
     m_server.setHandler("/thanks.htm", only("/thanks.htm", [] {
-        return page("Thank you", "<h1>Thank you</h1><p>Your site has been received.</p>");
-    }));
+                            return page("Thank you", "<h1>Thank you</h1><p>Your site has been received.</p>");
+                        }));
 
     m_server.setHandler("/targets/", [this](const Request &request) {
         const QByteArray path = pathOf(request);
@@ -282,7 +283,8 @@ void DemoWorld::route()
     m_server.setHandler("/newdir/", [this](const Request &request) {
         const QByteArray path = pathOf(request);
         if (path == NewFormPage)
-            return page(NewDirectory, "<h1>" + QByteArray(NewDirectory) + "</h1>\r\n<p>A directory that no database lists yet.</p>\r\n"
+            return page(NewDirectory, "<h1>" + QByteArray(NewDirectory)
+                                          + "</h1>\r\n<p>A directory that no database lists yet.</p>\r\n"
                                           + form(true, "add.cgi", {"title", "url", "email"}, 1, "section"));
         if (path == "/newdir/add.cgi")
             return submitted(NewDirectory, request, Reply::Found);
@@ -292,9 +294,10 @@ void DemoWorld::route()
     m_server.setHandler("/batch/", [this](const Request &request) {
         const QByteArray path = pathOf(request);
         if (path == "/batch/" || path == "/batch/index.htm")
-            return page(BatchTitle, "<h1>" + QByteArray(BatchTitle) + "</h1>\r\n<p>One form, "
-                                        + QByteArray::number(BatchPageCount) + " link pages.</p>\r\n"
-                                        + form(true, "add.cgi", {"title", "url", "email", "description"}, 1, "category"));
+            return page(BatchTitle,
+                        "<h1>" + QByteArray(BatchTitle) + "</h1>\r\n<p>One form, " + QByteArray::number(BatchPageCount)
+                            + " link pages.</p>\r\n"
+                            + form(true, "add.cgi", {"title", "url", "email", "description"}, 1, "category"));
         if (path == "/batch/add.cgi")
             return submitted(BatchNetwork, request, Reply::Found);
         const int n = numberIn(path, "/batch/page", ".htm");
@@ -327,8 +330,10 @@ void DemoWorld::route()
             if (QByteArrayView(p.file) == "order.htm")
                 body += "\r\n<p><a href=\"order.htm?size=large\">Large orders</a></p>";
             return page(p.title, body,
-                        "<meta name=\"description\" content=\"" + QByteArray(p.description) + "\">\r\n"
-                            "<meta name=\"keywords\" content=\"" + p.keywords + "\">\r\n");
+                        "<meta name=\"description\" content=\"" + QByteArray(p.description)
+                            + "\">\r\n"
+                              "<meta name=\"keywords\" content=\""
+                            + p.keywords + "\">\r\n");
         }
         return notFound();
     });
@@ -411,15 +416,30 @@ Answer DemoWorld::overview() const
         ffa += "<a href=\"" + ffaPageOf(port(), n) + "\">FFA page " + QByteArray::number(n) + "</a> ";
     return page("Orvane demo world",
                 "<h1>Orvane demo world</h1>\r\n"
-                "<p>A small web on " + o + " for trying Orvane without the internet.</p>\r\n"
-                "<h2>What arrived</h2><p><a href=\"/submissions\">Submissions received</a></p>\r\n"
-                "<h2>Submission targets</h2><ul>\r\n" + targetList + "</ul>\r\n"
-                "<h2>Batch network</h2><p><a href=\"/batch/\">" + BatchTitle + "</a></p>\r\n"
-                "<h2>FFA link pages</h2><p>" + ffa + "</p>\r\n"
-                "<h2>Search service</h2><p>" + searchServiceOf(port()) + "/cgi-bin/query?q=...</p>\r\n"
-                "<h2>A site to spider</h2><p><a href=\"" + SpiderStart + "\">Harbour Bakery</a></p>\r\n"
-                "<h2>A form no database lists</h2><p><a href=\"" + NewFormPage + "\">" + NewDirectory + "</a></p>\r\n"
-                "<h2>Database update</h2><p>" + DatabaseUpdate::Path + "</p>");
+                "<p>A small web on "
+                    + o
+                    + " for trying Orvane without the internet.</p>\r\n"
+                      "<h2>What arrived</h2><p><a href=\"/submissions\">Submissions received</a></p>\r\n"
+                      "<h2>Submission targets</h2><ul>\r\n"
+                    + targetList
+                    + "</ul>\r\n"
+                      "<h2>Batch network</h2><p><a href=\"/batch/\">"
+                    + BatchTitle
+                    + "</a></p>\r\n"
+                      "<h2>FFA link pages</h2><p>"
+                    + ffa
+                    + "</p>\r\n"
+                      "<h2>Search service</h2><p>"
+                    + searchServiceOf(port())
+                    + "/cgi-bin/query?q=...</p>\r\n"
+                      "<h2>A site to spider</h2><p><a href=\""
+                    + SpiderStart
+                    + "\">Harbour Bakery</a></p>\r\n"
+                      "<h2>A form no database lists</h2><p><a href=\""
+                    + NewFormPage + "\">" + NewDirectory
+                    + "</a></p>\r\n"
+                      "<h2>Database update</h2><p>"
+                    + DatabaseUpdate::Path + "</p>");
 }
 
 Answer DemoWorld::submissionLog() const
@@ -427,11 +447,12 @@ Answer DemoWorld::submissionLog() const
     QByteArray rows;
     for (auto it = m_submissions.crbegin(); it != m_submissions.crend(); ++it)
         rows += "<tr><td>" + it->at.toString(Qt::ISODate).toUtf8() + "</td><td>" + escaped(it->target) + "</td><td>"
-              + escaped(it->method) + "</td><td>" + escaped(it->data) + "</td></tr>\r\n";
+                + escaped(it->method) + "</td><td>" + escaped(it->data) + "</td></tr>\r\n";
     return page("Submissions received",
                 "<h1>Submissions received</h1>\r\n<p>The latest " + QByteArray::number(MaxKept)
                     + " are kept, newest first.</p>\r\n<table border=\"1\">\r\n<tr><th>When</th><th>Target</th>"
-                      "<th>Method</th><th>Data</th></tr>\r\n" + rows + "</table>");
+                      "<th>Method</th><th>Data</th></tr>\r\n"
+                    + rows + "</table>");
 }
 
 Answer DemoWorld::ffaPage(int n) const
@@ -475,7 +496,7 @@ Answer DemoWorld::searchResults(const Request &request) const
     for (int i = pageStart; i < std::min<int>(pageStart + ResultsPerPage, int(links.size())); ++i)
         body += "<B>" + QByteArray::number(i + 1) + ".</B><A HREF=\"" + links[i] + "\">" + links[i] + "</A><br>\r\n";
     if (pageStart + ResultsPerPage < links.size())
-        body += "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q="
-              + linkSafe(q) + "&stq=" + QByteArray::number(first / 10 * 10 + 10) + "\">[Next]</a>\r\n";
+        body += "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=" + linkSafe(q)
+                + "&stq=" + QByteArray::number(first / 10 * 10 + 10) + "\">[Next]</a>\r\n";
     return page("Search results", body);
 }

@@ -26,10 +26,22 @@ class DemoWorld : public QObject
 {
     Q_OBJECT
 public:
-    enum class Reply { Found, Ok, DocumentFollows, NotFound, ServerError, Slow, NeverAnswers };
+    enum class Reply {
+        Found,
+        Ok,
+        DocumentFollows,
+        NotFound,
+        ServerError,
+        Slow,
+        NeverAnswers
+    };
     // Which database lists a target: the search engines and directories, the classifieds
     // and FFA pages, or only the database the update brings.
-    enum class Listing { SearchEngine, Classified, Update };
+    enum class Listing {
+        SearchEngine,
+        Classified,
+        Update
+    };
 
     // One submission target: a form page "/targets/<slug>/add.htm" whose form goes to
     // "/targets/<slug>/submit.cgi".

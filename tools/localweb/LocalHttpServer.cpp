@@ -58,8 +58,7 @@ QByteArray LocalHttpServer::Request::path() const
     return slash < 0 ? QByteArray("/") : target.mid(slash);
 }
 
-LocalHttpServer::LocalHttpServer(QObject *parent)
-    : QObject(parent)
+LocalHttpServer::LocalHttpServer(QObject *parent) : QObject(parent)
 {
     m_server.setMaxPendingConnections(1000);
     connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);

@@ -23,17 +23,17 @@ public:
     {
         enum class Kind {
             Reply, // status line, headers, body chunks, then close
-            Hang,  // read the request, never answer, keep the connection open
+            Hang, // read the request, never answer, keep the connection open
             Reset, // read the request, then reset the connection
             Close, // read the request, then close without a byte
-            Raw,   // send `raw` as it stands, then close
+            Raw, // send `raw` as it stands, then close
         };
         Kind kind = Kind::Reply;
         QByteArray statusLine = "HTTP/1.0 200 OK";
         QList<QByteArray> headers;
-        QList<QByteArray> body;  // sent one chunk at a time
-        int chunkDelayMs = 0;    // pause before each chunk
-        int delayMs = 0;         // pause before anything is sent
+        QList<QByteArray> body; // sent one chunk at a time
+        int chunkDelayMs = 0; // pause before each chunk
+        int delayMs = 0; // pause before anything is sent
         QByteArray raw;
 
         static Answer status(const QByteArray &statusLine, const QList<QByteArray> &body = {});

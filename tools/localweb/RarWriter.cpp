@@ -31,7 +31,7 @@ QByteArray block(const QByteArray &afterCrc)
 constexpr std::uint8_t MainHeader = 0x73;
 constexpr std::uint8_t FileHeader = 0x74;
 constexpr std::uint8_t EndOfArchive = 0x7B;
-constexpr std::uint16_t LongBlock = 0x8000;   // data follows the header
+constexpr std::uint16_t LongBlock = 0x8000; // data follows the header
 constexpr std::uint16_t FolderEntry = 0x00E0; // the dictionary bits all set
 constexpr std::uint8_t UnixHost = 3;
 constexpr std::uint8_t Stored = 0x30;
@@ -52,7 +52,9 @@ QByteArray archive(const QList<Entry> &entries)
 
     for (const Entry &e : entries) {
         const QByteArray data = e.kind == Entry::Kind::Folder ? QByteArray() : e.data;
-        const std::uint32_t mode = e.kind == Entry::Kind::Folder ? 040755 : e.kind == Entry::Kind::Link ? 0120777 : 0100644;
+        const std::uint32_t mode = e.kind == Entry::Kind::Folder ? 040755
+                                   : e.kind == Entry::Kind::Link ? 0120777
+                                                                 : 0100644;
         QByteArray head;
         head += char(FileHeader);
         put16(head, LongBlock | (e.kind == Entry::Kind::Folder ? FolderEntry : 0));
@@ -62,7 +64,7 @@ QByteArray archive(const QList<Entry> &entries)
         head += char(UnixHost);
         put32(head, e.crc ? *e.crc : Crc32::of(data));
         put32(head, 0x5A210000); // a DOS date in 2025
-        head += char(20);        // version needed to extract
+        head += char(20); // version needed to extract
         head += char(Stored);
         put16(head, std::uint32_t(e.name.size()));
         put32(head, mode);

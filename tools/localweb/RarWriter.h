@@ -16,7 +16,11 @@ struct Entry
 {
     QByteArray name; // as stored, "/" between folders
     QByteArray data; // a link's target for a link
-    enum class Kind { File, Folder, Link } kind = Kind::File;
+    enum class Kind {
+        File,
+        Folder,
+        Link
+    } kind = Kind::File;
     // What the header declares in place of the true values, for archives that lie.
     std::optional<std::uint32_t> unpackedSize = std::nullopt;
     std::optional<std::uint32_t> crc = std::nullopt;

@@ -62,10 +62,10 @@ bool containsIgnoringCase(QByteArrayView text, QByteArrayView upperNeedle)
 } // namespace
 
 Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dialogs, QObject *parent)
-    : QObject(parent)
-    , m_database(database)
-    , m_profile(profile)
-    , m_dialogs(dialogs)
+    : QObject(parent),
+      m_database(database),
+      m_profile(profile),
+      m_dialogs(dialogs)
 {
     m_pageClient.setExtraHeaders({"Pragma: no-cache"});
     m_pageClient.setKeepDocument(true);
@@ -134,8 +134,8 @@ void Crawler::refreshCounters()
     m_counters.currentString = m_profile.shown().string;
     m_counters.linksSaved = m_database.KeyList().size();
     countersDone();
-    setCrawlerStatus(countText("Search string count for this profile is: ", m_counters.stringCount) +
-                     QStringLiteral(" strings"));
+    setCrawlerStatus(countText("Search string count for this profile is: ", m_counters.stringCount)
+                     + QStringLiteral(" strings"));
 }
 
 void Crawler::setProfileCounters(const QByteArray &startString, qint64 stringCount)

@@ -175,7 +175,7 @@ private:
     CrawlerDatabase &m_database;
     CustomQueries &m_profile;
     Dialogs &m_dialogs;
-    THttpCli m_pageClient;   // Http1
+    THttpCli m_pageClient; // Http1
     THttpCli m_engineClient; // Http2
     QByteArray m_service;
     FormAnalyser::HostAliasTable m_aliases;
@@ -209,7 +209,7 @@ private:
 
     QByteArray m_resultAddress;
     QByteArray m_resultLinks; // the text still to search for result links
-    QByteArray m_nextPages;   // the text still to search for next-page links
+    QByteArray m_nextPages; // the text still to search for next-page links
     qint64 m_resultBytes = 0;
 
     QByteArray m_pageAddress;

@@ -4,9 +4,7 @@
 
 #include <utility>
 
-CrawlerClock::CrawlerClock(Crawler &crawler, QObject *parent)
-    : QObject(parent)
-    , m_crawler(crawler)
+CrawlerClock::CrawlerClock(Crawler &crawler, QObject *parent) : QObject(parent), m_crawler(crawler)
 {
     m_poll.setInterval(Crawler::PollInterval);
     connect(&m_hang, &QTimer::timeout, &crawler, &Crawler::Timer1Timer);
@@ -21,7 +19,8 @@ void CrawlerClock::follow()
 {
     // A time-out of 0 leaves a page unguarded, as a timer of no interval never fires.
     const bool guarded = m_crawler.hangInterval() > 0;
-    for (auto [timer, on] : {std::pair{&m_hang, m_crawler.hangTimerOn()}, std::pair{&m_engineGuard, m_crawler.engineGuardOn()}}) {
+    for (auto [timer, on] :
+         {std::pair{&m_hang, m_crawler.hangTimerOn()}, std::pair{&m_engineGuard, m_crawler.engineGuardOn()}}) {
         if (!on || !guarded)
             timer->stop();
         else if (!timer->isActive())

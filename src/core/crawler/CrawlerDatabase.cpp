@@ -12,10 +12,10 @@
 
 CrawlerDatabase::CrawlerDatabase(const ProgramDir &dir, const EngineDatabase &mainDatabase, Dialogs &dialogs,
                                  QObject *parent)
-    : QObject(parent)
-    , m_dir(dir)
-    , m_mainDatabase(mainDatabase)
-    , m_dialogs(dialogs)
+    : QObject(parent),
+      m_dir(dir),
+      m_mainDatabase(mainDatabase),
+      m_dialogs(dialogs)
 {
 }
 
@@ -23,7 +23,6 @@ bool CrawlerDatabase::isScrambledPath(const QString &path)
 {
     return path.toUpper().endsWith(u".CVK");
 }
-
 
 void CrawlerDatabase::FileNewClick()
 {

@@ -2,9 +2,7 @@
 
 #include "core/data/Dialogs.h"
 
-CustomQueries::CustomQueries(Dialogs &dialogs, QObject *parent)
-    : QObject(parent)
-    , m_dialogs(dialogs)
+CustomQueries::CustomQueries(Dialogs &dialogs, QObject *parent) : QObject(parent), m_dialogs(dialogs)
 {
 }
 

@@ -19,7 +19,11 @@ class CustomQueries : public QObject
     Q_OBJECT
 public:
     // Browsing shows the current record read-only; New and Edit make the values editable.
-    enum class Mode { Browse, Insert, Edit };
+    enum class Mode {
+        Browse,
+        Insert,
+        Edit
+    };
     Q_ENUM(Mode)
 
     explicit CustomQueries(Dialogs &dialogs, QObject *parent = nullptr);

@@ -11,15 +11,15 @@
 // is not one fails only when the crawl uses it.
 struct QueryProfile
 {
-    QByteArray load = "200";   // "Load Max Size: Kb"
+    QByteArray load = "200"; // "Load Max Size: Kb"
     QByteArray timeout = "30"; // "Time out: sec"
-    QList<QByteArray> accept;  // "Extract Urls Containing"
-    QList<QByteArray> ignore;  // "Ignore Urls Containing"
-    QByteArray string = "1";   // "String #:"
-    QList<QByteArray> terms1;  // "Boolean Keywords Main"
-    QList<QByteArray> terms2;  // "And 1 Keywords"
-    QList<QByteArray> bonus1;  // "And 2 Keywords"
-    QList<QByteArray> bonus2;  // "And 3 Keywords"
+    QList<QByteArray> accept; // "Extract Urls Containing"
+    QList<QByteArray> ignore; // "Ignore Urls Containing"
+    QByteArray string = "1"; // "String #:"
+    QList<QByteArray> terms1; // "Boolean Keywords Main"
+    QList<QByteArray> terms2; // "And 1 Keywords"
+    QList<QByteArray> bonus1; // "And 2 Keywords"
+    QList<QByteArray> bonus2; // "And 3 Keywords"
 
     bool operator==(const QueryProfile &) const = default;
 

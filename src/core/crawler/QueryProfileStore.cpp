@@ -203,7 +203,9 @@ void QueryProfileStore::write() const
     const Database db = openDatabase(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!db)
         throw failed;
-    const auto exec = [&](const char *sql) { return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const auto exec = [&](const char *sql) {
+        return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     if (!exec("BEGIN IMMEDIATE"))
         throw failed;
     const auto rollback = [&] {
@@ -224,7 +226,8 @@ void QueryProfileStore::write() const
         for (const Column &column : Columns)
             bound.append(storedValue(profile, column));
         for (int i = 0; i < bound.size(); ++i)
-            sqlite3_bind_blob64(insert.get(), i + 1, bound[i].constData(), sqlite3_uint64(bound[i].size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob64(insert.get(), i + 1, bound[i].constData(), sqlite3_uint64(bound[i].size()),
+                                SQLITE_TRANSIENT);
         if (sqlite3_step(insert.get()) != SQLITE_DONE)
             rollback();
     }

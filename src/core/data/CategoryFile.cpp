@@ -14,7 +14,9 @@ void CategoryFile::open(const QString &path)
 
 std::optional<CategoryFile::Stamp> CategoryFile::stamp() const
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(m_nativePath.constData(), &st) != 0)
         return std::nullopt;
     constexpr qint64 Billion = 1000000000;
@@ -33,7 +35,8 @@ const IniDocument &CategoryFile::document() const
         m_mappedCount = 0;
         constexpr qint64 SettleNanoseconds = 2'000'000'000;
         const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-        m_settled = !current || (now - current->modified > SettleNanoseconds && now - current->changed > SettleNanoseconds);
+        m_settled =
+            !current || (now - current->modified > SettleNanoseconds && now - current->changed > SettleNanoseconds);
     }
     return m_document;
 }

@@ -42,7 +42,7 @@ private:
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modified = 0; // nanoseconds
-        qint64 changed = 0;  // nanoseconds
+        qint64 changed = 0; // nanoseconds
         bool operator==(const Stamp &) const = default;
     };
     std::optional<Stamp> stamp() const;

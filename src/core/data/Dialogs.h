@@ -11,11 +11,11 @@
 // What a file dialog is opened with.
 struct FileDialogRequest
 {
-    QString filterName;       // e.g. "Database files "
-    QStringList patterns;     // e.g. {"*.VRX", "*.CVK"}
-    QString folder;           // initial folder
-    QString fileName;         // proposed file name
-    QString defaultSuffix;    // added when the user types none (save only)
+    QString filterName; // e.g. "Database files "
+    QStringList patterns; // e.g. {"*.VRX", "*.CVK"}
+    QString folder; // initial folder
+    QString fileName; // proposed file name
+    QString defaultSuffix; // added when the user types none (save only)
     // Further choices of the dialog's filter list, each a name with its patterns.
     QList<std::pair<QString, QStringList>> moreFilters;
 };
@@ -43,8 +43,7 @@ public:
 
 // Runs one step of an operation the user started. A failure it reports is shown in the
 // standard error box; false tells the caller that the step did not complete.
-template<typename Step>
-bool showingErrors(Dialogs &dialogs, Step &&step)
+template<typename Step> bool showingErrors(Dialogs &dialogs, Step &&step)
 {
     try {
         step();

@@ -13,9 +13,18 @@
 #include <unistd.h>
 
 namespace PlatformMessages {
-QString cannotOpenFile(const QString &path) { return QStringLiteral("Cannot open file %1").arg(path); }
-QString cannotCreateFile(const QString &path) { return QStringLiteral("Cannot create file %1").arg(path); }
-QString unableToWriteTo(const QString &path) { return QStringLiteral("Unable to write to %1").arg(path); }
+QString cannotOpenFile(const QString &path)
+{
+    return QStringLiteral("Cannot open file %1").arg(path);
+}
+QString cannotCreateFile(const QString &path)
+{
+    return QStringLiteral("Cannot create file %1").arg(path);
+}
+QString unableToWriteTo(const QString &path)
+{
+    return QStringLiteral("Unable to write to %1").arg(path);
+}
 QString notAValidInteger(const QByteArray &text)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text));
@@ -85,8 +94,9 @@ bool namesSameFile(const QString &a, const QString &b)
         return true;
     struct stat first;
     struct stat second;
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
 }
 
 std::unique_ptr<QFile> createNamelessFile(const QString &folder, const QString &shownPath)

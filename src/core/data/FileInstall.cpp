@@ -39,7 +39,10 @@ public:
 private:
     struct Step
     {
-        enum Kind { Folder, Move } kind;
+        enum Kind {
+            Folder,
+            Move
+        } kind;
         QString from;
         QString to;
     };

@@ -27,8 +27,8 @@ QByteArray storedValue(QByteArray value)
     if (value.isEmpty())
         return value;
     const bool blankAtEdge = value.trimmed().size() != value.size();
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-                        && value.back() == value.front();
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     return blankAtEdge || quoted ? '"' + value + '"' : value;
 }
 
@@ -351,8 +351,7 @@ void TIniFile::EraseSection(QByteArrayView section)
     batch.commit();
 }
 
-TIniFile::Batch::Batch(const TIniFile &file)
-    : m_path(file.fileName()), m_doc(file.snapshot())
+TIniFile::Batch::Batch(const TIniFile &file) : m_path(file.fileName()), m_doc(file.snapshot())
 {
 }
 

@@ -90,7 +90,7 @@ private:
 class TIniFile
 {
 public:
-    explicit TIniFile(QString path) : m_path(std::move(path)) {}
+    explicit TIniFile(QString path) : m_path(std::move(path)) { }
 
     const QString &fileName() const { return m_path; }
 

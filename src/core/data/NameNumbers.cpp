@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-NameNumbers::NameNumbers(QByteArray base)
-    : m_base(std::move(base)), m_baseUpper(m_base.toUpper())
+NameNumbers::NameNumbers(QByteArray base) : m_base(std::move(base)), m_baseUpper(m_base.toUpper())
 {
 }
 

@@ -16,7 +16,9 @@ constexpr QByteArrayView CountKey = "Count";
 } // namespace
 
 NamedFileStore::NamedFileStore(QString folder, const QString &listFile, QString extension)
-    : m_folder(std::move(folder)), m_listFile(listFile), m_extension(std::move(extension))
+    : m_folder(std::move(folder)),
+      m_listFile(listFile),
+      m_extension(std::move(extension))
 {
 }
 

@@ -42,7 +42,13 @@ public:
 
     // What saving under a name would do, given the working list (the steps before
     // anything is written).
-    enum class SaveOutcome { ReservedName, NoName, ForbiddenChar, Exists, Added };
+    enum class SaveOutcome {
+        ReservedName,
+        NoName,
+        ForbiddenChar,
+        Exists,
+        Added
+    };
     SaveOutcome checkSave(const QByteArray &name, qsizetype workingListLength) const;
 
     const QString &folder() const { return m_folder; }

@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-ProgramDir::ProgramDir(const QString &root)
-    : m_root(QDir::cleanPath(QDir(root).absolutePath()))
+ProgramDir::ProgramDir(const QString &root) : m_root(QDir::cleanPath(QDir(root).absolutePath()))
 {
 }
 

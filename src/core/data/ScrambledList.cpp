@@ -56,7 +56,8 @@ QByteArray unscrambleBytes(QByteArrayView stored)
 QList<QByteArray> ReadScrambledList(const QString &path, bool *whole)
 {
     Scramble::Unscrambler unscrambler;
-    return readTextLines(path, [&unscrambler](unsigned char *p, qsizetype n) { unscrambler.apply(p, n); }, whole);
+    return readTextLines(
+        path, [&unscrambler](unsigned char *p, qsizetype n) { unscrambler.apply(p, n); }, whole);
 }
 
 void WriteScrambledList(const QList<QByteArray> &lines, const QString &path)

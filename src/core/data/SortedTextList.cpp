@@ -14,9 +14,8 @@ void sortAndDropRepeats(QList<QByteArray> &lines)
     // Stable, so that of several lines equal without regard to case the one added first
     // comes first and is the one kept.
     TextCompare::stableSortIgnoringCase(lines);
-    auto last = std::unique(lines.begin(), lines.end(), [](const QByteArray &a, const QByteArray &b) {
-        return equalIgnoringCase(a, b);
-    });
+    auto last = std::unique(lines.begin(), lines.end(),
+                            [](const QByteArray &a, const QByteArray &b) { return equalIgnoringCase(a, b); });
     lines.erase(last, lines.end());
 }
 } // namespace

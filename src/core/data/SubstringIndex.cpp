@@ -86,8 +86,7 @@ bool SubstringIndex::contains(QByteArrayView text) const
 bool SubstringIndex::sortedContains(const Suffixes &sorted, QByteArrayView text) const
 {
     // The first suffix not below the text; the text is part of a line when it starts it.
-    const auto it = std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t start) {
-        return lessRest(lineRest(m_text, start), text);
-    });
+    const auto it = std::partition_point(sorted.begin(), sorted.end(),
+                                         [&](std::uint32_t start) { return lessRest(lineRest(m_text, start), text); });
     return it != sorted.end() && lineRest(m_text, *it).startsWith(text);
 }

@@ -33,10 +33,7 @@ void stableSortIgnoringCase(QList<QByteArray> &lines);
 
 struct LessIgnoringCase
 {
-    bool operator()(QByteArrayView a, QByteArrayView b) const noexcept
-    {
-        return compareIgnoringCase(a, b) < 0;
-    }
+    bool operator()(QByteArrayView a, QByteArrayView b) const noexcept { return compareIgnoringCase(a, b) < 0; }
 };
 
 } // namespace TextCompare

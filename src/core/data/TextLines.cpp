@@ -12,7 +12,7 @@ namespace {
 class LineSplitter
 {
 public:
-    explicit LineSplitter(NulByte nul) : m_nulEndsText(nul == NulByte::EndsText) {}
+    explicit LineSplitter(NulByte nul) : m_nulEndsText(nul == NulByte::EndsText) { }
 
     bool ended() const { return m_ended; }
 

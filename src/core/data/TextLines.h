@@ -12,7 +12,7 @@
 
 enum class NulByte {
     EndsText, // lists: nothing after a NUL byte is read
-    IsText,   // INI files: a NUL is kept like any other byte, so rewriting loses nothing
+    IsText, // INI files: a NUL is kept like any other byte, so rewriting loses nothing
 };
 
 QList<QByteArray> splitLines(QByteArrayView text, NulByte nul = NulByte::EndsText);

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-TextListModel::TextListModel(Order order, QObject *parent)
-    : QAbstractListModel(parent), m_order(order)
+TextListModel::TextListModel(Order order, QObject *parent) : QAbstractListModel(parent), m_order(order)
 {
 }
 

@@ -12,7 +12,10 @@ class TextListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum class Order { AsAdded, Sorted };
+    enum class Order {
+        AsAdded,
+        Sorted
+    };
 
     explicit TextListModel(Order order, QObject *parent = nullptr);
 

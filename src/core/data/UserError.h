@@ -11,10 +11,7 @@
 class UserError : public std::exception
 {
 public:
-    explicit UserError(QString message)
-        : m_message(std::move(message)), m_what(m_message.toUtf8())
-    {
-    }
+    explicit UserError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) { }
 
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_what.constData(); }

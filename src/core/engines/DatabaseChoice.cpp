@@ -7,9 +7,14 @@
 #include "core/data/ScrambledList.h"
 #include "core/submit/BatchList.h"
 
-DatabaseChoice::DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor,
-                               BatchList &batch, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_dir(dir), m_database(database), m_editor(editor), m_batch(batch), m_dialogs(dialogs)
+DatabaseChoice::DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor, BatchList &batch,
+                               Dialogs &dialogs, QObject *parent)
+    : QObject(parent),
+      m_dir(dir),
+      m_database(database),
+      m_editor(editor),
+      m_batch(batch),
+      m_dialogs(dialogs)
 {
 }
 
@@ -25,8 +30,7 @@ void DatabaseChoice::select(Choice choice)
 // the read are skipped. The ignore list is applied all the same: "All Engines" may
 // already have refilled the engine lists from its first file, and an ignored engine must
 // never reach the list a run submits to.
-template<typename Steps>
-void DatabaseChoice::run(Steps steps)
+template<typename Steps> void DatabaseChoice::run(Steps steps)
 {
     if (!showingErrors(m_dialogs, steps))
         m_database.ApplyIgnoreList();

@@ -17,7 +17,12 @@ class DatabaseChoice : public QObject
 {
     Q_OBJECT
 public:
-    enum class Choice { SearchEngines, Classifieds, AllEngines, CustomDatabase };
+    enum class Choice {
+        SearchEngines,
+        Classifieds,
+        AllEngines,
+        CustomDatabase
+    };
     Q_ENUM(Choice)
 
     DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor, BatchList &batch,
@@ -50,8 +55,7 @@ Q_SIGNALS:
 
 private:
     void select(Choice choice);
-    template<typename Steps>
-    void run(Steps steps);
+    template<typename Steps> void run(Steps steps);
 
     ProgramDir m_dir;
     EngineDatabase &m_database;

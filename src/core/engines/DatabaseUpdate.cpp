@@ -37,7 +37,10 @@ QByteArray DatabaseUpdate::hostOf(const QString &settingsFile)
 }
 
 DatabaseUpdate::DatabaseUpdate(const ProgramDir &dir, DatabaseChoice &choice, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_dir(dir), m_choice(choice), m_dialogs(dialogs)
+    : QObject(parent),
+      m_dir(dir),
+      m_choice(choice),
+      m_dialogs(dialogs)
 {
 }
 
@@ -76,8 +79,9 @@ bool DatabaseUpdate::UpdateButtonClick(const QByteArray &address)
         setStatus(QStringLiteral("Status: Extracting"));
         Q_EMIT progressShown(true);
         installed = install(file->handle());
-        if (installed && m_dialogs.question(QStringLiteral("Update Complete"),
-                                            QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"))
+        if (installed
+            && m_dialogs.question(QStringLiteral("Update Complete"),
+                                  QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"))
             && m_choice.current() != DatabaseChoice::Choice::AllEngines)
             m_choice.chooseAllEngines(); // a choice that does not change loads nothing again
         Q_EMIT progressShown(false);
@@ -92,16 +96,17 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
     m_silence.reset();
     m_tooLarge = false;
     bool writeFailed = false;
-    const QMetaObject::Connection data = connect(&m_client, &THttpCli::documentData, this, [&](const QByteArray &chunk) {
-        if (m_client.RcvdCount() > UpdateArchive::MaxTotalBytes) {
-            m_tooLarge = true;
-            m_client.Abort();
-        } else if (file.write(chunk) != chunk.size() && !writeFailed) {
-            writeFailed = true;
-            m_client.Abort();
-        }
-        setStatus(QStringLiteral("Status: ") + QString::number(m_client.RcvdCount()));
-    });
+    const QMetaObject::Connection data =
+        connect(&m_client, &THttpCli::documentData, this, [&](const QByteArray &chunk) {
+            if (m_client.RcvdCount() > UpdateArchive::MaxTotalBytes) {
+                m_tooLarge = true;
+                m_client.Abort();
+            } else if (file.write(chunk) != chunk.size() && !writeFailed) {
+                writeFailed = true;
+                m_client.Abort();
+            }
+            setStatus(QStringLiteral("Status: ") + QString::number(m_client.RcvdCount()));
+        });
     m_client.setURL(address);
     const THttpCli::Failure failure = m_client.Get();
     disconnect(data);
@@ -112,18 +117,20 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
     if (failure == THttpCli::Failure::None) {
         setStatus(QStringLiteral("Status: Received %1 bytes").arg(file.size()));
     } else {
-        const QString reason = m_silence.endedSilentRequest() ? QStringLiteral("Request_Timeout")
-                               : m_tooLarge ? QStringLiteral("The update is larger than %1 MB")
-                                                  .arg(UpdateArchive::MaxTotalBytes / (1024 * 1024))
-                               : m_client.ReasonPhrase().isEmpty()
-                                   ? m_client.errorText()
-                                   : shownText(RemoteText::shown(m_client.ReasonPhrase(), RemoteText::MaxReasonPhrase));
+        const QString reason =
+            m_silence.endedSilentRequest() ? QStringLiteral("Request_Timeout")
+            : m_tooLarge
+                ? QStringLiteral("The update is larger than %1 MB").arg(UpdateArchive::MaxTotalBytes / (1024 * 1024))
+            : m_client.ReasonPhrase().isEmpty()
+                ? m_client.errorText()
+                : shownText(RemoteText::shown(m_client.ReasonPhrase(), RemoteText::MaxReasonPhrase));
         setStatus(QStringLiteral("Status: Failed : %1 %2").arg(m_client.StatusCode()).arg(reason));
     }
     setRunning(false);
     const bool whole = failure == THttpCli::Failure::None && m_client.StatusCode() == 200 && !writeFailed;
     if (!whole && !writeFailed)
-        m_dialogs.warn(QStringLiteral("No Update"), QStringLiteral("No Update Available at this time... Please try again later."));
+        m_dialogs.warn(QStringLiteral("No Update"),
+                       QStringLiteral("No Update Available at this time... Please try again later."));
     return whole;
 }
 

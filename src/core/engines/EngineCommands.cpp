@@ -24,7 +24,12 @@ qsizetype indexIgnoringCase(const QList<QByteArray> &entries, QByteArrayView nam
 
 EngineCommands::EngineCommands(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor, BatchList &batch,
                                const DatabaseChoice &choice, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_dir(dir), m_database(database), m_editor(editor), m_batch(batch), m_choice(choice),
+    : QObject(parent),
+      m_dir(dir),
+      m_database(database),
+      m_editor(editor),
+      m_batch(batch),
+      m_choice(choice),
       m_dialogs(dialogs)
 {
 }
@@ -133,5 +138,5 @@ bool EngineCommands::saveAsCustomDatabase()
 bool EngineCommands::isScrambledDatabasePath(const QString &path)
 {
     return path.contains(QStringLiteral("data.vrk")) || path.contains(QStringLiteral("engines.vrk"))
-        || DatabaseChoice::isScrambledCustomPath(path);
+           || DatabaseChoice::isScrambledCustomPath(path);
 }

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-EngineDatabase::EngineDatabase(QObject *parent)
-    : QObject(parent)
+EngineDatabase::EngineDatabase(QObject *parent) : QObject(parent)
 {
 }
 

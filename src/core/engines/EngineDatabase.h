@@ -52,7 +52,10 @@ public:
     // Whether refilling KeyList keeps its selected name selected. Only start-up keeps it:
     // after any other refill the record in the editor may be another list's, and the
     // selected entry must be the record the editor shows.
-    enum class Selection { Cleared, Kept };
+    enum class Selection {
+        Cleared,
+        Kept
+    };
 
     // Gives KeyList and, when asked, EngineList the names of the given lines.
     void listNamesOf(const QList<QByteArray> &lines, bool engineListToo);

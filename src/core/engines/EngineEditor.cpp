@@ -9,7 +9,9 @@ const QByteArray Get = QByteArrayLiteral("GET");
 } // namespace
 
 EngineEditor::EngineEditor(EngineDatabase &database, const CategoryFile &categories, QObject *parent)
-    : QObject(parent), m_database(database), m_categories(categories)
+    : QObject(parent),
+      m_database(database),
+      m_categories(categories)
 {
     m_record[EngineField::Method] = Post;
 }
@@ -98,8 +100,9 @@ void EngineEditor::refreshExtractorRows(MethodRow methodRow)
 {
     const QByteArray shownMethod = m_extractor[ExtractorMethodRow];
     m_extractor = extractorRows(m_record);
-    m_extractor[ExtractorMethodRow] =
-        methodRow == MethodRow::Always || !m_record[EngineField::cgi_url].isEmpty() ? (isPost() ? Post : Get) : shownMethod;
+    m_extractor[ExtractorMethodRow] = methodRow == MethodRow::Always || !m_record[EngineField::cgi_url].isEmpty()
+                                          ? (isPost() ? Post : Get)
+                                          : shownMethod;
     Q_EMIT extractorChanged();
 }
 

@@ -51,7 +51,10 @@ public:
     void refillCatTypes();
     // The "Auto Extractor" list receives the fields. Its "Method" row shows the method
     // always, or only when the fields hold an action (after an analysis).
-    enum class MethodRow { Always, WhenActionKnown };
+    enum class MethodRow {
+        Always,
+        WhenActionKnown
+    };
     void refreshExtractorRows(MethodRow methodRow = MethodRow::Always);
     // Empties every row of the "Auto Extractor" list but "Method".
     void clearExtractorRows();

@@ -21,7 +21,11 @@ bool hasAddressAndUrl(const TEngineRecord &fields)
 
 EngineExtractor::EngineExtractor(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
                                  BatchList &batch, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_database(database), m_editor(editor), m_commands(commands), m_batch(batch),
+    : QObject(parent),
+      m_database(database),
+      m_editor(editor),
+      m_commands(commands),
+      m_batch(batch),
       m_dialogs(dialogs)
 {
 }
@@ -159,7 +163,7 @@ void EngineExtractor::analyse(const QByteArray &address, const QByteArray &docum
 bool EngineExtractor::meetsRequirements(const TEngineRecord &fields)
 {
     return hasAddressAndUrl(fields)
-        && (fields[EngineField::Catagory_Name].isEmpty() || !fields[EngineField::Cat_Type].isEmpty());
+           && (fields[EngineField::Catagory_Name].isEmpty() || !fields[EngineField::Cat_Type].isEmpty());
 }
 
 void EngineExtractor::decide()

@@ -6,8 +6,7 @@
 #include "core/net/ReadLimits.h"
 #include "core/net/THttpCli.h"
 
-PageSource::PageSource(Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_dialogs(dialogs)
+PageSource::PageSource(Dialogs &dialogs, QObject *parent) : QObject(parent), m_dialogs(dialogs)
 {
 }
 
@@ -45,7 +44,8 @@ void PageSource::done()
 {
     const THttpCli::Failure failure = m_client->failure();
     const QString errorText = m_client->errorText();
-    Q_EMIT statusChanged(QStringLiteral("Done..") + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
+    Q_EMIT statusChanged(QStringLiteral("Done..")
+                         + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
     Q_EMIT finished(m_source.bytes());
     Q_EMIT busyChanged(false);
     if (m_source.cut())

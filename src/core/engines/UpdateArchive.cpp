@@ -118,7 +118,8 @@ std::optional<QList<std::uint32_t>> UpdateArchive::rar4Checksums(int fd)
         const std::uint32_t type = head[2];
         const std::uint32_t flags = little16(head + 3);
         const std::uint64_t headSize = little16(head + 5);
-        if (type == EndBlock || type < FirstBlockType || type > EndBlock || headSize < BlockHead || headSize > size - at)
+        if (type == EndBlock || type < FirstBlockType || type > EndBlock || headSize < BlockHead
+            || headSize > size - at)
             break;
         std::uint64_t dataSize = 0;
         const bool file = type == FileBlock || type == SubBlock;
@@ -149,8 +150,7 @@ bool UpdateArchive::staysInside(const QString &path)
     return !parts.contains(QStringLiteral(".."));
 }
 
-UpdateArchive::UpdateArchive(int fd)
-    : m_fd(fd), m_rar4Checksums(rar4Checksums(fd))
+UpdateArchive::UpdateArchive(int fd) : m_fd(fd), m_rar4Checksums(rar4Checksums(fd))
 {
 }
 
@@ -172,7 +172,7 @@ bool UpdateArchive::read(const QString &folder, const Progress &progress) const
     archive_entry *entry = nullptr;
     char buffer[64 * 1024];
     qint64 declared = 0; // the sizes the headers give
-    qint64 total = 0;    // the bytes that came out
+    qint64 total = 0; // the bytes that came out
     qsizetype entries = 0;
     int rc;
     while ((rc = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {

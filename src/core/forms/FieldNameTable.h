@@ -10,19 +10,16 @@ namespace FieldNameTable {
 inline constexpr int Size = 32;
 
 inline constexpr std::array<const char *, Size> Names{
-    "URL",       "NEWURL",      "Q",        "QUERY",    "PAGE",     "LINKADDR",  "EMAIL",
-    "CONTACT_EMAIL", "FROM",    "REPLY_EMAIL", "NAME",  "CONTACT_NAME", "CONTACT", "REALNAME",
-    "USRNAME",   "SECTION",     "SELECTION", "CATAGORY", "TITLE",   "SITENAME",  "URLNAME",
-    "SITETITLE", "DESCRIPTION", "TEL",      "PHONE",    "FAX",      "CITY",      "KEYWORDS",
-    "ZIP",       "STATE",       "COUNTRY",  "ADDRESS",
+    "URL",       "NEWURL",      "Q",     "QUERY",        "PAGE",    "LINKADDR",  "EMAIL",       "CONTACT_EMAIL",
+    "FROM",      "REPLY_EMAIL", "NAME",  "CONTACT_NAME", "CONTACT", "REALNAME",  "USRNAME",     "SECTION",
+    "SELECTION", "CATAGORY",    "TITLE", "SITENAME",     "URLNAME", "SITETITLE", "DESCRIPTION", "TEL",
+    "PHONE",     "FAX",         "CITY",  "KEYWORDS",     "ZIP",     "STATE",     "COUNTRY",     "ADDRESS",
 };
 
 inline constexpr std::array<const char *, Size> Fields{
-    "url",      "url",         "url",      "url",      "url",      "url",       "email",
-    "email",    "email",       "email",    "name",     "name",     "name",      "name",
-    "name",     "catagory",    "catagory", "catagory", "title",    "title",     "title",
-    "title",    "description", "phone",    "phone",    "fax",      "city",      "keywords",
-    "zip",      "state",       "country",  "address",
+    "url",         "url",   "url",   "url",  "url",      "url",      "email",    "email", "email",   "email",   "name",
+    "name",        "name",  "name",  "name", "catagory", "catagory", "catagory", "title", "title",   "title",   "title",
+    "description", "phone", "phone", "fax",  "city",     "keywords", "zip",      "state", "country", "address",
 };
 
 } // namespace FieldNameTable

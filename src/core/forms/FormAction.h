@@ -34,8 +34,7 @@ class FormActions
 public:
     // `documentUrl`: the address the page came from, after redirects; `baseHref` as
     // baseHref() found it. An address without a scheme is http, as it is requested.
-    FormActions(QByteArrayView documentUrl, const std::optional<QByteArray> &baseHref,
-                const HostAliasTable *aliases);
+    FormActions(QByteArrayView documentUrl, const std::optional<QByteArray> &baseHref, const HostAliasTable *aliases);
 
     // The address a browser sends the form to, for the value of its action attribute
     // (nothing when the form has none), percent-encoded as a browser requests it and

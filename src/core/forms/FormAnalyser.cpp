@@ -6,7 +6,6 @@
 #include "core/data/AddressSplit.h"
 #include "core/data/TextCompare.h"
 
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -28,11 +27,12 @@ qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 
         return from;
     if (haystack.size() - from < 4096) {
         const std::string_view text(haystack.data(), std::size_t(haystack.size()));
-        const std::size_t at = text.find(std::string_view(needle.data(), std::size_t(needle.size())), std::size_t(from));
+        const std::size_t at =
+            text.find(std::string_view(needle.data(), std::size_t(needle.size())), std::size_t(from));
         return at == std::string_view::npos ? -1 : qsizetype(at);
     }
-    const void *hit = memmem(haystack.data() + from, std::size_t(haystack.size() - from), needle.data(),
-                             std::size_t(needle.size()));
+    const void *hit =
+        memmem(haystack.data() + from, std::size_t(haystack.size() - from), needle.data(), std::size_t(needle.size()));
     return hit ? static_cast<const char *>(hit) - haystack.data() : -1;
 }
 
@@ -100,19 +100,18 @@ int tableEntryNamed(const QByteArray &name)
 
 // Category names that a type's option list must all offer.
 constexpr std::array<std::string_view, 30> Type3{
-    "Automotive", "Business",      "Communications", "Community", "Computers",  "Consumer",
-    "Education",  "Employment",    "Entertainment",  "Finance",   "Government", "Health",
-    "Internet",   "Manufacturing", "Media",          "Medical",   "Miscellaneous", "News",
-    "Opportunities", "Personal",   "Politics",       "Publishing", "Recreation", "Reference",
-    "Religion",   "Sci-Tech",      "Services",       "Transportation", "Travel", "Web_Stuff"};
-constexpr std::array<std::string_view, 10> Type2{"Business", "Computers", "Education",  "Entertainment",
-                                                 "Government", "Personal", "Health", "Recreation",
-                                                 "Web Stuff", "Miscellaneous"};
+    "Automotive",    "Business",      "Communications", "Community",      "Computers",     "Consumer",
+    "Education",     "Employment",    "Entertainment",  "Finance",        "Government",    "Health",
+    "Internet",      "Manufacturing", "Media",          "Medical",        "Miscellaneous", "News",
+    "Opportunities", "Personal",      "Politics",       "Publishing",     "Recreation",    "Reference",
+    "Religion",      "Sci-Tech",      "Services",       "Transportation", "Travel",        "Web_Stuff"};
+constexpr std::array<std::string_view, 10> Type2{"Business",   "Computers",    "Education", "Entertainment",
+                                                 "Government", "Personal",     "Health",    "Recreation",
+                                                 "Web Stuff",  "Miscellaneous"};
 constexpr std::array<std::string_view, 7> Type1{"Business",   "Computers", "Education",    "Entertainment",
                                                 "Government", "Personal",  "Miscellaneous"};
 
-template<std::size_t N>
-bool offersAll(QByteArrayView joined, const std::array<std::string_view, N> &names)
+template<std::size_t N> bool offersAll(QByteArrayView joined, const std::array<std::string_view, N> &names)
 {
     for (std::string_view name : names) {
         if (!contains(joined, QByteArrayView(name.data(), qsizetype(name.size()))))
@@ -172,7 +171,7 @@ bool namesUrlVariable(const HtmlTags::Tag &tag)
 {
     const auto beginsWith = [](QByteArrayView text, QByteArrayView lowerStart) {
         return text.size() >= lowerStart.size()
-            && TextCompare::equalIgnoringCase(text.first(lowerStart.size()), lowerStart);
+               && TextCompare::equalIgnoringCase(text.first(lowerStart.size()), lowerStart);
     };
     const HtmlTags::Attribute *name = tag.find("name");
     return name && HtmlTags::withDecodedValue(name->value, [&](QByteArrayView value) {
@@ -206,7 +205,9 @@ class PieceAnalysis
 {
 public:
     PieceAnalysis(QByteArrayView piece, const Input &input, TEngineRecord &fields)
-        : m_input(input), m_fields(fields), m_tagText(piece)
+        : m_input(input),
+          m_fields(fields),
+          m_tagText(piece)
     {
         if (input.variant == Variant::MainWindow && piece.contains('\0')) {
             m_withoutNul = piece.toByteArray();
@@ -430,7 +431,8 @@ void PieceAnalysis::textAreaTag(const HtmlTags::Tag &tag)
 void PieceAnalysis::selectTag(const HtmlTags::Tag &tag)
 {
     const std::optional<QByteArray> name = tag.attribute("name");
-    if (const int i = name ? tableEntryNamed(*name) : -1; i >= 0 && isCategoryWord(FieldNameTable::Fields[std::size_t(i)]))
+    if (const int i = name ? tableEntryNamed(*name) : -1;
+        i >= 0 && isCategoryWord(FieldNameTable::Fields[std::size_t(i)]))
         setVariable(EngineField::Catagory_Name, *name);
 }
 
@@ -529,8 +531,7 @@ Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord
     return PieceAnalysis(piece, input, fields).run();
 }
 
-PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
-    : m_numbers(hostBaseName(pageUrl))
+PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names) : m_numbers(hostBaseName(pageUrl))
 {
     m_numbers.addAll(names);
     const QByteArray &base = m_numbers.base();

@@ -31,7 +31,10 @@
 // with the page, whatever it holds.
 namespace FormAnalyser {
 
-enum class Variant { MainWindow, Crawler };
+enum class Variant {
+    MainWindow,
+    Crawler
+};
 
 // The stretches of the page worth analysing, in page order: the page is cut before every
 // end tag whose name begins with "for" (any case: "</form>"), and a stretch qualifies

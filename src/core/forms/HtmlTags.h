@@ -20,7 +20,7 @@ namespace HtmlTags {
 
 struct Attribute
 {
-    QByteArrayView name;  // as written
+    QByteArrayView name; // as written
     QByteArrayView value; // as written, without its quotes; empty when there is no "="
 };
 
@@ -32,7 +32,7 @@ struct Tag
     QByteArrayView name; // as written
     bool isEnd = false;
     qsizetype begin = 0; // the "<"
-    qsizetype end = 0;   // just past the ">"
+    qsizetype end = 0; // just past the ">"
     QVarLengthArray<Attribute, 8> attributes;
 
     // Whether the tag is named `lowerName` (given in lower case), without regard to case.
@@ -50,7 +50,7 @@ struct Tag
 class TagReader
 {
 public:
-    explicit TagReader(QByteArrayView text, qsizetype from = 0) : m_text(text), m_pos(from) {}
+    explicit TagReader(QByteArrayView text, qsizetype from = 0) : m_text(text), m_pos(from) { }
 
     // The next start or end tag; false when the text holds no further complete tag.
     bool next(Tag &tag);
@@ -74,8 +74,7 @@ QByteArray decodedAttributeValue(QByteArrayView value);
 
 // `use` called with the decoded value; most values hold no reference and are passed where
 // they stand, without a copy.
-template<typename Use>
-auto withDecodedValue(QByteArrayView value, Use use)
+template<typename Use> auto withDecodedValue(QByteArrayView value, Use use)
 {
     if (!value.contains('&'))
         return use(value);

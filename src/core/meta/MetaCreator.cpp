@@ -18,7 +18,10 @@ constexpr qint64 MaxDocumentBytes = 4 * 1024 * 1024;
 } // namespace
 
 MetaCreator::MetaCreator(const ProgramDir &dir, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_dialogs(dialogs), m_dir(dir), m_store(dir)
+    : QObject(parent),
+      m_dialogs(dialogs),
+      m_dir(dir),
+      m_store(dir)
 {
     m_set[MetaField::Url] = "http://";
     m_client.setKeepDocument(true);
@@ -69,7 +72,8 @@ void MetaCreator::SiteAddClick()
     const QByteArray &name = m_set.name;
     switch (m_store.checkSave(name, m_list.size())) {
     case NamedFileStore::SaveOutcome::ReservedName:
-        m_dialogs.warn(QStringLiteral("Invalid Tag Name"), QStringLiteral("Sorry that name is being used by this program"));
+        m_dialogs.warn(QStringLiteral("Invalid Tag Name"),
+                       QStringLiteral("Sorry that name is being used by this program"));
         return;
     case NamedFileStore::SaveOutcome::NoName:
         m_dialogs.warn(QStringLiteral("No Tag Name"), QStringLiteral("You have no Tag to save."));
@@ -252,7 +256,8 @@ void MetaCreator::InjectMetaBlock()
     }
     const std::optional<QList<QByteArray>> injected = ::InjectMetaBlock(m_document, m_block, m_choice.language);
     if (!injected) {
-        m_dialogs.information(WindowTitle, QStringLiteral("You must have a missing or incorrect <head> or </head> Tag."));
+        m_dialogs.information(WindowTitle,
+                              QStringLiteral("You must have a missing or incorrect <head> or </head> Tag."));
         return;
     }
     m_document = *injected;

@@ -33,20 +33,24 @@ public:
     // Opening the window: the list is read again, the values stay.
     void Open();
     void SesListClick(int row);
-    void SiteAddClick();    // "Add/Edit"
-    void ClearTagSet();     // "Clear"
-    void SiteDelClick();    // "Delete"
-    void ImportSession();   // "Import  Session"
+    void SiteAddClick(); // "Add/Edit"
+    void ClearTagSet(); // "Clear"
+    void SiteDelClick(); // "Delete"
+    void ImportSession(); // "Import  Session"
 
     // The third step.
     TMetaTagChoice &choice() { return m_choice; }
-    enum class Source { None, Online, File };
+    enum class Source {
+        None,
+        Online,
+        File
+    };
     bool injectDocument() const { return m_inject; }
     Source source() const { return m_source; }
-    void setInjectDocument(bool on);  // "Inject Document Yes/No"
-    void setSource(Source source);    // "Document Online        Url:" / "Load Document From File"
-    void FileDocClick();              // "Select an html document to inject"
-    void BuildMetaBlock();            // "Build Meta Tags"
+    void setInjectDocument(bool on); // "Inject Document Yes/No"
+    void setSource(Source source); // "Document Online        Url:" / "Load Document From File"
+    void FileDocClick(); // "Select an html document to inject"
+    void BuildMetaBlock(); // "Build Meta Tags"
 
     // The viewer: the block and the document, which the user may edit.
     const QList<QByteArray> &block() const { return m_block; }

@@ -35,8 +35,7 @@ CurlLoop *CurlLoop::existing()
     return theLoop;
 }
 
-CurlLoop::CurlLoop(QObject *parent)
-    : QObject(parent)
+CurlLoop::CurlLoop(QObject *parent) : QObject(parent)
 {
     static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
     Q_UNUSED(globalInit);

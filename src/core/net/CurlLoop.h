@@ -21,9 +21,9 @@ class THttpCli;
 struct CurlTransfer
 {
     enum class Place {
-        Idle,     // not in curl
-        Adding,   // to be handed to curl once curl's callbacks have returned
-        InCurl,   // curl drives it
+        Idle, // not in curl
+        Adding, // to be handed to curl once curl's callbacks have returned
+        InCurl, // curl drives it
         Removing, // to be taken from curl once curl's callbacks have returned
     };
 

@@ -23,7 +23,7 @@ struct TProxySettings
 namespace ProxyInForce {
 
 enum class Rule {
-    AsAtStart,  // the choice loaded at start-up
+    AsAtStart, // the choice loaded at start-up
     AsChosenNow // the choice of the moment
 };
 

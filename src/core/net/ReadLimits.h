@@ -19,7 +19,8 @@ inline constexpr qint64 MaxPageBytes = 16 * 1024 * 1024;
 // What the user is told of a page that was cut.
 inline QString cutPageText()
 {
-    return QStringLiteral("The page is larger than %1 MB: only its first %1 MB were read.").arg(MaxPageBytes / (1024 * 1024));
+    return QStringLiteral("The page is larger than %1 MB: only its first %1 MB were read.")
+        .arg(MaxPageBytes / (1024 * 1024));
 }
 
 // Seconds without data after which a read is ended, as a run ends a silent engine.

@@ -3,8 +3,7 @@
 #include "ReadLimits.h"
 #include "THttpCli.h"
 
-SilenceGuard::SilenceGuard(THttpCli &client, QObject *parent)
-    : QObject(parent), m_client(client)
+SilenceGuard::SilenceGuard(THttpCli &client, QObject *parent) : QObject(parent), m_client(client)
 {
     // Anything the server sends shows it is still there.
     const auto heard = [this] { m_silentTicks = 0; };

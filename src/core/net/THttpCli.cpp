@@ -71,8 +71,9 @@ std::optional<QByteArrayView> locationOf(QByteArrayView line)
 bool namesOtherScheme(QByteArrayView address)
 {
     qsizetype i = 0;
-    while (i < address.size() && (std::isalnum(static_cast<unsigned char>(address[i])) || address[i] == '+'
-                                  || address[i] == '-' || address[i] == '.'))
+    while (i < address.size()
+           && (std::isalnum(static_cast<unsigned char>(address[i])) || address[i] == '+' || address[i] == '-'
+               || address[i] == '.'))
         ++i;
     if (i == 0 || i >= address.size() || address[i] != ':')
         return false;
@@ -80,11 +81,9 @@ bool namesOtherScheme(QByteArrayView address)
     return scheme.compare("http", Qt::CaseInsensitive) != 0 && scheme.compare("https", Qt::CaseInsensitive) != 0;
 }
 
-
 } // namespace
 
-THttpCli::THttpCli(QObject *parent)
-    : QObject(parent), m_transfer(CurlLoop::instance().acquire(this))
+THttpCli::THttpCli(QObject *parent) : QObject(parent), m_transfer(CurlLoop::instance().acquire(this))
 {
 }
 
@@ -193,8 +192,9 @@ void THttpCli::start(bool post, const QByteArray &body)
 
     m_route = proxy();
     if (!m_route.host.isEmpty() && !proxyPortKnown()) {
-        finishLater(Failure::Connect,
-                    QStringLiteral("The proxy port \"%1\" is not a port number").arg(QString::fromLatin1(m_route.port)));
+        finishLater(
+            Failure::Connect,
+            QStringLiteral("The proxy port \"%1\" is not a port number").arg(QString::fromLatin1(m_route.port)));
         return;
     }
     if (m_transfer) {
@@ -402,8 +402,7 @@ int THttpCli::prereqCallback(void *transfer, char *, char *, int, int)
     return client->m_abortRequested ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
-template<typename Emit>
-bool THttpCli::emitInsideTransfer(Emit emitSignal)
+template<typename Emit> bool THttpCli::emitInsideTransfer(Emit emitSignal)
 {
     CurlTransfer *transfer = m_transfer;
     m_inCallback = true;

@@ -41,12 +41,12 @@ class THttpCli : public QObject
     Q_OBJECT
 public:
     enum class Failure {
-        None,     // the document was received
-        Lookup,   // the host (or the proxy) name could not be resolved
-        BadUrl,   // the address cannot be requested at all (malformed, or not http or https)
-        Connect,  // no connection could be made
-        Http,     // the server answered with a status of 400 or more
-        Aborted,  // Abort() ended it
+        None, // the document was received
+        Lookup, // the host (or the proxy) name could not be resolved
+        BadUrl, // the address cannot be requested at all (malformed, or not http or https)
+        Connect, // no connection could be made
+        Http, // the server answered with a status of 400 or more
+        Aborted, // Abort() ended it
         Transfer, // the connection broke or the answer was not HTTP
     };
     Q_ENUM(Failure)
@@ -119,7 +119,11 @@ Q_SIGNALS:
 
 private:
     friend class CurlLoop;
-    enum class State { Idle, Running, Finishing };
+    enum class State {
+        Idle,
+        Running,
+        Finishing
+    };
 
     void start(bool post, const QByteArray &body);
     TProxySettings proxy() const;
@@ -142,8 +146,7 @@ private:
     size_t bodyData(QByteArrayView chunk);
     // Runs `emitSignal` from inside curl; false when a handler released this client, which
     // must then not be touched again.
-    template<typename Emit>
-    bool emitInsideTransfer(Emit emitSignal);
+    template<typename Emit> bool emitInsideTransfer(Emit emitSignal);
 
     CurlTransfer *m_transfer = nullptr;
     State m_state = State::Idle;

@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-TReportList::TReportList(const QString &folder, QObject *parent)
-    : QObject(parent), m_folder(folder)
+TReportList::TReportList(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder)
 {
 }
 

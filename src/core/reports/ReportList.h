@@ -20,7 +20,10 @@ public:
 
     // The position of the report shown by stepping, or -1.
     int selected() const { return m_selected; }
-    enum class Direction { Backwards, Forwards };
+    enum class Direction {
+        Backwards,
+        Forwards
+    };
     // Selects the first report when none is, then moves one entry in the direction,
     // staying put at either end. Nothing happens to an empty list.
     void step(Direction direction);

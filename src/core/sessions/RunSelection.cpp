@@ -49,8 +49,8 @@ void RunSelection::SpeedButton3Click(const QList<int> &selectedRows, int current
 
     // Only the entry clicked last is looked for in the queue, once for every time it
     // stands there.
-    const QByteArray &probe = m_savedSessions.at(current >= 0 && current < m_savedSessions.size() ? current
-                                                                                                   : selected.first());
+    const QByteArray &probe =
+        m_savedSessions.at(current >= 0 && current < m_savedSessions.size() ? current : selected.first());
     for (const QByteArray &queued : m_subList.entries()) {
         if (queued == probe
             && !m_dialogs.question(QStringLiteral("Duplicate Session Name"),

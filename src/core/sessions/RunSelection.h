@@ -17,8 +17,8 @@ class RunSelection : public QObject
 {
     Q_OBJECT
 public:
-    RunSelection(const TextListModel &savedSessions, EngineDatabase &engines, QString excludeFile,
-                 Dialogs &dialogs, QObject *parent = nullptr);
+    RunSelection(const TextListModel &savedSessions, EngineDatabase &engines, QString excludeFile, Dialogs &dialogs,
+                 QObject *parent = nullptr);
 
     // The queue; the same name may stand more than once. Empty at start-up.
     TextListModel &SubList() { return m_subList; }

@@ -8,9 +8,13 @@ const QString CharNotAllowedTitle = QStringLiteral("Char not allowd");
 const QString CharNotAllowedText = QStringLiteral("Sorry you can not use that char!");
 } // namespace
 
-SessionEditor::SessionEditor(TSessionStore &store, TextListModel &sessionList, TextListModel &mirror,
-                             Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_store(store), m_list(sessionList), m_mirror(mirror), m_dialogs(dialogs)
+SessionEditor::SessionEditor(TSessionStore &store, TextListModel &sessionList, TextListModel &mirror, Dialogs &dialogs,
+                             QObject *parent)
+    : QObject(parent),
+      m_store(store),
+      m_list(sessionList),
+      m_mirror(mirror),
+      m_dialogs(dialogs)
 {
     // A list refilled from outside (start-up) starts without a selection.
     connect(&m_list, &QAbstractItemModel::modelReset, this, [this] { setSelectedIndex(-1); });
@@ -68,7 +72,8 @@ TSessionStore::SaveOutcome SessionEditor::SiteAddClick()
     const Outcome outcome = m_store.checkSave(m_form.name, m_list.size());
     switch (outcome) {
     case Outcome::ReservedName:
-        m_dialogs.warn(QStringLiteral("Invalid Session Name"), QStringLiteral("Sorry that name is being used by this program"));
+        m_dialogs.warn(QStringLiteral("Invalid Session Name"),
+                       QStringLiteral("Sorry that name is being used by this program"));
         break;
     case Outcome::NoName:
         m_dialogs.warn(QStringLiteral("No Session Name"), QStringLiteral("You have no Session_Name to save."));

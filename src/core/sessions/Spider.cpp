@@ -82,9 +82,9 @@ struct QuotedValue
     }
 };
 
-constexpr std::array<QByteArrayView, 20> Filtered{
-    "JAVASCRIPT:", "#",    ">",    "<",    "MAILTO:", "@",    "=",   ".CGI", ".PL",  ".GIF",
-    ".JPG",        ".EXE", ".TAR", ".ZIP", ".RAR",    "?",    "FTP:", ";",   ".VRX", ".QMF"};
+constexpr std::array<QByteArrayView, 20> Filtered{"JAVASCRIPT:", "#",   ">",    "<",    "MAILTO:", "@",    "=",
+                                                  ".CGI",        ".PL", ".GIF", ".JPG", ".EXE",    ".TAR", ".ZIP",
+                                                  ".RAR",        "?",   "FTP:", ";",    ".VRX",    ".QMF"};
 
 constexpr qsizetype MaxLinkLength = 100;
 
@@ -119,7 +119,10 @@ struct Spider::HeadState
 };
 
 Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_editor(editor), m_sessions(sessionList), m_dialogs(dialogs),
+    : QObject(parent),
+      m_editor(editor),
+      m_sessions(sessionList),
+      m_dialogs(dialogs),
       m_head(std::make_unique<HeadState>())
 {
     // A redirect's answer is no answer of the page: the page is answered by the server the
@@ -177,15 +180,16 @@ void Spider::MapButtonClick(const QByteArray &address)
 bool Spider::formComplete()
 {
     const TSessionRecord &form = m_editor.form();
-    static constexpr std::array Required{SessionField::Email,    SessionField::Name,  SessionField::Last,
-                                         SessionField::Company,  SessionField::Address1, SessionField::City,
-                                         SessionField::State,    SessionField::Phone, SessionField::Fax,
-                                         SessionField::Zip,      SessionField::Country};
+    static constexpr std::array Required{SessionField::Email,   SessionField::Name,     SessionField::Last,
+                                         SessionField::Company, SessionField::Address1, SessionField::City,
+                                         SessionField::State,   SessionField::Phone,    SessionField::Fax,
+                                         SessionField::Zip,     SessionField::Country};
     const bool contactMissing =
         std::any_of(Required.begin(), Required.end(), [&](SessionField f) { return form[f].isEmpty(); });
     if (contactMissing
-        && !m_dialogs.question(QStringLiteral("Missing Field"),
-                               QStringLiteral("You have not completed the Contact Info.\n Do you want to continue  ?"))) {
+        && !m_dialogs.question(
+            QStringLiteral("Missing Field"),
+            QStringLiteral("You have not completed the Contact Info.\n Do you want to continue  ?"))) {
         Q_EMIT contactInfoWanted();
         return false;
     }

@@ -58,7 +58,8 @@ QByteArray keyForWriting()
     QDir().mkpath(QFileInfo(path).path());
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     bool written = fd >= 0 && ::write(fd, key.constData(), std::size_t(key.size())) == key.size();
     if (fd >= 0)
         written = ::close(fd) == 0 && written;
@@ -96,8 +97,9 @@ QByteArray protect(const QByteArray &password)
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size(), Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(sealed.data());
     randombytes_buf(out, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(password.constData()),
-                          std::size_t(password.size()), out, reinterpret_cast<const unsigned char *>(key.constData()));
+    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char *>(password.constData()), std::size_t(password.size()),
+                          out, reinterpret_cast<const unsigned char *>(key.constData()));
     return Prefix + sealed.toBase64();
 }
 

@@ -4,7 +4,9 @@
 #include "core/settings/ProxySettings.h"
 
 ProxySetup::ProxySetup(QString settingsFile, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), m_settingsFile(std::move(settingsFile)), m_dialogs(dialogs)
+    : QObject(parent),
+      m_settingsFile(std::move(settingsFile)),
+      m_dialogs(dialogs)
 {
 }
 

@@ -5,7 +5,9 @@
 #include "core/engines/EngineDatabase.h"
 
 BatchList::BatchList(const QString &batchFile, const EngineDatabase &database, QObject *parent)
-    : QObject(parent), m_file(batchFile), m_database(database)
+    : QObject(parent),
+      m_file(batchFile),
+      m_database(database)
 {
 }
 

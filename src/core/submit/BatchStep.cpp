@@ -12,7 +12,6 @@
 #include "core/data/TextCodec.h"
 #include "core/net/THttpCli.h"
 
-
 BatchStep::BatchStep(QString batchFile, ProgramDir dir, const CategoryFile &categories, THttpCli &client,
                      RunProgress &progress, SubmissionReport &report, Dialogs &dialogs)
     : m_batchFile(std::move(batchFile)),

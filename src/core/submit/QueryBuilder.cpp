@@ -19,8 +19,7 @@ void appendPair(QByteArray &query, QByteArrayView name, QByteArrayView value)
 }
 
 // The category translated for the category type; nothing when the lookup fails.
-std::optional<QByteArray> mappedCategory(const CategoryFile &categories, QByteArrayView type,
-                                         QByteArrayView category)
+std::optional<QByteArray> mappedCategory(const CategoryFile &categories, QByteArrayView type, QByteArrayView category)
 {
     try {
         return categories.MapCategory(type, category);
@@ -52,10 +51,10 @@ QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session
     appendCategory(query, record[F::Catagory_Name], categories, record[F::Cat_Type], session);
 
     static constexpr std::pair<F, S> Contact[] = {
-        {F::Your_Name, S::Name},         {F::Email_Name, S::Email},       {F::Desc_Name, S::Description},
-        {F::Last_name, S::Last},         {F::Company_Name, S::Company},   {F::Address1_name, S::Address1},
-        {F::Address2_Name, S::Address2}, {F::City_Name, S::City},         {F::State_Name, S::State},
-        {F::Zip_Name, S::Zip},           {F::Phone_Name, S::Phone},       {F::Fax_Name, S::Fax},
+        {F::Your_Name, S::Name},         {F::Email_Name, S::Email},     {F::Desc_Name, S::Description},
+        {F::Last_name, S::Last},         {F::Company_Name, S::Company}, {F::Address1_name, S::Address1},
+        {F::Address2_Name, S::Address2}, {F::City_Name, S::City},       {F::State_Name, S::State},
+        {F::Zip_Name, S::Zip},           {F::Phone_Name, S::Phone},     {F::Fax_Name, S::Fax},
         {F::Country_Name, S::Country},
     };
     for (const auto &[field, value] : Contact)

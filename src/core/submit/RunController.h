@@ -29,7 +29,11 @@ class RunController : public QObject
 {
     Q_OBJECT
 public:
-    enum class Indicator { Red, Green, Yellow };
+    enum class Indicator {
+        Red,
+        Green,
+        Yellow
+    };
 
     struct Parts
     {

@@ -17,8 +17,18 @@ class RunProgress : public QObject
 public:
     static constexpr qsizetype LogLines = 18;
 
-    enum Counter { PostingTo, Submitting, Successful, Failed };
-    enum Bar { PostingBar, SubmittedBar, SuccessfulBar, FailedBar };
+    enum Counter {
+        PostingTo,
+        Submitting,
+        Successful,
+        Failed
+    };
+    enum Bar {
+        PostingBar,
+        SubmittedBar,
+        SuccessfulBar,
+        FailedBar
+    };
 
     using QObject::QObject;
 

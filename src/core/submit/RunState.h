@@ -11,10 +11,10 @@ class THttpCli;
 struct TSubmission
 {
     THttpCli *client = nullptr;
-    qsizetype engine = 0;  // position in the submit list
+    qsizetype engine = 0; // position in the submit list
     QByteArray engineName; // the name at that position when the request was made
     qint64 startTick = 0;
-    QByteArray result;     // empty until the answer, a pause, a stop or the time-out sets it
+    QByteArray result; // empty until the answer, a pause, a stop or the time-out sets it
 };
 
 // The state of a run, shared by the run control, the dispatch, the response handling

@@ -44,9 +44,10 @@ QByteArray SubmissionReport::enginesNotTried(qsizetype count)
 
 void SubmissionReport::SaveReport(const QByteArray &sessionName, qsizetype notTried)
 {
-    const QByteArray notice = notTried > 0
-        ? "The submission was stopped: " + enginesNotTried(notTried) + ". Keep this report for your records."
-        : QByteArray("Orvane has finished submitting your site. Keep this report for your records.");
+    const QByteArray notice =
+        notTried > 0
+            ? "The submission was stopped: " + enginesNotTried(notTried) + ". Keep this report for your records."
+            : QByteArray("Orvane has finished submitting your site. Keep this report for your records.");
     m_lines.append("<hr>Thank you for using " + caption() + "<br><b>" + notice + "</b>");
     m_lines.append("</body></html>");
     const QString path = pathOf(sessionName);
@@ -70,10 +71,17 @@ QByteArray SubmissionReport::escaped(const QByteArray &value)
     out.reserve(text.size() + 16);
     for (const char c : text) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -90,8 +98,8 @@ QByteArray SubmissionReport::timestamp(const QDateTime &when)
 
 QByteArray SubmissionReport::heading(const QByteArray &sessionName, const QByteArray &url)
 {
-    return "<center><b>Submission report for <font color=\"#0000FF\">" + escaped(sessionName) + ": </b>"
-           + escaped(url) + "</font></center>";
+    return "<center><b>Submission report for <font color=\"#0000FF\">" + escaped(sessionName) + ": </b>" + escaped(url)
+           + "</font></center>";
 }
 
 QByteArray SubmissionReport::now()

@@ -13,7 +13,7 @@
 class SubmissionReport
 {
 public:
-    explicit SubmissionReport(QString folder) : m_folder(std::move(folder)) {}
+    explicit SubmissionReport(QString folder) : m_folder(std::move(folder)) { }
 
     const QList<QByteArray> &ReportLines() const { return m_lines; }
     QString pathOf(const QByteArray &sessionName) const;

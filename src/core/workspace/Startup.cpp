@@ -38,9 +38,7 @@ void Startup::loadHelpPage()
 
 void Startup::loadStartupDatabase()
 {
-    showingErrors(m_ws.dialogs, [&] {
-        m_ws.engines.loadFile(m_ws.dir.path(DataPaths::ClassifiedsDatabase), true);
-    });
+    showingErrors(m_ws.dialogs, [&] { m_ws.engines.loadFile(m_ws.dir.path(DataPaths::ClassifiedsDatabase), true); });
     m_ws.engines.listNamesOf(m_ws.engines.EngineRecords().lines(), false);
     m_ws.editor.ClearEngineEditor();
     m_ws.editor.showFirstEngine();

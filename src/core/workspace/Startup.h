@@ -19,9 +19,9 @@ public:
 class NoStartupView : public StartupView
 {
 public:
-    void loadHelpPage(const QString &) override {}
-    void loadAboutPicture(const QString &) override {}
-    void loadIcon(const QString &) override {}
+    void loadHelpPage(const QString &) override { }
+    void loadAboutPicture(const QString &) override { }
+    void loadIcon(const QString &) override { }
 };
 
 // What the program reads when it comes up, in this order. A step that fails shows its
@@ -30,7 +30,7 @@ public:
 class Startup
 {
 public:
-    Startup(Workspace &workspace, StartupView &view) : m_ws(workspace), m_view(view) {}
+    Startup(Workspace &workspace, StartupView &view) : m_ws(workspace), m_view(view) { }
 
     void run();
 

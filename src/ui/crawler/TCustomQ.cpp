@@ -29,8 +29,7 @@ QLineEdit[readOnly="true"], QPlainTextEdit[readOnly="true"] {
 
 } // namespace
 
-TCustomQ::TCustomQ(CustomQueries &queries, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_queries(queries)
+TCustomQ::TCustomQ(CustomQueries &queries, QWidget *parent) : QWidget(parent, Qt::Window), m_queries(queries)
 {
     setObjectName(QStringLiteral("CustomQ"));
     setWindowTitle(QStringLiteral("CustomQ"));
@@ -84,7 +83,7 @@ QWidget *TCustomQ::buildTopBar()
 
     CustomQueries *queries = &m_queries;
     const auto button = [this, bar, row, queries](const char *name, const QString &caption,
-                                                   void (CustomQueries::*click)()) {
+                                                  void (CustomQueries::*click)()) {
         auto *b = new QPushButton(caption, bar);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, [queries, click] { (queries->*click)(); });

@@ -59,7 +59,9 @@ void showProgress(QProgressBar *bar, qint64 position, qint64 maximum)
 } // namespace
 
 TFFA_Crawler::TFFA_Crawler(CrawlerDatabase &database, Crawler &crawler, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_database(database), m_crawler(crawler)
+    : QWidget(parent, Qt::Window),
+      m_database(database),
+      m_crawler(crawler)
 {
     setObjectName(QStringLiteral("FFA_Crawler"));
     setWindowTitle(QStringLiteral("FFA_Crawler"));

@@ -38,7 +38,11 @@ QString caption(EngineField field)
 
 EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
                                        EngineExtractor &extractor, QWidget *parent)
-    : QWidget(parent), m_database(database), m_editor(editor), m_commands(commands), m_extractor(extractor)
+    : QWidget(parent),
+      m_database(database),
+      m_editor(editor),
+      m_commands(commands),
+      m_extractor(extractor)
 {
     // Engine list with the "Loaded" label above it.
     auto *listGroup = new QGroupBox(QStringLiteral("Engine List"), this);

@@ -5,17 +5,16 @@
 namespace {
 
 // Tag openings coloured in each colour, each in its upper- and lower-case spelling.
-constexpr std::array<QStringView, 12> FormTags{u"<FORM", u"<form", u"</FORM", u"</form", u"<SELECT", u"<select",
+constexpr std::array<QStringView, 12> FormTags{u"<FORM",    u"<form",    u"</FORM", u"</form", u"<SELECT", u"<select",
                                                u"</SELECT", u"</select", u"<INPUT", u"<input", u"<HIDDEN", u"<hidden"};
 constexpr std::array<QStringView, 2> UpperTextAreaTags{u"<TEXTAREA", u"</TEXTAREA"};
 constexpr std::array<QStringView, 4> OptionTags{u"<OPTION", u"<option", u"</OPTION", u"</option"};
-constexpr std::array<QStringView, 8> Words{u"name=",  u"NAME=",   u"value=",  u"VALUE=",
+constexpr std::array<QStringView, 8> Words{u"name=",   u"NAME=",   u"value=",  u"VALUE=",
                                            u"action=", u"ACTION=", u"method=", u"METHOD="};
 constexpr QStringView TextAreaStart = u"<textarea>";
 constexpr QStringView TextAreaEnd = u"</textarea>";
 
-template<std::size_t N>
-bool startsWithAny(QStringView text, const std::array<QStringView, N> &prefixes)
+template<std::size_t N> bool startsWithAny(QStringView text, const std::array<QStringView, N> &prefixes)
 {
     for (QStringView prefix : prefixes) {
         if (text.startsWith(prefix))
@@ -26,8 +25,7 @@ bool startsWithAny(QStringView text, const std::array<QStringView, N> &prefixes)
 
 } // namespace
 
-SourceHighlighter::SourceHighlighter(QTextDocument *document)
-    : QSyntaxHighlighter(document)
+SourceHighlighter::SourceHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
 {
     m_form.setForeground(formColour());
     m_blue.setForeground(wordColour());

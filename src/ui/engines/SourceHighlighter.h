@@ -23,7 +23,12 @@ protected:
 
 private:
     // What the previous line left open.
-    enum State { Outside = 0, InFormTag = 1, InOptionTag = 2, InTextArea = 3 };
+    enum State {
+        Outside = 0,
+        InFormTag = 1,
+        InOptionTag = 2,
+        InTextArea = 3
+    };
 
     // Colours from `from` up to the end (inclusive), or to the end of the line; returns
     // where the scan goes on, or -1 when the end is on a later line.

@@ -44,7 +44,9 @@ const CopyItem DescriptionItems[] = {
 } // namespace
 
 TSource::TSource(PageSource &source, EngineEditor &editor, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_source(source), m_editor(editor)
+    : QWidget(parent, Qt::Window),
+      m_source(source),
+      m_editor(editor)
 {
     setObjectName(QStringLiteral("TSource"));
     setWindowTitle(QStringLiteral("Source"));

@@ -12,8 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_update(update)
+TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent) : QWidget(parent, Qt::Window), m_update(update)
 {
     setObjectName(QStringLiteral("UpdateBox"));
     setWindowTitle(QStringLiteral("UpdateBox"));

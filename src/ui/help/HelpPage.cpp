@@ -26,7 +26,9 @@ bool endsWithOneOf(const QString &path, std::initializer_list<const char *> exte
 } // namespace
 
 HelpPage::HelpPage(QString root, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_root(std::move(root)), m_dialogs(dialogs)
+    : QWidget(parent),
+      m_root(std::move(root)),
+      m_dialogs(dialogs)
 {
     m_viewer = new QTextBrowser(this);
     m_viewer->setObjectName(QStringLiteral("Help1"));

@@ -8,8 +8,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-AboutPage::AboutPage(QWidget *parent)
-    : QWidget(parent)
+AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
 {
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image1"));

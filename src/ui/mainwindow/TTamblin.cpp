@@ -45,7 +45,8 @@ QLabel#Website, QLabel#Clock {
 } // namespace
 
 TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), m_workspace(std::make_unique<Workspace>(dir, dialogs))
+    : QMainWindow(parent),
+      m_workspace(std::make_unique<Workspace>(dir, dialogs))
 {
     setObjectName(QStringLiteral("TTamblin"));
     setWindowTitle(QStringLiteral("Tamblin English"));
@@ -82,9 +83,8 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(engineDatabase, &EngineDatabasePage::updateRequested, this, &TTamblin::runUpdate);
     connect(&ws.update, &DatabaseUpdate::runningChanged, engineDatabase, &EngineDatabasePage::setUpdating);
     connect(engineDatabase, &EngineDatabasePage::helpRequested, this, &TTamblin::ShowHelpPage);
-    connect(engineDatabase, &EngineDatabasePage::sourceRequested, this, [&ws] {
-        ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]);
-    });
+    connect(engineDatabase, &EngineDatabasePage::sourceRequested, this,
+            [&ws] { ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]); });
     m_notebook->addTab(engineDatabase, QStringLiteral("Engine Database"));
     m_notebook->addTab(m_help, QStringLiteral("Help"));
 
@@ -215,8 +215,8 @@ void TTamblin::loadIcon(const QString &path)
     if (!reader.canRead())
         throw UserError(PlatformMessages::cannotOpenFile(path));
     setWindowIcon(QIcon(path));
-    for (QWidget *window : {static_cast<QWidget *>(m_updateBox), static_cast<QWidget *>(m_source),
-                            static_cast<QWidget *>(m_crawler),
-                            static_cast<QWidget *>(m_queries), static_cast<QWidget *>(m_meta)})
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_updateBox), static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_crawler),
+          static_cast<QWidget *>(m_queries), static_cast<QWidget *>(m_meta)})
         window->setWindowIcon(windowIcon());
 }

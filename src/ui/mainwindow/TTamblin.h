@@ -37,7 +37,15 @@ public:
     Workspace &workspace() { return *m_workspace; }
 
     // The notebook pages, in tab order.
-    enum Page { About, SiteInfo, Session, Submit, Results, EngineDatabase, Help };
+    enum Page {
+        About,
+        SiteInfo,
+        Session,
+        Submit,
+        Results,
+        EngineDatabase,
+        Help
+    };
     QTabWidget *notebook() const { return m_notebook; }
     ResultsPage *resultsPage() const { return m_results; }
     TSource *sourceWindow() const { return m_source; }

@@ -12,11 +12,11 @@ QTextCharFormat coloured(Qt::GlobalColor colour)
 } // namespace
 
 MetaHighlighter::MetaHighlighter(QTextDocument *document)
-    : QSyntaxHighlighter(document)
-    , m_comment(coloured(Qt::darkCyan))
-    , m_quoted(coloured(Qt::darkGreen))
-    , m_meta(coloured(Qt::darkMagenta))
-    , m_navy(coloured(Qt::darkBlue))
+    : QSyntaxHighlighter(document),
+      m_comment(coloured(Qt::darkCyan)),
+      m_quoted(coloured(Qt::darkGreen)),
+      m_meta(coloured(Qt::darkMagenta)),
+      m_navy(coloured(Qt::darkBlue))
 {
 }
 

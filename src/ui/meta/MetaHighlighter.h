@@ -17,7 +17,10 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    enum State { Outside = 0, InComment = 1 };
+    enum State {
+        Outside = 0,
+        InComment = 1
+    };
     void colourTags(const QString &text, QStringView start, const QTextCharFormat &format);
 
     QTextCharFormat m_comment;

@@ -36,7 +36,8 @@ const char *const ViewerStyle = "QPlainTextEdit { background-color: white; color
 } // namespace
 
 TMeta_Creator::TMeta_Creator(MetaCreator &creator, const QString &root, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_creator(creator)
+    : QWidget(parent, Qt::Window),
+      m_creator(creator)
 {
     setObjectName(QStringLiteral("Meta_Creator"));
     setWindowTitle(QStringLiteral("Meta_Creator"));
@@ -209,7 +210,8 @@ QWidget *TMeta_Creator::buildAdvancedTags()
     choices->addRow(QStringLiteral("Robots:"), choiceBox("Robots", MetaField::Robots, MetaChoices::robots(), page));
     choices->addRow(QStringLiteral("Language:"),
                     choiceBox("Language", MetaField::Language, MetaChoices::languages(), page));
-    choices->addRow(QStringLiteral("Charset:"), choiceBox("Charset", MetaField::Charset, MetaChoices::charsets(), page));
+    choices->addRow(QStringLiteral("Charset:"),
+                    choiceBox("Charset", MetaField::Charset, MetaChoices::charsets(), page));
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(form);

@@ -32,7 +32,9 @@ const QString DocName = QStringLiteral("Submission Report");
 } // namespace
 
 ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_reports(reports), m_dialogs(dialogs)
+    : QWidget(parent),
+      m_reports(reports),
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("ResultsPage"));
     auto *back = new QToolButton(this);
@@ -167,8 +169,9 @@ void ResultsPage::offerPdf(const QString &why)
     request.patterns = {QStringLiteral("*.pdf")};
     // Not the reports folder: every file there is listed as a report.
     request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    request.fileName = QFileInfo(m_name->text().isEmpty() ? QStringLiteral("report") : m_name->text()).completeBaseName()
-                     + QStringLiteral(".pdf");
+    request.fileName =
+        QFileInfo(m_name->text().isEmpty() ? QStringLiteral("report") : m_name->text()).completeBaseName()
+        + QStringLiteral(".pdf");
     request.defaultSuffix = QStringLiteral("pdf");
     const QString path = m_dialogs.saveFile(request);
     if (path.isEmpty())

@@ -20,7 +20,10 @@ public:
 
     // Loads a report file into the viewer; a missing file shows "Can't locate file: ".
     void ShowReport(const QString &path);
-    enum class Direction { Backwards, Forwards };
+    enum class Direction {
+        Backwards,
+        Forwards
+    };
     void StepReport(Direction direction);
     // Prints the text the viewer shows on the default printer, without a dialog. Where
     // there is none, or the job fails, the user is told and offered a PDF file instead.

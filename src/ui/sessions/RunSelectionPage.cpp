@@ -69,7 +69,9 @@ QWidget *arrowColumn(QToolButton *forward, QToolButton *back, QWidget *parent)
 
 RunSelectionPage::RunSelectionPage(DatabaseChoice &choice, RunSelection &selection, TextListModel &savedSessions,
                                    EngineDatabase &engines, BatchList &batch, QWidget *parent)
-    : QWidget(parent), m_choice(choice), m_selection(selection)
+    : QWidget(parent),
+      m_choice(choice),
+      m_selection(selection)
 {
     auto *strip = new QHBoxLayout;
     strip->addWidget(buildDatabaseChoice());
@@ -149,9 +151,8 @@ QWidget *RunSelectionPage::buildSessionTab(TextListModel &savedSessions)
                                    QStringLiteral("Move selected session to sessions to submit box."), tab);
     QToolButton *remove = arrowButton("SpeedButton4", Qt::LeftArrow,
                                       QStringLiteral("Remove selected session from submissions to submit box."), tab);
-    connect(add, &QToolButton::clicked, this, [this, saved] {
-        m_selection.SpeedButton3Click(selectedRows(saved), saved->currentIndex().row());
-    });
+    connect(add, &QToolButton::clicked, this,
+            [this, saved] { m_selection.SpeedButton3Click(selectedRows(saved), saved->currentIndex().row()); });
     connect(remove, &QToolButton::clicked, this, [this, queue] { m_selection.SpeedButton4Click(selectedRows(queue)); });
 
     auto *layout = new QHBoxLayout(tab);
@@ -168,8 +169,10 @@ QWidget *RunSelectionPage::buildEngineTab(EngineDatabase &engines, BatchList &ba
     QListView *ignore = groupedList(QStringLiteral("Engine Ignore List"), "ExcludeList", &engines.ExcludeList(), tab);
     QToolButton *toIgnore = arrowButton("SpeedButton1", Qt::RightArrow, QString(), tab);
     QToolButton *toSubmit = arrowButton("SpeedButton2", Qt::LeftArrow, QString(), tab);
-    connect(toIgnore, &QToolButton::clicked, this, [this, submit] { m_selection.SpeedButton1Click(selectedRows(submit)); });
-    connect(toSubmit, &QToolButton::clicked, this, [this, ignore] { m_selection.SpeedButton2Click(selectedRows(ignore)); });
+    connect(toIgnore, &QToolButton::clicked, this,
+            [this, submit] { m_selection.SpeedButton1Click(selectedRows(submit)); });
+    connect(toSubmit, &QToolButton::clicked, this,
+            [this, ignore] { m_selection.SpeedButton2Click(selectedRows(ignore)); });
 
     auto *countGroup = new QGroupBox(QStringLiteral("Engine Count"), tab);
     auto *count = new QLabel(countGroup);
@@ -207,10 +210,18 @@ void RunSelectionPage::showChoice(DatabaseChoice::Choice choice)
 {
     QRadioButton *button = nullptr;
     switch (choice) {
-    case DatabaseChoice::Choice::SearchEngines: button = m_searchEngines; break;
-    case DatabaseChoice::Choice::Classifieds: button = m_classifieds; break;
-    case DatabaseChoice::Choice::CustomDatabase: button = m_customDatabase; break;
-    case DatabaseChoice::Choice::AllEngines: button = m_allEngines; break;
+    case DatabaseChoice::Choice::SearchEngines:
+        button = m_searchEngines;
+        break;
+    case DatabaseChoice::Choice::Classifieds:
+        button = m_classifieds;
+        break;
+    case DatabaseChoice::Choice::CustomDatabase:
+        button = m_customDatabase;
+        break;
+    case DatabaseChoice::Choice::AllEngines:
+        button = m_allEngines;
+        break;
     }
     if (button->isChecked())
         return;

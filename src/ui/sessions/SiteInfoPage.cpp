@@ -47,16 +47,16 @@ const QStringList &SiteInfoPage::categoryChoices()
 {
     // "Miscellaneous" leads the list and stands again in its alphabetical place.
     static const QStringList choices{
-        QStringLiteral("Miscellaneous"), QStringLiteral("Automotive"), QStringLiteral("Business"),
-        QStringLiteral("Communications"), QStringLiteral("Community"), QStringLiteral("Computers"),
-        QStringLiteral("Consumer"), QStringLiteral("Education"), QStringLiteral("Employment"),
-        QStringLiteral("Entertainment"), QStringLiteral("Finance"), QStringLiteral("Government"),
-        QStringLiteral("Health"), QStringLiteral("Internet"), QStringLiteral("Manufacturing"),
-        QStringLiteral("Media"), QStringLiteral("Medical"), QStringLiteral("Miscellaneous"),
-        QStringLiteral("News"), QStringLiteral("Opportunities"), QStringLiteral("Personal"),
-        QStringLiteral("Politics"), QStringLiteral("Publishing"), QStringLiteral("Recreation"),
-        QStringLiteral("Reference"), QStringLiteral("Religion"), QStringLiteral("Sci-Tech"),
-        QStringLiteral("Services"), QStringLiteral("Transportation"), QStringLiteral("Travel"),
+        QStringLiteral("Miscellaneous"),  QStringLiteral("Automotive"),     QStringLiteral("Business"),
+        QStringLiteral("Communications"), QStringLiteral("Community"),      QStringLiteral("Computers"),
+        QStringLiteral("Consumer"),       QStringLiteral("Education"),      QStringLiteral("Employment"),
+        QStringLiteral("Entertainment"),  QStringLiteral("Finance"),        QStringLiteral("Government"),
+        QStringLiteral("Health"),         QStringLiteral("Internet"),       QStringLiteral("Manufacturing"),
+        QStringLiteral("Media"),          QStringLiteral("Medical"),        QStringLiteral("Miscellaneous"),
+        QStringLiteral("News"),           QStringLiteral("Opportunities"),  QStringLiteral("Personal"),
+        QStringLiteral("Politics"),       QStringLiteral("Publishing"),     QStringLiteral("Recreation"),
+        QStringLiteral("Reference"),      QStringLiteral("Religion"),       QStringLiteral("Sci-Tech"),
+        QStringLiteral("Services"),       QStringLiteral("Transportation"), QStringLiteral("Travel"),
         QStringLiteral("Web_Stuff"),
     };
     return choices;
@@ -64,7 +64,8 @@ const QStringList &SiteInfoPage::categoryChoices()
 
 SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxySetup &proxy,
                            QWidget *parent)
-    : QWidget(parent), m_editor(editor)
+    : QWidget(parent),
+      m_editor(editor)
 {
     auto *listGroup = new QGroupBox(QStringLiteral("Saved Sessions"), this);
     m_sesList = new QListView(listGroup);
@@ -116,9 +117,12 @@ QWidget *SiteInfoPage::buildToolBar()
     bar->setObjectName(QStringLiteral("SiteToolBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    QToolButton *add = toolButton("SiteAdd", QStringLiteral("Add/Edit"), QStringLiteral("Add/Modifiy Session database"), bar);
-    QToolButton *clear = toolButton("SiteClear", QStringLiteral("Clear"), QStringLiteral("Clear all input boxes."), bar);
-    QToolButton *remove = toolButton("SiteDel", QStringLiteral("Delete"), QStringLiteral("Delete selected session."), bar);
+    QToolButton *add =
+        toolButton("SiteAdd", QStringLiteral("Add/Edit"), QStringLiteral("Add/Modifiy Session database"), bar);
+    QToolButton *clear =
+        toolButton("SiteClear", QStringLiteral("Clear"), QStringLiteral("Clear all input boxes."), bar);
+    QToolButton *remove =
+        toolButton("SiteDel", QStringLiteral("Delete"), QStringLiteral("Delete selected session."), bar);
     QToolButton *meta = toolButton("Meta", QStringLiteral("MetaTags"), QString(), bar);
     connect(meta, &QToolButton::clicked, this, &SiteInfoPage::metaRequested);
     QToolButton *proxy = toolButton("ProxySet", QStringLiteral("Proxy Setup"), QString(), bar);
@@ -151,7 +155,8 @@ QWidget *SiteInfoPage::buildContactTab()
 {
     auto *tab = new QWidget;
     auto *grid = new QGridLayout(tab);
-    QLabel *top = note(QStringLiteral("Note: If you are going to spider a url you do not need to enter a session name!"), tab);
+    QLabel *top =
+        note(QStringLiteral("Note: If you are going to spider a url you do not need to enter a session name!"), tab);
     top->setStyleSheet(QStringLiteral("color: blue;"));
     grid->addWidget(top, 0, 0, 1, 4);
 

@@ -15,8 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-SpiderTab::SpiderTab(Spider &spider, QWidget *parent)
-    : QWidget(parent), m_spider(spider)
+SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spider(spider)
 {
     setObjectName(QStringLiteral("SpiderTab"));
     auto *note = new QLabel(QStringLiteral("Note: Please make sure you have all the contact info filled out and have "

@@ -12,8 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ProxySetupPanel::ProxySetupPanel(ProxySetup &panel, QWidget *parent)
-    : QWidget(parent), m_panel(panel)
+ProxySetupPanel::ProxySetupPanel(ProxySetup &panel, QWidget *parent) : QWidget(parent), m_panel(panel)
 {
     setObjectName(QStringLiteral("ProxyPanel"));
     m_behind = new QRadioButton(QStringLiteral("I am behind a firewall or proxy"), this);

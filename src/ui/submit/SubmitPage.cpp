@@ -29,17 +29,19 @@ QPushButton *button(const QString &caption, const char *name, const QString &hin
 const char *indicatorColour(RunController::Indicator indicator)
 {
     switch (indicator) {
-    case RunController::Indicator::Green: return "#00c000";
-    case RunController::Indicator::Yellow: return "#e0e000";
-    case RunController::Indicator::Red: break;
+    case RunController::Indicator::Green:
+        return "#00c000";
+    case RunController::Indicator::Yellow:
+        return "#e0e000";
+    case RunController::Indicator::Red:
+        break;
     }
     return "#d00000";
 }
 
 } // namespace
 
-SubmitPage::SubmitPage(RunController &run, QWidget *parent)
-    : QWidget(parent), m_run(run)
+SubmitPage::SubmitPage(RunController &run, QWidget *parent) : QWidget(parent), m_run(run)
 {
     setObjectName(QStringLiteral("SubmitPage"));
     m_log = new QPlainTextEdit(this);
@@ -107,9 +109,9 @@ QWidget *SubmitPage::buildButtons()
         speedList->setCurrentIndex(m_run.state().speedIndex);
     });
 
-    for (QWidget *w : {static_cast<QWidget *>(m_start), static_cast<QWidget *>(m_pause),
-                       static_cast<QWidget *>(m_stop), static_cast<QWidget *>(slower), static_cast<QWidget *>(faster),
-                       m_indicator, static_cast<QWidget *>(m_speed)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_start), static_cast<QWidget *>(m_pause), static_cast<QWidget *>(m_stop),
+          static_cast<QWidget *>(slower), static_cast<QWidget *>(faster), m_indicator, static_cast<QWidget *>(m_speed)})
         layout->addWidget(w);
     layout->addWidget(speedList);
     layout->addStretch();
@@ -159,8 +161,8 @@ void SubmitPage::showButtons()
     m_start->setEnabled(m_run.startEnabled());
     m_pause->setEnabled(m_run.pauseEnabled());
     m_stop->setEnabled(m_run.stopEnabled());
-    m_indicator->setStyleSheet(
-        QStringLiteral("background: %1; border: 1px solid black;").arg(QLatin1String(indicatorColour(m_run.indicator()))));
+    m_indicator->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;")
+                                   .arg(QLatin1String(indicatorColour(m_run.indicator()))));
 }
 
 void SubmitPage::showCounters()

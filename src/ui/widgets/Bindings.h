@@ -9,8 +9,7 @@
 
 // Shows stored bytes in a line edit. Only the user's own typing is sent back (textEdited,
 // never setText), so bytes shown and left alone are never re-encoded.
-template<typename Setter>
-void bindTyping(QLineEdit *edit, Setter setter)
+template<typename Setter> void bindTyping(QLineEdit *edit, Setter setter)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit,
                      [setter = std::move(setter)](const QString &text) { setter(typedBytes(text)); });
@@ -20,8 +19,7 @@ void bindTyping(QLineEdit *edit, Setter setter)
 // there that the user never typed: sends the text it shows (`changed`) whenever it
 // differs from what is stored (`stored`), so that whatever the box shows is stored. Text
 // the program shows from the stored bytes equals them and is never sent back.
-template<typename Stored, typename Changed>
-void bindShownText(QLineEdit *edit, Stored stored, Changed changed)
+template<typename Stored, typename Changed> void bindShownText(QLineEdit *edit, Stored stored, Changed changed)
 {
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [stored = std::move(stored), changed = std::move(changed)](const QString &text) {
