@@ -300,7 +300,7 @@ TEST(HttpClient, ThroughAProxyOnlyTheTargetsOwnStatusLineCounts)
 {
     // Proxies that answer the CONNECT of an https tunnel with "200 OK" (and then have
     // nothing behind it), or refuse the tunnel.
-    for (const QByteArray &proxyAnswer : {"HTTP/1.0 200 OK", "HTTP/1.0 403 Forbidden", "HTTP/1.1 502 Bad Gateway"}) {
+    for (const QByteArray proxyAnswer : {"HTTP/1.0 200 OK", "HTTP/1.0 403 Forbidden", "HTTP/1.1 502 Bad Gateway"}) {
         LocalHttpServer proxy;
         proxy.setProxyMode(true);
         proxy.setDefaultAnswer(Answer::status(proxyAnswer));
