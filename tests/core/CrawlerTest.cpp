@@ -16,6 +16,7 @@
 #include "localweb/LocalHttpServer.h"
 
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -580,6 +581,51 @@ TEST_F(Crawl, TheHangGuardEndsAPageAndStopKeepsTheQueue)
     EXPECT_EQ(crawler.crawled().last(), page("/ffa/links.htm"));
     EXPECT_EQ(db.FfaRecords().size(), 1);
     server.closeHeld();
+}
+
+TEST_F(Crawl, StopNowEndsWhatIsInFlightAndReadsWhatArrived)
+{
+    server.setAnswer("/hang.htm", Answer::of(Answer::Kind::Hang));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/hang.htm"), page("/ffa/links.htm")});
+    QSignalSpy resultPages(&crawler, &Crawler::resultPageBegan);
+    crawler.SubStartClick();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(resultPages.size(), 1);
+    crawler.StopNow();
+    EXPECT_FALSE(crawler.isRunning());
+    EXPECT_FALSE(crawler.hangTimerOn());
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.counters().rejected, 1);
+    EXPECT_EQ(crawler.FoundUrls().entries(), QList<QByteArray>{page("/ffa/links.htm")});
+    EXPECT_EQ(server.requests().size(), 2);
+    server.closeHeld();
+}
+
+TEST_F(Crawl, APageIsReadInSlicesWithTheEventLoopBetween)
+{
+    // A slice of no time: events run after every form.
+    crawler.setSliceMs(0);
+    QByteArray forms;
+    for (int i = 0; i < 5; ++i)
+        forms += "<form method=post action=add" + QByteArray::number(i) + ".cgi><input name=url></form>";
+    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {FfaForm + forms}));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/ffa/links.htm")});
+    int turnsWhileReading = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (crawler.isBusy() && !crawler.Http1().isBusy() && !crawler.Http2().isBusy()) {
+            ++turnsWhileReading;
+            // Nothing may start in between.
+            EXPECT_FALSE(crawler.controls().start);
+        }
+    });
+    turn.start(0);
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_GE(turnsWhileReading, 5);
+    EXPECT_EQ(crawler.counters().crawled, 1);
+    ASSERT_EQ(db.FfaRecords().size(), 1);
+    EXPECT_EQ(ParseEngineRecord(db.FfaRecords().at(0))[EngineField::cgi_url], page("/ffa/add.cgi"));
 }
 
 TEST_F(Crawl, NothingStartsBetweenAnAbortAndItsEnd)

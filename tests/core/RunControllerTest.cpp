@@ -289,6 +289,31 @@ TEST_F(RunTest, RequestsGoThroughTheProxyOnlyWhenTheSettingsSaySo)
     EXPECT_EQ(proxy.requests()[0].header("Proxy-Authorization"), "Basic " + QByteArray("u:pw").toBase64());
 }
 
+TEST_F(RunTest, ChoosingNoProxyTakesTheNextSubmissionsDirectAndNothingElse)
+{
+    LocalHttpServer proxy;
+    proxy.setProxyMode(true);
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
+    writeEngines({serverEngine(server, "e1", "/add.cgi")});
+    writeSession("S1", "http://my.site.example/");
+    fx.write(QStringLiteral("rkd.ini"),
+             "[Proxy]\r\nProxyHost=127.0.0.1\r\nProxyPort=" + QByteArray::number(proxy.port()) + "\r\nKeyProxy=1\r\n");
+    open();
+    TProxySettings direct = ws->proxySetup.values();
+    direct.behindProxy = false;
+    ws->proxySetup.setValues(direct);
+    queue({"S1"});
+    run().SubStartClick();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(proxy.requests().isEmpty());
+    EXPECT_EQ(server.requests().size(), 1);
+    // The other clients keep the proxy of the start-up until the next start.
+    EXPECT_EQ(ws->spider.client().proxyHost(), "127.0.0.1");
+    // The proxy in force ends with the workspace that loaded it.
+    ws.reset();
+    EXPECT_TRUE(THttpCli().proxyHost().isEmpty());
+}
+
 TEST_F(RunTest, StartRefusesAnEmptyQueueOrAnEmptyDatabase)
 {
     writeSession("S1", "http://my.site.example/");

@@ -30,9 +30,6 @@ constexpr qsizetype ShortestNextPage = 36;
 constexpr QByteArrayView ServicePath = "/cgi-bin/query?pg=aq&text=yes&q=";
 constexpr QByteArrayView ServiceTail = "&r=ffa&stq=0";
 
-// How often the analysis of a large page lets the window repaint and other events run.
-constexpr qint64 EventSliceMs = 20;
-
 // A whole number as the crawl reads its settings, times `unit` (seconds and kilobytes are
 // read with "000" put after them); text that is none fails as a conversion does.
 qint64 wholeNumber(const QByteArray &text, qint64 unit = 1)
@@ -496,7 +493,7 @@ void Crawler::analyseSlice()
         m_counters.linksSaved = m_database.KeyList().size();
         countersDone();
         // The window repaints and other events run between slices of a large page.
-        if (a.next < a.pieces.size() && slice.elapsed() >= EventSliceMs) {
+        if (a.next < a.pieces.size() && slice.elapsed() >= m_sliceMs) {
             QTimer::singleShot(0, this, &Crawler::analyseSlice);
             return;
         }

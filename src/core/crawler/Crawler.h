@@ -60,6 +60,9 @@ public:
     void setSearchService(const QByteArray &service) { m_service = service; }
     const QByteArray &searchService() const { return m_service; }
     void setHostAliases(FormAnalyser::HostAliasTable aliases) { m_aliases = std::move(aliases); }
+    // How long the reading of a page's forms runs before it lets the window repaint and
+    // other events run (20 ms); 0 lets them run after every form.
+    void setSliceMs(qint64 ms) { m_sliceMs = ms; }
 
     bool isRunning() const { return m_running; }
     // Whether a page or result page is still in flight or being read.
@@ -231,6 +234,7 @@ private:
         qsizetype savedBefore = 0;
     };
     std::unique_ptr<Analysis> m_analysis;
+    qint64 m_sliceMs = 20;
 
     // The saved names prepared for the pages of one host, kept while the names only grow
     // by the records this crawl adds.
