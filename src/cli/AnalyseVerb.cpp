@@ -71,7 +71,7 @@ int analyse(const QStringList &args)
         return line.usageError(QStringLiteral("analyse takes one URL"));
     if (!file.isEmpty() && (!urls.isEmpty() || pageUrl.isEmpty()))
         return line.usageError(QStringLiteral("analyse --file PAGE needs --page-url URL and no other URL"));
-    if (file.isEmpty() && (urls.isEmpty() || !pageUrl.isEmpty()))
+    if (file.isEmpty() && (urls.isEmpty() || urls[0].isEmpty() || !pageUrl.isEmpty()))
         return line.usageError(QStringLiteral("analyse needs a URL, or --file PAGE with --page-url URL"));
 
     const QByteArray url = (file.isEmpty() ? urls[0] : pageUrl).toLocal8Bit();

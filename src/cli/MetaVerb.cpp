@@ -29,7 +29,7 @@ int meta(const QStringList &args)
     }
     if (line.positional().size() > 1)
         return line.usageError(QStringLiteral("meta: unknown argument '%1'").arg(line.positional()[1]));
-    if (line.positional().isEmpty())
+    if (line.positional().isEmpty() || line.positional()[0].isEmpty())
         return line.usageError(QStringLiteral("meta needs the name of a stored tag set"));
     const QByteArray name = line.positional()[0].toLocal8Bit();
     const QString inject = line.value(QStringLiteral("inject"));

@@ -41,7 +41,7 @@ int spider(const QStringList &args)
                   QStringLiteral("the contact details, as session key=value lines"));
     if (const std::optional<int> exit = line.read(args))
         return *exit;
-    if (line.positional().isEmpty())
+    if (line.positional().isEmpty() || line.positional()[0].isEmpty())
         return line.usageError(QStringLiteral("spider needs a URL"));
     if (line.positional().size() > 1)
         return line.usageError(QStringLiteral("spider takes one URL"));

@@ -279,6 +279,7 @@ TEST(CliAnalyse, PrintsTheRecordOfAServedPageOrASavedOne)
         {{QStringLiteral("analyse"), url, known, QStringLiteral("none.txt")}, "Cannot open file", 1},
         {{QStringLiteral("analyse"), QStringLiteral("--file"), QStringLiteral("page.htm")}, "--page-url", 2},
         {{QStringLiteral("analyse")}, "analyse needs a URL", 2},
+        {{QStringLiteral("analyse"), QString()}, "analyse needs a URL", 2},
     };
     for (const auto &c : failures) {
         r = runCli(fx, c.args);

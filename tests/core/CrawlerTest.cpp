@@ -628,6 +628,30 @@ TEST_F(Crawl, APageIsReadInSlicesWithTheEventLoopBetween)
     EXPECT_EQ(ParseEngineRecord(db.FfaRecords().at(0))[EngineField::cgi_url], page("/ffa/add.cgi"));
 }
 
+TEST_F(Crawl, ADatabaseOpenedWhileAPageIsReadEndsTheReading)
+{
+    crawler.setSliceMs(0);
+    QByteArray forms;
+    for (int i = 0; i < 5; ++i)
+        forms += "<form method=post action=add" + QByteArray::number(i) + ".cgi><input name=url></form>";
+    server.setAnswer("/ffa/links.htm", Answer::status("HTTP/1.0 200 OK", {forms + FfaForm}));
+    serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/ffa/links.htm")});
+    bool opened = false;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (!opened && crawler.isBusy() && !crawler.Http1().isBusy() && !crawler.Http2().isBusy()) {
+            opened = true;
+            db.createDatabase(fx.path(QStringLiteral("other.cvk")));
+        }
+    });
+    turn.start(0);
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(opened);
+    // The page's last form, read after the change, is not stored into the other database.
+    EXPECT_TRUE(db.FfaRecords().isEmpty());
+}
+
 TEST_F(Crawl, NothingStartsBetweenAnAbortAndItsEnd)
 {
     server.setAnswer("/hang.htm", Answer::of(Answer::Kind::Hang));

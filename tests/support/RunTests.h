@@ -1,10 +1,19 @@
 #pragma once
 
+#include "core/net/ProxyInForce.h"
+
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Every test starts as the program does, with no proxy in force: a test that loaded one
+// must not send the next test's requests to a proxy that is gone.
+class NoProxyBetweenTests : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { ProxyInForce::reset(); }
+};
 
 // Runs the suite under one application object of type App. The user's configuration (the
 // key of the proxy password) is the suite's own, so no test touches the real one.
@@ -15,5 +24,6 @@ template<class App> int runTests(int argc, char **argv)
     App app(argc, argv);
     App::setApplicationName(QStringLiteral("Orvane"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoProxyBetweenTests);
     return RUN_ALL_TESTS();
 }

@@ -92,6 +92,10 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
         if (opened)
             m_saveEnabled = true;
         m_pageNamesStale = true;
+        // The forms of a page still being read belong to the database it was read for:
+        // the rest of them is left unread rather than checked against another one.
+        if (m_analysis)
+            m_analysis->next = m_analysis->pieces.size();
         refreshCounters();
         Q_EMIT controlsChanged();
     });
@@ -469,6 +473,8 @@ void Crawler::analysePage()
     a->fields = m_database.formVariables();
     m_analysis = std::move(a);
     m_analysing = true;
+    // The buttons that would change the database wait until the page has been read.
+    Q_EMIT controlsChanged();
     analyseSlice();
 }
 

@@ -218,8 +218,9 @@ private:
     QByteArray m_pageAddress;
     QByteArray m_pageText; // the block being searched for links
     qint64 m_pageBytes = 0;
-    // The page whose forms are being read: its own copy of everything the analysis
-    // points to, as the crawl's state may change between slices.
+    // The page whose forms are being read, with its own copy of the page and of what the
+    // analysis points into; the names and records it checks against are the database's,
+    // which no button may change while it reads, and a database opened meanwhile ends it.
     struct Analysis
     {
         QByteArray page;

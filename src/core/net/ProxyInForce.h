@@ -15,8 +15,8 @@ struct TProxySettings
     bool operator==(const TProxySettings &) const = default;
 };
 
-// The one place that says which proxy the HTTP clients go through; every client reads it
-// when a request starts. The values are loaded once at start-up. Two rules read them:
+// The one place that says which proxy the HTTP clients of the process go through; every
+// client reads it when a request starts. The values are loaded once at start-up. Two rules read them:
 // the clients of the program go through the proxy when the settings said so at start-up;
 // the submission requests follow the behind-a-proxy choice of the moment, and so go
 // direct as soon as the user chooses so, without waiting for the next start.
@@ -31,7 +31,8 @@ enum class Rule {
 void load(const TProxySettings &settings);
 // The user's choice of the moment; the values stay those of the start-up.
 void choose(bool behindProxy);
-// Back to no proxy at all, as before any start-up.
+// Back to no proxy at all, as before any start-up: for tests, which start many times in
+// one process.
 void reset();
 
 // The values loaded at start-up, with the choice of the moment.

@@ -27,9 +27,3 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
 {
     QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
 }
-
-Workspace::~Workspace()
-{
-    // The proxy loaded for this workspace ends with it.
-    ProxyInForce::reset();
-}

@@ -32,7 +32,6 @@ class Workspace
 {
 public:
     Workspace(const ProgramDir &dir, Dialogs &dialogs);
-    ~Workspace();
 
     Workspace(const Workspace &) = delete;
     Workspace &operator=(const Workspace &) = delete;
