@@ -1,6 +1,7 @@
 // orvane-cli analyse: the engine record the Auto Extractor derives from a page's forms.
 
 #include "CliOutput.h"
+#include "CliWorkspace.h"
 #include "Verb.h"
 #include "core/data/CategoryFile.h"
 #include "core/data/DataPaths.h"
@@ -32,9 +33,7 @@ std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url
     // as long as a run waits for an engine.
     SilenceGuard silence(client);
     QTimer clock;
-    clock.setInterval(1000);
-    QObject::connect(&clock, &QTimer::timeout, &silence, &SilenceGuard::tick);
-    clock.start();
+    tickEverySecond(clock, &silence, &SilenceGuard::tick);
     bool cut = false;
     QByteArray page = EngineExtractor::fetchFormPage(client, url, &cut);
     if (cut)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 class CliDialogs;
 class Workspace;
@@ -17,3 +19,12 @@ bool openProfiles(Workspace &ws, CliDialogs &dialogs);
 
 // The proxy and the other settings of the program directory, as at the program's start.
 void loadSettings(Workspace &ws);
+
+// Runs the controller's one-second clock on `clock` while the verb runs: no one is there
+// to press "Abort", so the clock is what ends a server that stays silent.
+template<class Receiver, class Tick> void tickEverySecond(QTimer &clock, Receiver *receiver, Tick tick)
+{
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, receiver, tick);
+    clock.start();
+}

@@ -2,6 +2,7 @@
 
 #include "CliDialogs.h"
 #include "CliOutput.h"
+#include "CliWorkspace.h"
 #include "Verb.h"
 #include "core/data/TextLines.h"
 #include "core/workspace/Startup.h"
@@ -66,9 +67,7 @@ int spider(const QStringList &args)
     Spider &spider = ws.spider;
     QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
     QTimer clock;
-    clock.setInterval(1000);
-    QObject::connect(&clock, &QTimer::timeout, &spider, &Spider::tick);
-    clock.start();
+    tickEverySecond(clock, &spider, &Spider::tick);
     QEventLoop loop;
     QObject::connect(&spider, &Spider::runningChanged, &loop, [&](bool running) {
         if (!running)

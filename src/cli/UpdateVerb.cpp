@@ -30,9 +30,7 @@ int update(const QStringList &args)
     QObject::connect(&ws.update, &DatabaseUpdate::statusChanged,
                      [](const QString &status) { printText(status.toUtf8()); });
     QTimer clock;
-    clock.setInterval(1000);
-    QObject::connect(&clock, &QTimer::timeout, &ws.update, &DatabaseUpdate::tick);
-    clock.start();
+    tickEverySecond(clock, &ws.update, &DatabaseUpdate::tick);
     const bool installed = ws.update.UpdateButtonClick(url.isEmpty() ? ws.update.updateAddress() : url);
     return installed ? 0 : 1;
 }

@@ -79,11 +79,9 @@ std::optional<int> VerbLine::read(const QStringList &args)
     if (!m_parser.isSet(m_help))
         return std::nullopt;
     // The parser's own usage line would name the program as it was typed and not the verb.
-    QString help = QStringLiteral("Usage: orvane-cli ");
-    for (const QString &line : linesOf(m_verb.synopsis))
-        help += line + QStringLiteral("\n       orvane-cli ");
-    help.chop(QStringLiteral("       orvane-cli ").size());
-    help += u'\n' + QString::fromUtf8(m_verb.description) + u'\n';
+    QString help = QStringLiteral("Usage: orvane-cli ")
+                   + linesOf(m_verb.synopsis).join(QStringLiteral("\n       orvane-cli ")) + QStringLiteral("\n\n")
+                   + QString::fromUtf8(m_verb.description) + u'\n';
     const QString parserHelp = m_parser.helpText();
     help += u'\n' + parserHelp.mid(parserHelp.indexOf(QStringLiteral("Options:")));
     std::fputs(help.toLocal8Bit().constData(), stdout);
