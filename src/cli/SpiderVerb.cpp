@@ -8,8 +8,11 @@
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <variant>
 
@@ -40,8 +43,21 @@ int spider(const QStringList &args)
     line.addValue(QStringLiteral("category"), QStringLiteral("C"), QStringLiteral("the category of every session"));
     line.addValue(QStringLiteral("contact"), QStringLiteral("FILE"),
                   QStringLiteral("the contact details, as session key=value lines"));
+    line.addValue(QStringLiteral("pages-in-flight"), QStringLiteral("N"),
+                  QStringLiteral("fetch up to N pages at once, 1 to %1 (default: the settings' "
+                                 "[Spider] PagesInFlight, else %2)")
+                      .arg(Spider::MaxPagesInFlight)
+                      .arg(Spider::DefaultPagesInFlight));
     if (const std::optional<int> exit = line.read(args))
         return *exit;
+    std::optional<int> pagesInFlight;
+    if (line.isSet(QStringLiteral("pages-in-flight"))) {
+        bool ok = false;
+        pagesInFlight = line.value(QStringLiteral("pages-in-flight")).toInt(&ok);
+        if (!ok || *pagesInFlight < 1 || *pagesInFlight > Spider::MaxPagesInFlight)
+            return line.usageError(
+                QStringLiteral("--pages-in-flight must be a number from 1 to %1").arg(Spider::MaxPagesInFlight));
+    }
     if (line.positional().isEmpty() || line.positional()[0].isEmpty())
         return line.usageError(QStringLiteral("spider needs a URL"));
     if (line.positional().size() > 1)
@@ -65,7 +81,21 @@ int spider(const QStringList &args)
         ws.sessionEditor.setField(SessionField::Catagory, category);
 
     Spider &spider = ws.spider;
+    if (pagesInFlight)
+        spider.setPagesInFlight(*pagesInFlight);
+    // Every status line goes to standard output; the counts for people to standard error,
+    // a few times a second and once at the end.
     QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
+    QElapsedTimer sinceCounts;
+    sinceCounts.start();
+    QObject::connect(&spider, &Spider::countsChanged, [&](qint64 walked, qint64 queued, qint64 inFlight) {
+        const bool last = !spider.isRunning();
+        if (!last && sinceCounts.elapsed() < 250)
+            return;
+        sinceCounts.restart();
+        std::fprintf(stderr, "%s%s", Spider::countsText(walked, queued, inFlight).toUtf8().constData(),
+                     last ? "\n" : "\r");
+    });
     QTimer clock;
     tickEverySecond(clock, &spider, &Spider::tick);
     QEventLoop loop;
@@ -84,11 +114,13 @@ int spider(const QStringList &args)
 
 } // namespace
 
-const Verb SpiderVerb{"spider", "spider URL [--category C] [--contact FILE]",
+const Verb SpiderVerb{"spider", "spider URL [--category C] [--contact FILE] [--pages-in-flight N]",
                       "walk the site from URL and save every page as a session, with the\n"
                       "contact details of FILE (key=value lines with the session keys:\n"
-                      "email, name, last, company, address1, ...) and the category C;\n"
-                      "print every status line, ending with \"All Done...\". Exits 1 when\n"
-                      "the walk could not start, a page could not be fetched (the other\n"
-                      "pages are still saved) or a session could not be saved",
+                      "email, name, last, company, address1, ...) and the category C,\n"
+                      "fetching up to N pages at once; print every status line, ending\n"
+                      "with \"All Done...\", and the counts of pages walked, queued and\n"
+                      "in flight to standard error. Exits 1 when the walk could not\n"
+                      "start, a page could not be fetched (the other pages are still\n"
+                      "saved) or a session could not be saved",
                       spider};

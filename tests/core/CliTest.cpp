@@ -300,10 +300,11 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
     fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\nname=Ann\r\n");
     const QString url = QString::fromLatin1(server.url("/site/index.htm"));
 
-    const Result r =
-        runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"), QStringLiteral("Business"),
-                    QStringLiteral("--contact"), QStringLiteral("contact.txt")});
+    const Result r = runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--category"),
+                                 QStringLiteral("Business"), QStringLiteral("--contact"), QStringLiteral("contact.txt"),
+                                 QStringLiteral("--pages-in-flight"), QStringLiteral("2")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("Pages walked: 2  Queued: 0  In flight: 0\n")) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Contacting... Please wait\nConnected... to " + url.toLatin1() + "\n"))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("All Done...2 Urls Found and added to your Sessions\n")) << r.out.toStdString();
@@ -326,5 +327,11 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
         runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--contact"), QStringLiteral("bad.txt")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("'mail' is not a session key=value line")) << bad.err.toStdString();
+    for (const char *pages : {"0", "33", "four"}) {
+        const Result refused = runCli(
+            fx, {QStringLiteral("spider"), url, QStringLiteral("--pages-in-flight"), QString::fromLatin1(pages)});
+        EXPECT_EQ(refused.exitCode, 2) << pages;
+        EXPECT_TRUE(refused.err.contains("--pages-in-flight must be a number from 1 to 32")) << pages;
+    }
     EXPECT_EQ(server.requests().size(), 2);
 }

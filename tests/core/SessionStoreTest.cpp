@@ -195,3 +195,43 @@ TEST(SessionStore, RefusedWritesSayWhere)
         EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + fx.path(ListFile));
     }
 }
+
+TEST(SessionStore, SavesInAGroupReachTheListFileAtTheCommit)
+{
+    ProgramDirFixture fx;
+    TSessionStore store(fx.dir());
+    store.WriteSession(sampleRecord("Before"));
+    store.openGroup();
+    for (const char *name : {"A", "B"})
+        store.WriteSession(sampleRecord(name));
+    store.SaveList({"A"}, TSessionStore::ListChange::AppendedOne);
+    store.SaveList({"A", "B"}, TSessionStore::ListChange::AppendedOne);
+    // The files are there and whole at once, made like any other; the list waits, and the
+    // names it will hold are found.
+    EXPECT_EQ(store.ReadSession("B").values, sampleRecord("B").values);
+    EXPECT_EQ(QFile::permissions(fx.path(QStringLiteral("data/session/A.vrx"))),
+              QFile::permissions(fx.path(QStringLiteral("data/session/Before.vrx"))));
+    EXPECT_FALSE(fx.exists(ListFile));
+    EXPECT_EQ(store.FindStored("B", 2), 1);
+    EXPECT_EQ(store.FindStored("B", 1), std::nullopt);
+
+    // A list that changed otherwise is taken whole, and appends go on from it.
+    store.SaveList({"B"});
+    store.SaveList({"B", "B", "C"}, TSessionStore::ListChange::AppendedOne); // not one more: taken whole
+    store.SaveList({"B", "B", "C", "B"}, TSessionStore::ListChange::AppendedOne);
+    EXPECT_EQ(store.FindStored("B", 4), 0);
+    EXPECT_EQ(store.FindStored("C", 4), 2);
+
+    // A commit the file system refuses keeps the list for the next one.
+    QDir().mkpath(fx.path(ListFile));
+    EXPECT_THROW(store.commitGroup(), UserError);
+    QDir().rmdir(fx.path(ListFile));
+    store.commitGroup();
+    EXPECT_EQ(fx.read(ListFile), "[Session]\r\nCount=3\r\n\r\n[List]\r\n0=B\r\n1=B\r\n2=C\r\n3=B\r\n");
+
+    // Once the group is closed, every save writes the list at once.
+    store.closeGroup();
+    EXPECT_FALSE(store.isGroupOpen());
+    store.SaveList({"Z"});
+    EXPECT_EQ(store.LoadList(), (QList<QByteArray>{"Z"}));
+}

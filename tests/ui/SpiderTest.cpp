@@ -213,7 +213,7 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
               (QStringList{QString::fromLatin1(server.url("/site/a.htm")),
                            QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start)}));
     EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
-    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 3  Queued: 0"));
+    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 3  Queued: 0  In flight: 0"));
     EXPECT_EQ(roots.value(0), QString::fromLatin1(server.hostPort() + "/site"));
     EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274"}));
 

@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -56,8 +58,55 @@ QByteArray readWholeFile(const QString &path)
     return std::move(*bytes);
 }
 
-bool saveWholeFile(const QString &path, QByteArrayView bytes)
+namespace {
+
+bool writeAll(int fd, QByteArrayView bytes)
 {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+// A temporary file beside the target, renamed over it once complete, without waiting for
+// the disk. A new file gets the mode a new file gets (0666 less the umask), a replaced one
+// keeps its own.
+bool replaceUnsynced(const QString &path, QByteArrayView bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing;
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, bytes) && (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0);
+    if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool saveWholeFile(const QString &path, QByteArrayView bytes, Durability durability)
+{
+    // A link is written through as QSaveFile writes through it.
+    if (durability == Durability::Deferred && !QFileInfo(path).isSymLink())
+        return replaceUnsynced(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -66,6 +115,16 @@ bool saveWholeFile(const QString &path, QByteArrayView bytes)
         return false;
     }
     return file.commit();
+}
+
+bool syncFileSystem(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 void writeWholeFile(const QString &path, QByteArrayView bytes)

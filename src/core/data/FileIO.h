@@ -19,8 +19,20 @@ std::optional<QByteArray> loadWholeFile(const QString &path);
 // The bytes of the file; throws UserError "Cannot open file <path>" when it cannot be read.
 QByteArray readWholeFile(const QString &path);
 
+// When a replaced file is sure to be on the disk: before the write returns, or only after
+// the next syncFileSystem() of its folder, so that many files written in a row wait for
+// the disk once. Either way the file is replaced whole or not at all.
+enum class Durability {
+    Synced,
+    Deferred
+};
+
 // Replaces the file with the bytes; false when the file system refuses.
-[[nodiscard]] bool saveWholeFile(const QString &path, QByteArrayView bytes);
+[[nodiscard]] bool saveWholeFile(const QString &path, QByteArrayView bytes, Durability durability = Durability::Synced);
+
+// Waits until everything written to the file system that holds `folder` is on its disk;
+// false when that fails.
+[[nodiscard]] bool syncFileSystem(const QString &folder);
 
 // Replaces the file with the bytes; throws UserError "Cannot create file <path>" on failure.
 void writeWholeFile(const QString &path, QByteArrayView bytes);

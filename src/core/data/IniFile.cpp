@@ -355,10 +355,10 @@ TIniFile::Batch::Batch(const TIniFile &file) : m_path(file.fileName()), m_doc(fi
 {
 }
 
-void TIniFile::Batch::commit()
+void TIniFile::Batch::commit(Durability durability)
 {
     if (!m_doc.isChanged())
         return;
-    if (!saveWholeFile(m_path, m_doc.serialize()))
+    if (!saveWholeFile(m_path, m_doc.serialize(), durability))
         throw UserError(PlatformMessages::unableToWriteTo(m_path));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileIO.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -122,7 +124,7 @@ public:
         }
         // Writes the file once, when anything changed. Throws UserError "Unable to write
         // to <path>" when the file cannot be replaced; the file is then as it was.
-        void commit();
+        void commit(Durability durability = Durability::Synced);
 
     private:
         QString m_path;

@@ -2,6 +2,7 @@
 
 #include "FileIO.h"
 #include "TextCodec.h"
+#include "UserError.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,26 @@ QList<QByteArray> NamedFileStore::LoadList() const
     return names;
 }
 
-void NamedFileStore::SaveList(const QList<QByteArray> &list)
+void NamedFileStore::SaveList(const QList<QByteArray> &list, ListChange change)
+{
+    if (m_group) {
+        std::optional<QList<QByteArray>> &pending = m_group->list;
+        if (change == ListChange::AppendedOne && pending && pending->size() + 1 == list.size()) {
+            if (!m_group->firstPosition.contains(list.last())) // a repeated name keeps its first place
+                m_group->firstPosition.insert(list.last(), pending->size());
+            pending->append(list.last());
+            return;
+        }
+        pending = list;
+        m_group->firstPosition.clear();
+        for (qsizetype i = pending->size() - 1; i >= 0; --i)
+            m_group->firstPosition.insert((*pending)[i], i);
+        return;
+    }
+    writeList(list);
+}
+
+void NamedFileStore::writeList(const QList<QByteArray> &list)
 {
     // The file that erasing "List" and then writing "Count" and key i for every position
     // gives, made with one read and one write: the spider saves thousands of sessions,
@@ -57,6 +77,12 @@ void NamedFileStore::SaveList(const QList<QByteArray> &list)
 
 std::optional<qsizetype> NamedFileStore::FindStored(const QByteArray &name, qsizetype count) const
 {
+    if (m_group && m_group->list) {
+        const auto at = m_group->firstPosition.constFind(name);
+        if (at == m_group->firstPosition.cend() || *at >= count)
+            return std::nullopt;
+        return *at;
+    }
     // A name the file does not hold anywhere is not stored: a new name (every page the
     // spider saves) is told so without reading the whole list.
     const std::optional<QByteArray> bytes = loadWholeFile(m_listFile.fileName());
@@ -77,6 +103,50 @@ std::optional<qsizetype> NamedFileStore::FindStored(const QByteArray &name, qsiz
             found = i;
     }
     return found;
+}
+
+void NamedFileStore::openGroup()
+{
+    if (!m_group)
+        m_group.emplace();
+}
+
+void NamedFileStore::commitGroup()
+{
+    if (!m_group)
+        return;
+    // The files first: the list never names a session whose file is not on the disk.
+    if (m_group->unsynced) {
+        if (!syncFileSystem(m_folder))
+            throw UserError(PlatformMessages::unableToWriteTo(m_folder));
+        m_group->unsynced = false;
+    }
+    if (m_group->list) {
+        writeList(*m_group->list);
+        m_group->list.reset();
+        m_group->firstPosition.clear();
+    }
+}
+
+void NamedFileStore::closeGroup()
+{
+    if (!m_group)
+        return;
+    try {
+        commitGroup();
+    } catch (const UserError &) {
+        m_group.reset();
+        throw;
+    }
+    m_group.reset();
+}
+
+Durability NamedFileStore::writeDurability()
+{
+    if (!m_group)
+        return Durability::Synced;
+    m_group->unsynced = true;
+    return Durability::Deferred;
 }
 
 std::optional<QString> NamedFileStore::fileNamePart(QByteArrayView name)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -24,12 +25,34 @@ public:
 
     // The names in list order; any failure gives an empty list.
     QList<QByteArray> LoadList() const;
+    // How the list passed to SaveList differs from the one saved before.
+    enum class ListChange {
+        Any,
+        AppendedOne, // one name was appended to the end
+    };
     // Rewrites section "List" with the names and "Count" with the last position. A list
     // without names erases "List" and leaves "Count" as it was. Throws UserError "Unable
     // to write to <list file>" when the list file cannot be replaced.
-    void SaveList(const QList<QByteArray> &list);
-    // The first position below `count` whose stored entry equals the name exactly.
+    void SaveList(const QList<QByteArray> &list, ListChange change = ListChange::Any);
+    // The first position below `count` whose stored entry equals the name exactly; in a
+    // group, the list as it will be stored counts.
     std::optional<qsizetype> FindStored(const QByteArray &name, qsizetype count) const;
+
+    // Saves grouped for durability, for a long series of saves such as the pages of a
+    // walk. While a group is open, files are replaced whole as always but reach the disk
+    // only when the group is committed, and the list file is rewritten only then, once: a
+    // crash loses at most the saves of the group, never leaves a file half written, and
+    // the list file names only sessions whose files are on the disk. A save in a group
+    // costs the same however long the list is.
+    void openGroup();
+    bool isGroupOpen() const { return m_group.has_value(); }
+    // Puts the group's files on the disk, then rewrites the list when it changed; the
+    // group stays open. Throws UserError "Unable to write to <path>"; what was not
+    // written is tried again with the next commit.
+    void commitGroup();
+    // Commits and ends the group; it ends also when the commit throws (UserError "Unable
+    // to write to <path>"), and the next SaveList writes the whole list.
+    void closeGroup();
 
     static bool IsReservedName(QByteArrayView name);
     // "/" and "\" are refused, and so is every control byte (a line break would not
@@ -62,9 +85,21 @@ public:
 
 protected:
     void makeFolder() const;
+    // How a file of a name is written now: synced at once, or with the group.
+    Durability writeDurability();
 
 private:
+    void writeList(const QList<QByteArray> &list);
+
     QString m_folder;
     TIniFile m_listFile;
     QString m_extension;
+
+    struct Group
+    {
+        bool unsynced = false; // files were written since the last commit
+        std::optional<QList<QByteArray>> list; // the list to write at the commit
+        QHash<QByteArray, qsizetype> firstPosition; // of every name in `list`
+    };
+    std::optional<Group> m_group;
 };

@@ -18,7 +18,7 @@ void TSessionStore::WriteSession(const TSessionRecord &record)
     TIniFile::Batch batch(file);
     for (int f = 0; f < SessionFieldCount; ++f)
         batch.WriteString(record.name, sessionKey(SessionField(f)), record.values[std::size_t(f)]);
-    batch.commit();
+    batch.commit(writeDurability());
 }
 
 TSessionRecord TSessionStore::ReadSession(const QByteArray &name) const

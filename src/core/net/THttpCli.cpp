@@ -178,6 +178,7 @@ void THttpCli::start(bool post, const QByteArray &body)
     m_state = State::Running;
     m_status = 0;
     m_reason.clear();
+    m_headerLines.clear();
     m_inHeader = false;
     m_refusedLocation = false;
     m_refusedRedirect = false;
@@ -414,6 +415,16 @@ template<typename Emit> bool THttpCli::emitInsideTransfer(Emit emitSignal)
     return true;
 }
 
+QByteArray THttpCli::responseHeader(QByteArrayView name) const
+{
+    for (const QByteArray &line : m_headerLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon == name.size() && QByteArrayView(line).first(colon).compare(name, Qt::CaseInsensitive) == 0)
+            return line.sliced(colon + 1).trimmed();
+    }
+    return {};
+}
+
 size_t THttpCli::headerLine(QByteArrayView rawLine)
 {
     const QByteArrayView line = withoutLineEnd(rawLine);
@@ -423,6 +434,7 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
             return size_t(rawLine.size()); // curl judges what is not a status line
         m_status = status;
         m_reason = reason;
+        m_headerLines.clear();
         m_inHeader = true;
         m_refusedLocation = false;
         return size_t(rawLine.size());
@@ -430,6 +442,8 @@ size_t THttpCli::headerLine(QByteArrayView rawLine)
     if (!line.isEmpty()) {
         if (const auto location = locationOf(line))
             m_refusedLocation = namesOtherScheme(*location);
+        if (m_headerLines.size() < MaxKeptHeaderLines)
+            m_headerLines.append(line.toByteArray());
         return size_t(rawLine.size());
     }
 

@@ -92,6 +92,10 @@ public:
     // request is still busy until then, and no new request can start before.
     bool isBusy() const { return m_state != State::Idle; }
     int StatusCode() const { return m_status; }
+    // The value of the first line of that name in the response header that headerEnd
+    // reported last (of the first MaxKeptHeaderLines lines), trimmed; null when it has none.
+    QByteArray responseHeader(QByteArrayView name) const;
+    static constexpr qsizetype MaxKeptHeaderLines = 100;
     const QByteArray &ReasonPhrase() const { return m_reason; }
     qint64 RcvdCount() const { return m_received; }
     const QByteArray &document() const { return m_document; }
@@ -161,6 +165,7 @@ private:
 
     int m_status = 0;
     QByteArray m_reason;
+    QList<QByteArray> m_headerLines; // of the response header being read or last read
     bool m_inHeader = false;
     bool m_refusedLocation = false; // the header being read redirects to another scheme
     bool m_refusedRedirect = false; // a redirect to another scheme ended a header

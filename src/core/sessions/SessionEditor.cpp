@@ -14,7 +14,7 @@ SessionEditor::SessionEditor(TSessionStore &store, TextListModel &sessionList, T
       m_store(store),
       m_list(sessionList),
       m_mirror(mirror),
-      m_dialogs(dialogs)
+      m_userDialogs(dialogs)
 {
     // A list refilled from outside (start-up) starts without a selection.
     connect(&m_list, &QAbstractItemModel::modelReset, this, [this] { setSelectedIndex(-1); });
@@ -93,8 +93,8 @@ TSessionStore::SaveOutcome SessionEditor::SiteAddClick()
         // after a failed write, it would be appended a second time when the user saves
         // again, since the stored list does not hold it.
         m_list.add(m_form.name);
-        if (writeSessionAndList())
-            refreshMirror();
+        if (writeSessionAndList(TSessionStore::ListChange::AppendedOne))
+            refreshMirrorAppended();
         else
             m_list.removeAt(m_list.size() - 1);
         break;
@@ -102,11 +102,11 @@ TSessionStore::SaveOutcome SessionEditor::SiteAddClick()
     return outcome;
 }
 
-bool SessionEditor::writeSessionAndList()
+bool SessionEditor::writeSessionAndList(TSessionStore::ListChange change)
 {
     return showingErrors(m_dialogs, [&] {
         m_store.WriteSession(m_form);
-        m_store.SaveList(m_list.entries());
+        m_store.SaveList(m_list.entries(), change);
     });
 }
 
@@ -155,4 +155,59 @@ void SessionEditor::SiteDelClick()
 void SessionEditor::refreshMirror()
 {
     m_mirror.assign(m_list.entries());
+}
+
+// A walk appends thousands of names: each is added to the mirror, which is not rebuilt.
+void SessionEditor::refreshMirrorAppended()
+{
+    if (m_mirror.size() + 1 == m_list.size())
+        m_mirror.add(m_list.at(m_list.size() - 1));
+    else
+        refreshMirror();
+}
+
+void SessionEditor::commitSaveGroup()
+{
+    showingErrors(m_userDialogs, [&] { m_store.commitGroup(); });
+}
+
+void SessionEditor::closeSaveGroup()
+{
+    showingErrors(m_userDialogs, [&] { m_store.closeGroup(); });
+}
+
+Dialogs &SessionEditor::CommittingDialogs::user()
+{
+    m_editor.commitSaveGroup();
+    return m_editor.m_userDialogs;
+}
+
+void SessionEditor::CommittingDialogs::warn(const QString &title, const QString &text)
+{
+    user().warn(title, text);
+}
+
+bool SessionEditor::CommittingDialogs::question(const QString &title, const QString &text)
+{
+    return user().question(title, text);
+}
+
+void SessionEditor::CommittingDialogs::information(const QString &title, const QString &text)
+{
+    user().information(title, text);
+}
+
+void SessionEditor::CommittingDialogs::error(const QString &text)
+{
+    user().error(text);
+}
+
+QString SessionEditor::CommittingDialogs::openFile(const FileDialogRequest &request)
+{
+    return user().openFile(request);
+}
+
+QString SessionEditor::CommittingDialogs::saveFile(const FileDialogRequest &request)
+{
+    return user().saveFile(request);
 }

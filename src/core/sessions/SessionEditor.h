@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/data/Dialogs.h"
 #include "core/data/SessionStore.h"
 
 #include <QObject>
 
-class Dialogs;
 class TextListModel;
 
 // The session editor of the page "Step1 Site Info": the session in the form (its name
@@ -47,6 +47,14 @@ public:
     // Delete: removes the selected session and shows the one that takes its place.
     void SiteDelClick();
 
+    // Saves grouped for durability while a long series of saves runs (the spider's
+    // pages): see NamedFileStore::openGroup. The working list shows every save at once.
+    // Whatever the editor asks or tells the user waits until the group is on the disk;
+    // a commit that fails is shown in the standard error box.
+    void openSaveGroup() { m_store.openGroup(); }
+    void commitSaveGroup();
+    void closeSaveGroup();
+
 Q_SIGNALS:
     void formChanged();
     void selectedIndexChanged(int index);
@@ -54,15 +62,35 @@ Q_SIGNALS:
     void siteDescriptionWanted();
 
 private:
+    // The user's dialogs, reached only after the open save group was committed.
+    class CommittingDialogs final : public Dialogs
+    {
+    public:
+        explicit CommittingDialogs(SessionEditor &editor) : m_editor(editor) { }
+        void warn(const QString &title, const QString &text) override;
+        bool question(const QString &title, const QString &text) override;
+        void information(const QString &title, const QString &text) override;
+        void error(const QString &text) override;
+        QString openFile(const FileDialogRequest &request) override;
+        QString saveFile(const FileDialogRequest &request) override;
+
+    private:
+        Dialogs &user();
+        SessionEditor &m_editor;
+    };
+
     void showSession(int index);
     void refreshMirror();
+    // The mirror after one name was appended to the working list.
+    void refreshMirrorAppended();
     // Writes the form's session file and the list file; false after showing the error.
-    bool writeSessionAndList();
+    bool writeSessionAndList(TSessionStore::ListChange change = TSessionStore::ListChange::Any);
 
     TSessionStore &m_store;
     TextListModel &m_list;
     TextListModel &m_mirror;
-    Dialogs &m_dialogs;
+    Dialogs &m_userDialogs;
+    CommittingDialogs m_dialogs{*this};
     TSessionRecord m_form;
     int m_selected = -1;
 };

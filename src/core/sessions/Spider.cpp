@@ -118,6 +118,47 @@ struct Spider::HeadState
     }
 };
 
+// A client of the walk, with the guard that ends its silent requests, and the page it
+// fetches.
+struct Spider::Slot
+{
+    THttpCli client;
+    SilenceGuard silence{client};
+    Fetch *fetch = nullptr;
+};
+
+// A page started and not yet handled: what arrived for it, in order of arrival.
+struct Spider::Fetch
+{
+    enum class Kind {
+        Begin,
+        Data,
+        Done
+    };
+    struct Event
+    {
+        Kind kind;
+        QByteArray chunk;
+    };
+
+    QByteArray address;
+    Slot *slot = nullptr; // while its request runs
+    std::deque<Event> events; // not yet handled
+    bool begun = false; // named and shown in the form
+    bool answered = false; // its server answered (not a redirect)
+    qint64 bytes = 0;
+    // How the request ended, once Done arrived.
+    THttpCli::Failure failure = THttpCli::Failure::None;
+    bool silent = false;
+    QString cannotFetch;
+    // The site asked to come back later: this attempt is dropped, and the page is asked
+    // for once more after the pause.
+    bool retryWanted = false;
+    int retryAfter = 0;
+    bool retried = false;
+    bool waitingToRetry = false;
+};
+
 Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
     : QObject(parent),
       m_editor(editor),
@@ -125,16 +166,10 @@ Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs 
       m_dialogs(dialogs),
       m_head(std::make_unique<HeadState>())
 {
-    // A redirect's answer is no answer of the page: the page is answered by the server the
-    // redirects lead to.
-    connect(&m_client, &THttpCli::headerEnd, this, [this](int status) {
-        if (status < 300 || status >= 400)
-            m_answered = true;
-    });
-    connect(&m_client, &THttpCli::documentBegin, this, [this] { m_answered = true; });
-    connect(&m_client, &THttpCli::documentBegin, this, &Spider::documentBegin);
-    connect(&m_client, &THttpCli::documentData, this, &Spider::documentData);
-    connect(&m_client, &THttpCli::requestDone, this, &Spider::requestDone);
+    idleSlot(); // the first client is there from the start, for its proxy to be seen
+    m_groupTimer.setSingleShot(true);
+    m_groupTimer.setInterval(GroupMs);
+    connect(&m_groupTimer, &QTimer::timeout, this, &Spider::commitSaves);
     // Names saved by the walk are added one by one; any other change of the list is
     // taken in whole before the next name is chosen.
     connect(&m_sessions, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -146,6 +181,39 @@ Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs 
 }
 
 Spider::~Spider() = default;
+
+THttpCli &Spider::client()
+{
+    return m_slots.front()->client;
+}
+
+void Spider::setPagesInFlight(int pages)
+{
+    m_pagesInFlight = std::clamp(pages, 1, MaxPagesInFlight);
+}
+
+int Spider::pagesInFlightOf(const QString &settingsFile)
+{
+    bool ok = false;
+    const int pages = TIniFile(settingsFile).ReadString("Spider", "PagesInFlight").trimmed().toInt(&ok);
+    return ok && pages >= 1 && pages <= MaxPagesInFlight ? pages : DefaultPagesInFlight;
+}
+
+std::optional<int> Spider::retryAfterSeconds(const QByteArray &value, const QDateTime &now)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return value.size() > 2 ? MaxRetryAfterSeconds : std::min(value.toInt(), MaxRetryAfterSeconds);
+    // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") is an RFC 2822 date whose zone is named.
+    QString date = QString::fromLatin1(value).trimmed();
+    if (date.endsWith(QLatin1String(" GMT")))
+        date.replace(date.size() - 3, 3, QStringLiteral("+0000"));
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return int(std::clamp<qint64>(now.secsTo(at), 0, MaxRetryAfterSeconds));
+}
 
 void Spider::MapButtonClick(const QByteArray &address)
 {
@@ -172,9 +240,13 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_namesStale = true;
     m_walked = 0;
     m_notFetched = 0;
+    m_aborted = false;
+    m_pauseTicks = 0;
+    m_groupPages = 0;
+    m_editor.openSaveGroup();
     setRunning(true);
     addStatus(QStringLiteral("Contacting... Please wait"));
-    nextPage();
+    handleArrived();
 }
 
 bool Spider::formComplete()
@@ -204,38 +276,226 @@ void Spider::MapAbortClick()
 {
     if (!m_running)
         return;
+    m_aborted = true;
     m_queue.clear();
+    m_pauseTicks = 0;
+    // Every page in flight ends as aborted and is still saved, in queue order; the walk
+    // then finds the queue empty and ends.
+    for (const std::unique_ptr<Fetch> &fetch : m_inFlight) {
+        if (fetch->waitingToRetry) {
+            fetch->waitingToRetry = false;
+            fetch->failure = THttpCli::Failure::Aborted;
+            fetch->events.push_back({Fetch::Kind::Done, {}});
+        } else if (fetch->slot) {
+            fetch->slot->client.Abort();
+        }
+    }
     emitCounts();
-    // The page in flight ends as aborted and is still saved; the walk then finds the
-    // queue empty and ends.
-    m_client.Abort();
+    commitSaves();
+    scheduleHandling();
 }
 
 void Spider::tick()
 {
-    m_silence.tick();
+    for (const std::unique_ptr<Slot> &slot : m_slots)
+        slot->silence.tick();
+    if (m_pauseTicks > 0 && --m_pauseTicks == 0)
+        scheduleHandling();
 }
 
-void Spider::nextPage()
+void Spider::startFetches()
 {
-    if (m_queue.isEmpty()) {
-        finish();
+    if (!m_running || m_pauseTicks > 0)
+        return;
+    bool started = false;
+    for (const std::unique_ptr<Fetch> &fetch : m_inFlight) {
+        if (fetch->waitingToRetry) {
+            fetch->waitingToRetry = false;
+            startFetch(*fetch);
+        }
+    }
+    while (qsizetype(m_inFlight.size()) < m_pagesInFlight && !m_queue.isEmpty()) {
+        auto fetch = std::make_unique<Fetch>();
+        fetch->address = m_queue.at(0);
+        m_queue.removeAt(0);
+        m_inFlight.push_back(std::move(fetch));
+        startFetch(*m_inFlight.back());
+        started = true;
+    }
+    if (started)
+        emitCounts();
+}
+
+void Spider::startFetch(Fetch &fetch)
+{
+    Slot &slot = idleSlot();
+    slot.fetch = &fetch;
+    fetch.slot = &slot;
+    fetch.events.clear();
+    fetch.answered = false;
+    fetch.bytes = 0;
+    slot.silence.reset();
+    slot.client.setURL(fetch.address);
+    slot.client.GetASync();
+}
+
+Spider::Slot &Spider::idleSlot()
+{
+    for (const std::unique_ptr<Slot> &slot : m_slots) {
+        if (!slot->fetch && !slot->client.isBusy())
+            return *slot;
+    }
+    auto slot = std::make_unique<Slot>();
+    Slot *s = slot.get();
+    connect(&s->client, &THttpCli::headerEnd, this,
+            [this, s](int status, const QByteArray &reason) { headerArrived(*s, status, reason); });
+    connect(&s->client, &THttpCli::documentBegin, this, [this, s] { beginArrived(*s); });
+    connect(&s->client, &THttpCli::documentData, this, [this, s](const QByteArray &chunk) { dataArrived(*s, chunk); });
+    connect(&s->client, &THttpCli::requestDone, this,
+            [this, s](THttpCli::Failure failure) { doneArrived(*s, failure); });
+    m_slots.push_back(std::move(slot));
+    return *s;
+}
+
+void Spider::headerArrived(Slot &slot, int status, const QByteArray &reason)
+{
+    Fetch *fetch = slot.fetch;
+    if (!fetch)
+        return;
+    if ((status == 429 || status == 503) && !fetch->retried && !m_aborted) {
+        const std::optional<int> wait =
+            retryAfterSeconds(slot.client.responseHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+        if (wait) {
+            fetch->retryWanted = true;
+            fetch->retryAfter = *wait;
+            addStatus(QStringLiteral("%1 answered %2 %3: waiting %4 seconds before asking again")
+                          .arg(shownText(RemoteText::shown(fetch->address)))
+                          .arg(status)
+                          .arg(shownText(RemoteText::shown(reason, 80)))
+                          .arg(*wait));
+            return;
+        }
+    }
+    // A redirect's answer is no answer of the page: the page is answered by the server the
+    // redirects lead to.
+    if (status < 300 || status >= 400)
+        fetch->answered = true;
+}
+
+void Spider::beginArrived(Slot &slot)
+{
+    Fetch *fetch = slot.fetch;
+    if (!fetch || fetch->retryWanted)
+        return;
+    fetch->answered = true;
+    fetch->events.push_back({Fetch::Kind::Begin, {}});
+    scheduleHandling();
+}
+
+void Spider::dataArrived(Slot &slot, const QByteArray &chunk)
+{
+    Fetch *fetch = slot.fetch;
+    if (!fetch || fetch->retryWanted)
+        return;
+    fetch->bytes += chunk.size();
+    if (fetch->bytes > MaxPageBytes) {
+        // A page that never ends its stream ends here, as an aborted page.
+        slot.client.Abort();
         return;
     }
-    m_page = m_queue.at(0);
-    m_queue.removeAt(0);
-    emitCounts();
+    fetch->events.push_back({Fetch::Kind::Data, chunk});
+    scheduleHandling();
+}
+
+void Spider::doneArrived(Slot &slot, THttpCli::Failure failure)
+{
+    Fetch *fetch = slot.fetch;
+    if (!fetch)
+        return;
+    slot.fetch = nullptr;
+    fetch->slot = nullptr;
+    if (fetch->retryWanted) {
+        fetch->retryWanted = false;
+        if (!m_aborted) {
+            // The walk pauses for at least the time asked: the clock's first tick may come
+            // at once.
+            fetch->retried = true;
+            fetch->waitingToRetry = true;
+            if (fetch->retryAfter > 0)
+                m_pauseTicks = std::max(m_pauseTicks, fetch->retryAfter + 1);
+            scheduleHandling();
+            return;
+        }
+        fetch->answered = true;
+    }
+    fetch->failure = failure;
+    fetch->silent = slot.silence.endedSilentRequest();
+    if (!fetch->answered)
+        fetch->cannotFetch = slot.client.cannotFetchText();
+    fetch->events.push_back({Fetch::Kind::Done, {}});
+    scheduleHandling();
+}
+
+// The pages are handled from the event loop, never inside a client's report, and a
+// handling that waits for the user (a question of the save) is not entered twice.
+void Spider::scheduleHandling()
+{
+    if (m_handlingScheduled)
+        return;
+    m_handlingScheduled = true;
+    QMetaObject::invokeMethod(this, &Spider::handleArrived, Qt::QueuedConnection);
+}
+
+void Spider::handleArrived()
+{
+    m_handlingScheduled = false;
+    if (m_handling || !m_running)
+        return;
+    m_handling = true;
+    for (;;) {
+        startFetches();
+        if (m_inFlight.empty() || !handlePage(*m_inFlight.front()))
+            break;
+        m_inFlight.pop_front();
+        emitCounts();
+    }
+    if (m_running && m_inFlight.empty() && m_queue.isEmpty())
+        finish();
+    m_handling = false;
+}
+
+bool Spider::handlePage(Fetch &fetch)
+{
+    if (!fetch.begun)
+        beginPage(fetch);
+    while (!fetch.events.empty()) {
+        const Fetch::Event event = std::move(fetch.events.front());
+        fetch.events.pop_front();
+        switch (event.kind) {
+        case Fetch::Kind::Begin:
+            documentBegin();
+            break;
+        case Fetch::Kind::Data:
+            documentData(event.chunk);
+            break;
+        case Fetch::Kind::Done:
+            pageDone(fetch);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Spider::beginPage(Fetch &fetch)
+{
+    fetch.begun = true;
+    m_page = fetch.address;
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
     m_pageValues.name = nextSessionName();
     m_applied = {};
-    m_pageBytes = 0;
-    m_answered = false;
     setPageField(SessionField::Url, m_page);
     m_editor.setSessionName(m_pageValues.name);
-    m_silence.reset();
-    m_client.setURL(m_page);
-    m_client.GetASync();
 }
 
 QByteArray Spider::nextSessionName()
@@ -259,12 +519,6 @@ void Spider::documentBegin()
 
 void Spider::documentData(const QByteArray &chunk)
 {
-    m_pageBytes += chunk.size();
-    if (m_pageBytes > MaxPageBytes) {
-        // A page that never ends its stream ends here, as an aborted page.
-        m_client.Abort();
-        return;
-    }
     QByteArray text = chunk;
     text.removeIf([](char c) { return c == '\n' || c == '\r'; });
     m_head->append(text);
@@ -415,36 +669,50 @@ qsizetype Spider::foundAt(const QByteArray &address) const
     return exact == range.second ? -1 : exact - found.begin();
 }
 
-void Spider::requestDone(THttpCli::Failure failure)
+void Spider::pageDone(const Fetch &fetch)
 {
     // A page no server answered is no page: it is not saved, and the user learns why. One
     // that the user aborted is saved as far as it came; one the silence guard ended was
     // never answered.
-    const bool silent = m_silence.endedSilentRequest();
-    if (!m_answered && (failure != THttpCli::Failure::Aborted || silent)) {
+    if (!fetch.answered && (fetch.failure != THttpCli::Failure::Aborted || fetch.silent)) {
         ++m_notFetched;
-        addStatus(silent ? QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
-                               .arg(shownText(RemoteText::shown(m_page)))
-                               .arg(ReadLimits::NoDataSeconds)
-                         : m_client.cannotFetchText());
-        QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
+        addStatus(fetch.silent ? QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
+                                     .arg(shownText(RemoteText::shown(fetch.address)))
+                                     .arg(ReadLimits::NoDataSeconds)
+                               : fetch.cannotFetch);
         return;
     }
-    if (m_pageBytes > 0)
+    if (fetch.bytes > 0)
         readUnendedValues();
     addStatus(QStringLiteral("Adding Url To Session List..."));
     applyPage();
-    // The save may ask a question; the walk goes on from the event loop afterwards, so
-    // that no page is started inside the ending request's report.
     m_editor.SiteAddClick();
     ++m_walked;
-    emitCounts();
-    QMetaObject::invokeMethod(this, &Spider::nextPage, Qt::QueuedConnection);
+    pageSaved();
+}
+
+void Spider::pageSaved()
+{
+    if (++m_groupPages >= GroupPages)
+        commitSaves();
+    else if (!m_groupTimer.isActive())
+        m_groupTimer.start();
+}
+
+void Spider::commitSaves()
+{
+    m_groupTimer.stop();
+    m_groupPages = 0;
+    m_editor.commitSaveGroup();
 }
 
 void Spider::finish()
 {
+    m_groupTimer.stop();
+    m_groupPages = 0;
+    m_editor.closeSaveGroup();
     setRunning(false);
+    emitCounts();
     addStatus(QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(m_found.size()));
 }
 
@@ -464,7 +732,7 @@ void Spider::addStatus(const QString &line)
 
 void Spider::emitCounts()
 {
-    Q_EMIT countsChanged(m_walked, m_queue.size());
+    Q_EMIT countsChanged(m_walked, m_queue.size(), qint64(m_inFlight.size()));
 }
 
 QByteArray Spider::siteRootOf(const QByteArray &address)

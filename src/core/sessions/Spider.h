@@ -8,20 +8,29 @@
 #include "core/net/THttpCli.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Dialogs;
 class SessionEditor;
 
-// The deep-promote spider: walks a site one page at a time from a start address and
-// saves every page as a session through the session editor, with the page's title,
-// description and keywords and the contact details and category the user set.
+// The deep-promote spider: walks a site from a start address and saves every page as a
+// session through the session editor, with the page's title, description and keywords
+// and the contact details and category the user set.
 //
-// Each data chunk is read once: the head buffer's searches go on from where they
-// stopped, and links are taken with a cursor over the chunk.
+// Several pages are fetched at once, and what arrives is recorded per page; pages are
+// handled strictly one after the other in queue order, each with the chunks it
+// received, so a walk gives the same sessions, names, "Urls Found" and status lines
+// however many pages were in flight and in whatever order they arrived. Each data chunk
+// is read once: the head buffer's searches go on from where they stopped, and links are
+// taken with a cursor over the chunk.
 class Spider : public QObject
 {
     Q_OBJECT
@@ -31,10 +40,11 @@ public:
 
     // "Get": checks the form and starts the walk at `address`.
     void MapButtonClick(const QByteArray &address);
-    // "Abort": ends the page in flight and the walk; the page is still saved.
+    // "Abort": ends every page in flight and the walk; the pages are still saved.
     void MapAbortClick();
     // One second of the clock, while the spider runs: a page that sends nothing for
-    // NoDataTicks seconds is ended as an aborted page, and the walk goes on.
+    // NoDataTicks seconds is ended as an aborted page, and the walk goes on; a pause the
+    // site asked for counts down.
     void tick();
     static constexpr int NoDataTicks = ReadLimits::NoDataSeconds;
     // A page is read up to this size; a stream that goes on is ended there.
@@ -42,15 +52,47 @@ public:
     // The title and META tags are looked for in at most this much of a head.
     static constexpr qsizetype MaxHeadBytes = 256 * 1024;
 
+    // How many pages are fetched at once, and so how many requests the site gets at a
+    // time; 1 walks one page after another. Values are kept within 1 to MaxPagesInFlight.
+    static constexpr int DefaultPagesInFlight = 4;
+    static constexpr int MaxPagesInFlight = 32;
+    void setPagesInFlight(int pages);
+    int pagesInFlight() const { return m_pagesInFlight; }
+    // "PagesInFlight" of section "Spider" of the settings file; the default when it is
+    // missing or no number from 1 to MaxPagesInFlight.
+    static int pagesInFlightOf(const QString &settingsFile);
+
+    // A page answered 429 or 503 with Retry-After: the walk starts no page for that long
+    // (at least, and at most this many seconds), then asks for the page once more.
+    static constexpr int MaxRetryAfterSeconds = 60;
+    // The seconds a Retry-After value asks for (a number or an HTTP date), capped;
+    // nothing when it is neither.
+    static std::optional<int> retryAfterSeconds(const QByteArray &value, const QDateTime &now);
+    bool isPaused() const { return m_pauseTicks > 0; }
+
+    // The saves of a walk reach the disk in groups: after this many pages, this long after
+    // the first save of a group, at the end of the walk and on Abort.
+    static constexpr int GroupPages = 64;
+    static constexpr int GroupMs = 250;
+
     bool isRunning() const { return m_running; }
     // "Urls Found": every address found, sorted; the queue ("SiteToCr") of addresses still to fetch.
     TextListModel &SiteList() { return m_found; }
     TextListModel &SiteToCr() { return m_queue; }
     qint64 pagesWalked() const { return m_walked; }
+    // Pages started and not yet handled.
+    qint64 pagesInFlightNow() const { return qint64(m_inFlight.size()); }
     // Pages of the walk that never arrived (no answer at all), and so were not saved.
     qint64 pagesNotFetched() const { return m_notFetched; }
 
-    THttpCli &client() { return m_client; }
+    // The first of the spider's clients; they all go through the proxy alike.
+    THttpCli &client();
+
+    // "Pages walked: N  Queued: M  In flight: K", as the window and orvane-cli show it.
+    static QString countsText(qint64 walked, qint64 queued, qint64 inFlight)
+    {
+        return QStringLiteral("Pages walked: %1  Queued: %2  In flight: %3").arg(walked).arg(queued).arg(inFlight);
+    }
 
     // The parts of the walk as rules on addresses, for the page and its tests.
     // Host (with the port written in the address) and the start page's directory.
@@ -63,18 +105,38 @@ public:
 Q_SIGNALS:
     void runningChanged(bool running);
     void statusChanged(const QString &status);
-    void countsChanged(qint64 walked, qint64 queued);
+    void countsChanged(qint64 walked, qint64 queued, qint64 inFlight);
     // The main window's top panel shows the site root while links are taken.
     void siteRootShown(const QByteArray &root);
     // The user chose not to go on without the contact details.
     void contactInfoWanted();
 
 private:
+    struct Slot;
+    struct Fetch;
+
     bool formComplete();
-    void nextPage();
+    // Starts pages from the queue while fewer than the limit are in flight.
+    void startFetches();
+    void startFetch(Fetch &fetch);
+    Slot &idleSlot();
+    // What the clients report is only recorded; the pages are handled from the event
+    // loop, in queue order.
+    void headerArrived(Slot &slot, int status, const QByteArray &reason);
+    void beginArrived(Slot &slot);
+    void dataArrived(Slot &slot, const QByteArray &chunk);
+    void doneArrived(Slot &slot, THttpCli::Failure failure);
+    void scheduleHandling();
+    void handleArrived();
+    // Handles what arrived for the first page in flight; true once it is done.
+    bool handlePage(Fetch &fetch);
+
+    void beginPage(Fetch &fetch);
     void documentBegin();
     void documentData(const QByteArray &chunk);
-    void requestDone(THttpCli::Failure failure);
+    void pageDone(const Fetch &fetch);
+    void pageSaved();
+    void commitSaves();
     void finish();
     void setRunning(bool running);
     void addStatus(const QString &line);
@@ -94,15 +156,32 @@ private:
     SessionEditor &m_editor;
     const TextListModel &m_sessions;
     Dialogs &m_dialogs;
-    THttpCli m_client;
-    SilenceGuard m_silence{m_client};
 
     bool m_running = false;
+    bool m_aborted = false;
     TextListModel m_found{TextListModel::Order::Sorted};
     TextListModel m_queue{TextListModel::Order::AsAdded};
     QByteArray m_base;
     QByteArray m_siteRoot;
-    QByteArray m_page; // the address being read
+    QByteArray m_start;
+    QByteArray m_startAsLink;
+    qint64 m_walked = 0;
+    qint64 m_notFetched = 0;
+
+    // The clients, each with its silence guard, and the pages in flight in queue order.
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::deque<std::unique_ptr<Fetch>> m_inFlight;
+    int m_pagesInFlight = DefaultPagesInFlight;
+    int m_pauseTicks = 0;
+    bool m_handling = false;
+    bool m_handlingScheduled = false;
+
+    // Saves since the last commit of the group, and the clock that ends a group.
+    int m_groupPages = 0;
+    QTimer m_groupTimer;
+
+    // The page being handled.
+    QByteArray m_page;
     TSessionRecord m_pageValues; // its session name, address, title, description, keywords
     struct Applied
     {
@@ -110,12 +189,6 @@ private:
         bool description = false;
         bool keywords = false;
     } m_applied; // the values of the head buffer already given to this page
-    qint64 m_pageBytes = 0;
-    QByteArray m_start;
-    QByteArray m_startAsLink;
-    qint64 m_walked = 0;
-    qint64 m_notFetched = 0;
-    bool m_answered = false; // the page in flight has had an answer from its server
 
     // Session names taken by the session list; kept up to date as sessions are saved,
     // built again when the list changes otherwise.

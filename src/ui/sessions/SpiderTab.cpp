@@ -86,8 +86,8 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spide
     connect(m_abort, &QPushButton::clicked, &m_spider, &Spider::MapAbortClick);
     connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
     connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);
-    connect(&m_spider, &Spider::countsChanged, m_counts, [this](qint64 walked, qint64 queued) {
-        m_counts->setText(QStringLiteral("Pages walked: %1  Queued: %2").arg(walked).arg(queued));
+    connect(&m_spider, &Spider::countsChanged, m_counts, [this](qint64 walked, qint64 queued, qint64 inFlight) {
+        m_counts->setText(Spider::countsText(walked, queued, inFlight));
     });
     showRunning(m_spider.isRunning());
 }

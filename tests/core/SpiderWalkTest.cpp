@@ -1,0 +1,345 @@
+// Walks of a site served on 127.0.0.1 with several pages in flight, without a window: the
+// same sessions as a walk of one page at a time, Abort, the pause a busy site asks for,
+// and the saves grouped for durability, also across a crash of orvane-cli.
+
+#include "core/data/DataPaths.h"
+#include "core/data/IniFile.h"
+#include "core/data/SessionStore.h"
+#include "core/sessions/Spider.h"
+#include "core/workspace/Startup.h"
+#include "core/workspace/Workspace.h"
+#include "localweb/LocalHttpServer.h"
+#include "support/Printers.h"
+#include "support/ProgramDirFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Settle.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Answer = LocalHttpServer::Answer;
+
+const QString SessionFolder = QStringLiteral("data/session");
+
+// Page k of a site of n pages links to 2k + 1, 2k + 2 and home, and answers after a delay
+// that jumps about from page to page, so that pages in flight arrive out of order.
+Answer sitePage(int k, int n, bool delayed)
+{
+    QByteArray body = "<html><head><title>Page " + QByteArray::number(k)
+                      + "</title>\r\n<meta name=\"description\" content=\"About " + QByteArray::number(k)
+                      + "\">\r\n<meta name=\"keywords\" content=\"a, b, k" + QByteArray::number(k)
+                      + "\"></head><body>\r\n";
+    for (const int link : {2 * k + 1, 2 * k + 2}) {
+        if (link < n)
+            body += "<a href=\"p" + QByteArray::number(link) + ".htm\">next</a>\r\n";
+    }
+    body += "<a href=\"/site/p0.htm\">home</a></body></html>\r\n";
+    Answer answer = Answer::status("HTTP/1.0 200 OK", {body});
+    if (delayed)
+        answer.delayMs = (k * 37) % 29;
+    return answer;
+}
+
+// The page number of a path "/site/pK.htm", or -1.
+int pageNumber(const QByteArray &path)
+{
+    if (!path.startsWith("/site/p") || !path.endsWith(".htm"))
+        return -1;
+    bool ok = false;
+    const int k = path.mid(7, path.size() - 11).toInt(&ok);
+    return ok ? k : -1;
+}
+
+class SpiderWalk : public ::testing::Test
+{
+protected:
+    // A program directory of its own, its workspace as the program starts it, and the
+    // contact details and category of the form filled in.
+    struct Program
+    {
+        ProgramDirFixture fx;
+        ScriptedDialogs dialogs;
+        std::unique_ptr<Workspace> ws;
+        QStringList statuses;
+        qint64 mostInFlight = 0;
+
+        explicit Program(int pagesInFlight)
+        {
+            fx.copyTemplate();
+            ws = std::make_unique<Workspace>(fx.dir(), dialogs);
+            NoStartupView noWindow;
+            Startup(*ws, noWindow).run();
+            ws->spider.setPagesInFlight(pagesInFlight);
+            SessionEditor &editor = ws->sessionEditor;
+            for (int f = int(SessionField::Email); f <= int(SessionField::Zip); ++f)
+                editor.setField(SessionField(f), "v" + QByteArray::number(f));
+            editor.setField(SessionField::Catagory, "Business");
+            QObject::connect(&ws->spider, &Spider::statusChanged, [this](const QString &s) { statuses << s; });
+            QObject::connect(&ws->spider, &Spider::countsChanged, [this](qint64, qint64, qint64 inFlight) {
+                mostInFlight = std::max(mostInFlight, inFlight);
+            });
+        }
+        Spider &spider() { return ws->spider; }
+        // Every file of the session folder by name, with its bytes.
+        QMap<QString, QByteArray> sessionFiles() const
+        {
+            QMap<QString, QByteArray> files;
+            const QDir folder(fx.path(SessionFolder));
+            for (const QString &name : folder.entryList(QDir::Files))
+                files.insert(name, fx.read(SessionFolder + u'/' + name));
+            return files;
+        }
+    };
+
+    void serveSite(int pages, bool delayed)
+    {
+        server.setHandler("/site/", [pages, delayed](const LocalHttpServer::Request &request) {
+            const int k = pageNumber(request.path());
+            return k >= 0 && k < pages ? sitePage(k, pages, delayed) : Answer::status("HTTP/1.0 404 Not Found");
+        });
+    }
+
+    static bool walkEnds(Program &program)
+    {
+        return waitUntil([&] { return !program.spider().isRunning(); }, 20000);
+    }
+
+    LocalHttpServer server;
+};
+
+TEST_F(SpiderWalk, EightPagesInFlightSaveWhatOnePageAtATimeSaves)
+{
+    serveSite(40, true);
+    Program one(1);
+    Program eight(8);
+    for (Program *program : {&one, &eight}) {
+        program->spider().MapButtonClick(server.url("/site/p0.htm"));
+        ASSERT_TRUE(walkEnds(*program));
+    }
+    EXPECT_EQ(one.mostInFlight, 1);
+    EXPECT_EQ(eight.mostInFlight, 8);
+    // Byte for byte the same files: the list, and each page under the same name.
+    const QMap<QString, QByteArray> files = one.sessionFiles();
+    EXPECT_EQ(files.size(), 41);
+    EXPECT_EQ(eight.sessionFiles(), files);
+    EXPECT_EQ(eight.statuses, one.statuses);
+    EXPECT_EQ(eight.spider().SiteList().entries(), one.spider().SiteList().entries());
+    EXPECT_EQ(one.statuses.last(), QStringLiteral("All Done...40 Urls Found and added to your Sessions"));
+    // The host 127.0.0.1 gives the base name "127".
+    EXPECT_EQ(eight.ws->sessions.ReadSession("12712")[SessionField::Title], "Page 11");
+    EXPECT_TRUE(eight.dialogs.shown().isEmpty());
+}
+
+TEST_F(SpiderWalk, AbortEndsEveryPageInFlightAndSavesEachInQueueOrder)
+{
+    // Home links to six pages; of the four in flight, two never answer and two have
+    // answered and wait behind them. Each page's body ends its head, which would
+    // otherwise carry its title on to the next page.
+    server.setAnswer("/site/p0.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<title>Home</title><a href=\"p1.htm\">1</a>"
+                                                        "<a href=\"p2.htm\">2</a><a href=\"p3.htm\">3</a>"
+                                                        "<a href=\"p4.htm\">4</a><a href=\"p5.htm\">5</a>"
+                                                        "<a href=\"p6.htm\">6</a>"}));
+    for (const char *page : {"/site/p1.htm", "/site/p3.htm"})
+        server.setAnswer(page, Answer::of(Answer::Kind::Hang));
+    for (const char *page : {"/site/p2.htm", "/site/p4.htm"})
+        server.setAnswer(page, Answer::status("HTTP/1.0 200 OK", {QByteArray("<title>") + page + "</title><body>"}));
+    Program program(4);
+    program.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(server.waitForRequests(5));
+    settle(100);
+    EXPECT_EQ(program.spider().pagesWalked(), 1); // the first of them still hangs
+    EXPECT_EQ(program.spider().pagesInFlightNow(), 4);
+
+    program.spider().MapAbortClick();
+    ASSERT_TRUE(walkEnds(program));
+    server.closeHeld();
+    EXPECT_EQ(server.requests().size(), 5);
+    EXPECT_EQ(program.ws->SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274", "1275"}));
+    const QList<QByteArray> titles{"Home", "", "/site/p2.htm", "", "/site/p4.htm"};
+    for (int n = 1; n <= 5; ++n) {
+        const TSessionRecord saved = program.ws->sessions.ReadSession("127" + QByteArray::number(n));
+        EXPECT_EQ(saved[SessionField::Url], server.url("/site/p" + QByteArray::number(n - 1) + ".htm"));
+        EXPECT_EQ(saved[SessionField::Title], titles[n - 1]);
+    }
+    EXPECT_EQ(program.ws->sessions.LoadList(), program.ws->SesList.entries());
+    EXPECT_EQ(program.statuses.last(), QStringLiteral("All Done...7 Urls Found and added to your Sessions"));
+}
+
+TEST_F(SpiderWalk, ABusySitesRetryAfterPausesTheWalkAndThePageIsAskedForOnceMore)
+{
+    int asked1 = 0;
+    // Page 1 is busy once, page 2 is always busy; page 3 waits for the pause to end.
+    server.setAnswer("/site/p0.htm", Answer::status("HTTP/1.0 200 OK", {"<a href=\"p1.htm\">1</a>"
+                                                                        "<a href=\"p2.htm\">2</a>"
+                                                                        "<a href=\"p3.htm\">3</a>"}));
+    server.setHandler("/site/p1.htm", [&](const LocalHttpServer::Request &) {
+        if (asked1++ > 0)
+            return Answer::status("HTTP/1.0 200 OK", {"<title>One</title><body>"});
+        Answer busy = Answer::status("HTTP/1.0 429 Too Many Requests");
+        busy.headers << "Retry-After: 2";
+        return busy;
+    });
+    Answer unavailable = Answer::status("HTTP/1.0 503 Service Unavailable", {"<title>Later</title><body>"});
+    unavailable.headers << "Retry-After: 1";
+    server.setAnswer("/site/p2.htm", unavailable);
+    server.setAnswer("/site/p3.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Three</title><body>"}));
+
+    Program program(2);
+    program.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(waitUntil([&] { return program.spider().isPaused(); }));
+    settle(100);
+    // Nothing is asked while the walk waits; the longest wait counts, and a tick may come
+    // at once, so two seconds take three ticks.
+    EXPECT_EQ(server.requests().size(), 3);
+    program.spider().tick();
+    program.spider().tick();
+    settle(50);
+    EXPECT_EQ(server.requests().size(), 3);
+    program.spider().tick();
+    ASSERT_TRUE(walkEnds(program));
+
+    QList<QByteArray> paths;
+    for (const LocalHttpServer::Request &request : server.requests())
+        paths << request.path();
+    EXPECT_EQ(paths.count("/site/p1.htm"), 2);
+    EXPECT_EQ(paths.count("/site/p2.htm"), 2); // asked once more, not again
+    EXPECT_EQ(paths.count("/site/p3.htm"), 1);
+    EXPECT_EQ(program.ws->sessions.ReadSession("1272")[SessionField::Title], "One");
+    // The second busy answer is the page's answer: saved with its address, as an error page is.
+    EXPECT_EQ(program.ws->sessions.ReadSession("1273")[SessionField::Url], server.url("/site/p2.htm"));
+    EXPECT_EQ(program.ws->sessions.ReadSession("1274")[SessionField::Title], "Three");
+    EXPECT_TRUE(program.statuses.contains(
+        QStringLiteral("%1 answered 429 Too Many Requests: waiting 2 seconds before asking again")
+            .arg(QString::fromLatin1(server.url("/site/p1.htm")))));
+}
+
+TEST(SpiderRetryAfter, SecondsOrADateCappedAtAMinute)
+{
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-17T10:00:00Z"), Qt::ISODate);
+    const struct
+    {
+        QByteArray value;
+        std::optional<int> seconds;
+    } cases[] = {
+        {"5", 5},
+        {"0", 0},
+        {"120", 60},
+        {"99999999999999999999", 60},
+        {"Thu, 17 Dec 2026 10:00:30 GMT", 30},
+        {"Thu, 17 Dec 2026 09:00:00 GMT", 0},
+        {"Fri, 18 Dec 2026 10:00:00 GMT", 60},
+        {"", std::nullopt},
+        {"soon", std::nullopt},
+        {"-5", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Spider::retryAfterSeconds(c.value, now), c.seconds) << c.value.constData();
+}
+
+TEST(SpiderSettings, PagesInFlightFromTheSettingsFile)
+{
+    ProgramDirFixture fx;
+    const QString settings = fx.path(QStringLiteral("rkd.ini"));
+    EXPECT_EQ(Spider::pagesInFlightOf(settings), Spider::DefaultPagesInFlight);
+    const struct
+    {
+        QByteArray value;
+        int pages;
+    } cases[] = {{"8", 8}, {" 32 ", 32}, {"1", 1}, {"0", 4}, {"33", 4}, {"many", 4}, {"", 4}};
+    for (const auto &c : cases) {
+        fx.write(QStringLiteral("rkd.ini"), "[Spider]\r\nPagesInFlight=" + c.value + "\r\n");
+        EXPECT_EQ(Spider::pagesInFlightOf(settings), c.pages) << c.value.constData();
+    }
+}
+
+// The user is asked only once the saves of the group are on the disk: the list file
+// already holds every session saved before the question.
+TEST(SaveGroup, AQuestionWaitsForTheGroupToBeCommitted)
+{
+    class ListReadingDialogs : public ScriptedDialogs
+    {
+    public:
+        explicit ListReadingDialogs(const TSessionStore &store) : m_store(store) { }
+        bool question(const QString &title, const QString &text) override
+        {
+            listAtQuestion = m_store.LoadList();
+            return ScriptedDialogs::question(title, text);
+        }
+        QList<QByteArray> listAtQuestion;
+
+    private:
+        const TSessionStore &m_store;
+    };
+
+    ProgramDirFixture fx;
+    const TSessionStore reader(fx.dir());
+    ListReadingDialogs dialogs(reader);
+    Workspace ws(fx.dir(), dialogs);
+    SessionEditor &editor = ws.sessionEditor;
+    editor.openSaveGroup();
+    for (const QByteArray name : {"A", "B"}) {
+        editor.setSessionName(name);
+        EXPECT_EQ(editor.SiteAddClick(), TSessionStore::SaveOutcome::Added);
+    }
+    // The working list and the session files show the saves; the list file waits.
+    EXPECT_EQ(ws.SesList.entries(), (QList<QByteArray>{"A", "B"}));
+    EXPECT_EQ(ws.SesList2.entries(), (QList<QByteArray>{"A", "B"}));
+    EXPECT_TRUE(fx.exists(QStringLiteral("data/session/B.vrx")));
+    EXPECT_TRUE(reader.LoadList().isEmpty());
+
+    dialogs.answer(true);
+    EXPECT_EQ(editor.SiteAddClick(), TSessionStore::SaveOutcome::Exists);
+    EXPECT_EQ(dialogs.listAtQuestion, (QList<QByteArray>{"A", "B"}));
+    editor.closeSaveGroup();
+    EXPECT_EQ(reader.LoadList(), (QList<QByteArray>{"A", "B"}));
+}
+
+// orvane-cli killed in the middle of a walk: the list file names only sessions whose
+// files are whole, and every file in the folder is whole.
+TEST_F(SpiderWalk, ACrashAfterAGroupLeavesWholeFilesAndAListOfSavedSessions)
+{
+    // Pages from 100 on never answer, so the walk stops there and never ends.
+    server.setHandler("/site/", [](const LocalHttpServer::Request &request) {
+        const int k = pageNumber(request.path());
+        return k >= 100 ? Answer::of(Answer::Kind::Hang) : sitePage(k, 1000, false);
+    });
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\n");
+    QProcess cli;
+    cli.setWorkingDirectory(fx.path(QString()));
+    cli.setStandardInputFile(QProcess::nullDevice());
+    cli.start(QStringLiteral(ORVANE_CLI),
+              {QStringLiteral("spider"), QString::fromLatin1(server.url("/site/p0.htm")), QStringLiteral("--category"),
+               QStringLiteral("Business"), QStringLiteral("--contact"), QStringLiteral("contact.txt")});
+    const TSessionStore store(fx.dir());
+    ASSERT_TRUE(waitUntil([&] { return store.LoadList().size() >= 100; }, 20000));
+    ASSERT_EQ(cli.state(), QProcess::Running);
+    cli.kill();
+    cli.waitForFinished();
+    server.closeHeld();
+
+    const QList<QByteArray> listed = store.LoadList();
+    EXPECT_EQ(listed.size(), 100);
+    for (const QByteArray &name : listed) {
+        const TSessionRecord saved = store.ReadSession(name);
+        EXPECT_TRUE(saved[SessionField::Url].startsWith("http://127.0.0.1")) << name.constData();
+        EXPECT_EQ(saved[SessionField::Catagory], "Business") << name.constData();
+    }
+    const QStringList files = QDir(fx.path(SessionFolder)).entryList({QStringLiteral("*.vrx")}, QDir::Files);
+    for (const QString &file : files) {
+        const QByteArray bytes = fx.read(SessionFolder + u'/' + file);
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << file.toStdString();
+        if (file != QStringLiteral("session.vrx"))
+            EXPECT_TRUE(bytes.contains("\r\nkey16=")) << file.toStdString();
+    }
+}
+
+} // namespace
