@@ -4,9 +4,12 @@
 //
 //   bench_http_server            answers "302 Found", as an engine that takes the
 //                                submission does
-//   bench_http_server --site N   serves a site of N linked pages /site/p0.htm ...
-//                                (about 10 KB each, with title and META tags); any
-//                                other path is "404 Not Found"
+//   bench_http_server --site N [--delay-ms D]
+//                                serves a site of N linked pages /site/p0.htm ...
+//                                (about 10 KB each, with title and META tags), each
+//                                answered D milliseconds after its request (as a real
+//                                server a network away answers); any other path is
+//                                "404 Not Found"
 //   bench_http_server --ffa N    serves a search service (/cgi-bin/query...) whose one
 //                                result page lists N pages /ffa/p0.htm ... on this server,
 //                                every other one an FFA page with a submission form, the
@@ -23,9 +26,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -158,10 +164,22 @@ bool complete(const std::string &request)
 
 } // namespace
 
+using Clock = std::chrono::steady_clock;
+
+// An answer held back until its time; answers are due in the order their requests came.
+struct Held
+{
+    Clock::time_point due;
+    int fd;
+    std::string answer;
+};
+
 int main(int argc, char **argv)
 {
-    const int sitePages = argc == 3 && std::strcmp(argv[1], "--site") == 0 ? std::atoi(argv[2]) : 0;
+    const int sitePages = argc >= 3 && std::strcmp(argv[1], "--site") == 0 ? std::atoi(argv[2]) : 0;
     const int ffaPages = argc == 3 && std::strcmp(argv[1], "--ffa") == 0 ? std::atoi(argv[2]) : 0;
+    const auto delay = std::chrono::milliseconds(
+        sitePages > 0 && argc == 5 && std::strcmp(argv[3], "--delay-ms") == 0 ? std::atoi(argv[4]) : 0);
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     const int on = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -184,10 +202,21 @@ int main(int argc, char **argv)
     event.data.fd = listener;
     epoll_ctl(poll, EPOLL_CTL_ADD, listener, &event);
     std::unordered_map<int, std::string> requests;
+    std::deque<Held> held;
     epoll_event ready[256];
     char buffer[16384];
     for (;;) {
-        const int count = epoll_wait(poll, ready, 256, -1);
+        while (!held.empty() && held.front().due <= Clock::now()) {
+            writeAll(held.front().fd, held.front().answer);
+            close(held.front().fd);
+            held.pop_front();
+        }
+        const int wait =
+            held.empty()
+                ? -1
+                : std::max(0,
+                           int(std::chrono::ceil<std::chrono::milliseconds>(held.front().due - Clock::now()).count()));
+        const int count = epoll_wait(poll, ready, 256, wait);
         for (int i = 0; i < count; ++i) {
             const int fd = ready[i].data.fd;
             if (fd == listener) {
@@ -205,6 +234,13 @@ int main(int argc, char **argv)
             ssize_t got;
             while ((got = read(fd, buffer, sizeof buffer)) > 0)
                 request.append(buffer, std::size_t(got));
+            if (got != 0 && complete(request) && sitePages > 0 && delay.count() > 0) {
+                // The connection is no longer read; it is answered and closed when due.
+                epoll_ctl(poll, EPOLL_CTL_DEL, fd, nullptr);
+                held.push_back({Clock::now() + delay, fd, siteAnswer(request, sitePages)});
+                requests.erase(fd);
+                continue;
+            }
             if (got == 0 || complete(request)) {
                 if (got != 0 && sitePages > 0)
                     writeAll(fd, siteAnswer(request, sitePages));

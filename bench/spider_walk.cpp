@@ -1,14 +1,18 @@
-// How fast the spider walks a site: `orvane-cli spider` over a local site of 2,000 linked
-// pages of about 10 KB (bench_http_server --site), saving every page as a session, and
-// in the same run `wget --recursive --level=inf --no-parent`, which also fetches one page
-// at a time and writes each to disk. Each side runs three times, alternating; the best
-// time of each is compared, since the machine's noise only ever adds time.
+// How fast the spider walks a site: `orvane-cli spider` over local sites served by
+// bench_http_server --site, saving every page as a session, and in the same run
+// `wget --recursive --level=inf --no-parent`, which fetches one page at a time and writes
+// each to disk. Three walks:
+//   1. 2,000 pages of about 10 KB, answered at once: goal, wall time at most wget's;
+//   2. 300 pages, each answered 20 ms after its request: goal, at most 0.34 x wget's;
+//   3. 10,000 pages, answered at once: goal, the time per page of the last 1,000 pages
+//      within 1.3 x that of the first 1,000; the peak memory is reported.
+// Each side runs a few times, alternating; the best time of each is compared, since the
+// machine's noise only ever adds time.
 //
-//   bench_spider_walk [PAGES]
+//   bench_spider_walk [--walk 1|2|3] [--pages-in-flight N] [--cli PATH]
 //
-// Prints pages per second of both, their ratio, the time to save a page near the start
-// and near the end of the walk (pages 11 to 30 against the last 20), and the peak memory
-// of orvane-cli.
+// --cli races another orvane-cli (one built from an older commit, say); without
+// --pages-in-flight the walk fetches as many pages at once as orvane-cli does by default.
 
 #include "AgainstWget.h"
 
@@ -26,7 +30,6 @@
 
 namespace {
 
-constexpr int Rounds = 3;
 const QByteArray PageSaved = "Adding Url To Session List...";
 
 struct Walk
@@ -38,7 +41,7 @@ struct Walk
 
 // Runs orvane-cli spider in a fresh program directory, timing each saved page as its
 // status line arrives.
-Walk runOrvane(const QString &cli, const QByteArray &start)
+Walk runOrvane(const QString &cli, const QByteArray &start, const QStringList &options)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data/session"));
@@ -65,8 +68,10 @@ Walk runOrvane(const QString &cli, const QByteArray &start)
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     clock.start();
-    process.start(cli, {QStringLiteral("spider"), QString::fromLatin1(start), QStringLiteral("--category"),
-                        QStringLiteral("Business"), QStringLiteral("--contact"), QStringLiteral("contact.txt")});
+    process.start(cli,
+                  QStringList{QStringLiteral("spider"), QString::fromLatin1(start), QStringLiteral("--category"),
+                              QStringLiteral("Business"), QStringLiteral("--contact"), QStringLiteral("contact.txt")}
+                      + options);
     loop.exec();
     walk.seconds = double(clock.nsecsElapsed()) / 1e9;
     walk.pages = int(walk.savedAt.size());
@@ -95,29 +100,37 @@ double meanInterval(const Walk &walk, int first, int last)
     return double(walk.savedAt[last - 1] - walk.savedAt[first - 1]) / 1e6 / (last - first);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Site
 {
-    QCoreApplication app(argc, argv);
-    const int pages = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const QString dir = QCoreApplication::applicationDirPath();
+    const char *name;
+    int pages;
+    int delayMs;
+    int rounds;
+};
 
+const Site Sites[] = {
+    {"2,000 pages of 10 KB, no delay", 2000, 0, 3},
+    {"300 pages answered after 20 ms each", 300, 20, 2},
+    {"10,000 pages, no delay", 10000, 0, 1},
+};
+
+// Walks one site with both; false when the server did not start.
+bool race(const Site &site, int number, const QString &cli, const QStringList &options)
+{
     QProcess server;
-    const std::optional<QByteArray> port =
-        startBenchServer(server, dir, {QStringLiteral("--site"), QString::number(pages)});
+    QStringList args{QStringLiteral("--site"), QString::number(site.pages)};
+    if (site.delayMs > 0)
+        args << QStringLiteral("--delay-ms") << QString::number(site.delayMs);
+    const std::optional<QByteArray> port = startBenchServer(server, QCoreApplication::applicationDirPath(), args);
     if (!port)
-        return 1;
+        return false;
     const QByteArray start = "http://127.0.0.1:" + *port + "/site/p0.htm";
 
+    std::printf("\nwalk %d: %s\n", number, site.name);
     Walk bestOrvane, bestWget;
     bestOrvane.seconds = bestWget.seconds = std::numeric_limits<double>::max();
-    long orvanePeak = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        const Walk orvane = runOrvane(QStringLiteral(ORVANE_CLI), start);
-        // Only orvane-cli has ended so far in the first round: the peak is its own.
-        if (round == 0)
-            orvanePeak = childPeakKiB();
+    for (int round = 0; round < site.rounds; ++round) {
+        const Walk orvane = runOrvane(cli, start, options);
         const Walk wget = runWget(start);
         std::printf("round %d: orvane-cli %d pages in %.2f s, wget %d pages in %.2f s\n", round + 1, orvane.pages,
                     orvane.seconds, wget.pages, wget.seconds);
@@ -129,11 +142,40 @@ int main(int argc, char **argv)
     server.kill();
     server.waitForFinished();
 
-    const double early = meanInterval(bestOrvane, 11, 30);
-    const double late = meanInterval(bestOrvane, bestOrvane.pages - 19, bestOrvane.pages);
     printPagesPerSecond(bestOrvane.pages, bestOrvane.seconds, bestWget.pages, bestWget.seconds);
-    std::printf("time per page, pages 11-30: %.2f ms; last 20 pages: %.2f ms; ratio %.2f\n", early, late,
+    std::printf("wall time of orvane-cli over wget's: %.2f\n", bestOrvane.seconds / bestWget.seconds);
+    const int span = std::min(1000, bestOrvane.pages / 4);
+    const double early = meanInterval(bestOrvane, 1, span);
+    const double late = meanInterval(bestOrvane, bestOrvane.pages - span + 1, bestOrvane.pages);
+    std::printf("time per page, first %d pages: %.3f ms; last %d pages: %.3f ms; ratio %.2f\n", span, early, span, late,
                 early > 0 ? late / early : 0);
-    std::printf("orvane-cli peak memory: %.1f MB\n", double(orvanePeak) / 1024);
+    // Every child that has ended counts; orvane-cli is by far the largest of them.
+    std::printf("peak memory of orvane-cli so far: %.1f MB\n", double(childPeakKiB()) / 1024);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString cli = QStringLiteral(ORVANE_CLI);
+    QStringList options;
+    int only = 0;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QStringLiteral("--cli"))
+            cli = args[i + 1];
+        else if (args[i] == QStringLiteral("--pages-in-flight"))
+            options << args[i] << args[i + 1];
+        else if (args[i] == QStringLiteral("--walk"))
+            only = args[i + 1].toInt();
+    }
+    int number = 0;
+    for (const Site &site : Sites) {
+        ++number;
+        if ((only == 0 || only == number) && !race(site, number, cli, options))
+            return 1;
+    }
     return 0;
 }

@@ -11,6 +11,10 @@
 
 int main(int argc, char *argv[])
 {
+    // No window shares this event loop: Qt's own dispatcher watches the thousands of
+    // short connections of a walk or a run with less work per socket than GLib's.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
 

@@ -39,8 +39,7 @@ QString notATextDocument(const QString &path)
 
 std::optional<QByteArray> loadWholeFile(const QString &path)
 {
-    if (QFileInfo(path).isDir())
-        return std::nullopt;
+    // QFile refuses to open a folder.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -81,7 +80,10 @@ bool replaceUnsynced(const QString &path, QByteArrayView bytes)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat existing;
-    const bool exists = ::stat(target.constData(), &existing) == 0;
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    // A link is written through, as QSaveFile writes through it.
+    if (exists && S_ISLNK(existing.st_mode))
+        return saveWholeFile(path, bytes, Durability::Synced);
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -104,8 +106,7 @@ bool replaceUnsynced(const QString &path, QByteArrayView bytes)
 
 bool saveWholeFile(const QString &path, QByteArrayView bytes, Durability durability)
 {
-    // A link is written through as QSaveFile writes through it.
-    if (durability == Durability::Deferred && !QFileInfo(path).isSymLink())
+    if (durability == Durability::Deferred)
         return replaceUnsynced(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -115,6 +116,15 @@ bool saveWholeFile(const QString &path, QByteArrayView bytes, Durability durabil
         return false;
     }
     return file.commit();
+}
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{quint64(info.st_ino), qint64(info.st_size),
+                     qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
 }
 
 bool syncFileSystem(const QString &folder)

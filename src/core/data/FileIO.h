@@ -30,6 +30,18 @@ enum class Durability {
 // Replaces the file with the bytes; false when the file system refuses.
 [[nodiscard]] bool saveWholeFile(const QString &path, QByteArrayView bytes, Durability durability = Durability::Synced);
 
+// What tells one version of a file from another: a file replaced or written anew gets
+// another stamp.
+struct FileStamp
+{
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// The stamp of the file; nothing when it does not exist.
+std::optional<FileStamp> fileStamp(const QString &path);
+
 // Waits until everything written to the file system that holds `folder` is on its disk;
 // false when that fails.
 [[nodiscard]] bool syncFileSystem(const QString &folder);

@@ -58,21 +58,42 @@ void NamedFileStore::SaveList(const QList<QByteArray> &list, ListChange change)
 void NamedFileStore::writeList(const QList<QByteArray> &list)
 {
     // The file that erasing "List" and then writing "Count" and key i for every position
-    // gives, made with one read and one write: the spider saves thousands of sessions,
-    // each save rewrites the whole list, and a rewrite must cost no more than its length.
-    // "Count" ends at the last position wherever it is written; written before the
-    // first key of "List", it keeps its place in the file.
+    // gives. "Count" ends at the last position wherever it is written; written before the
+    // first key of "List", it keeps its place in the file. A list that only grew since this
+    // store wrote the file gets the new keys at the end of "List", which is the file's last
+    // section then, and so the same bytes.
     makeFolder();
-    TIniFile::Batch batch(m_listFile);
-    batch.EraseSection(ListSection);
+    const QString &path = m_listFile.fileName();
+    const bool grewFromWritten = m_written && !list.isEmpty() && list.size() >= m_written->names.size()
+                                 && std::equal(m_written->names.cbegin(), m_written->names.cend(), list.cbegin())
+                                 && m_written->stamp == fileStamp(path);
+    IniDocument document;
+    qsizetype from = 0;
+    if (grewFromWritten) {
+        document = std::move(m_written->document);
+        from = m_written->names.size();
+    } else {
+        document = m_listFile.snapshot();
+        document.eraseSection(ListSection);
+    }
+    m_written.reset();
     if (!list.isEmpty())
-        batch.WriteString(CountSection, CountKey, QByteArray::number(list.size() - 1));
-    QList<std::pair<QByteArray, QByteArray>> entries;
-    entries.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        entries.append({QByteArray::number(i), list[i]});
-    batch.ReplaceSection(ListSection, entries);
-    batch.commit();
+        document.setValue(CountSection, CountKey, QByteArray::number(list.size() - 1));
+    if (grewFromWritten) {
+        for (qsizetype i = from; i < list.size(); ++i)
+            document.setValue(ListSection, QByteArray::number(i), list[i]);
+    } else {
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        entries.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            entries.append({QByteArray::number(i), list[i]});
+        document.replaceSection(ListSection, entries);
+    }
+    if (!document.isChanged())
+        return;
+    if (!saveWholeFile(path, document.serialize()))
+        throw UserError(PlatformMessages::unableToWriteTo(path));
+    m_written = WrittenList{std::move(document), list, fileStamp(path)};
 }
 
 std::optional<qsizetype> NamedFileStore::FindStored(const QByteArray &name, qsizetype count) const
@@ -157,11 +178,15 @@ std::optional<QString> NamedFileStore::fileNamePart(QByteArrayView name)
     return QString::fromUtf8(name);
 }
 
-void NamedFileStore::makeFolder() const
+void NamedFileStore::makeFolder()
 {
     // A program directory without the folder (removed by hand) saves all the same; when
     // it cannot be made, the write that follows reports the failure.
+    if (m_group && m_group->folderMade)
+        return;
     QDir().mkpath(m_folder);
+    if (m_group)
+        m_group->folderMade = true;
 }
 
 std::optional<QString> NamedFileStore::fileName(QByteArrayView name) const

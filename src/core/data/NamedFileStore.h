@@ -84,7 +84,8 @@ public:
     QString shownFileName(QByteArrayView name) const;
 
 protected:
-    void makeFolder() const;
+    // Makes the folder when it is missing (once in a group).
+    void makeFolder();
     // How a file of a name is written now: synced at once, or with the group.
     Durability writeDurability();
 
@@ -98,8 +99,20 @@ private:
     struct Group
     {
         bool unsynced = false; // files were written since the last commit
+        bool folderMade = false;
         std::optional<QList<QByteArray>> list; // the list to write at the commit
         QHash<QByteArray, qsizetype> firstPosition; // of every name in `list`
     };
     std::optional<Group> m_group;
+
+    // The list file as this store wrote it last: while the file is still that one, a list
+    // that only adds names to it is written from it, without reading and parsing the
+    // whole list again.
+    struct WrittenList
+    {
+        IniDocument document;
+        QList<QByteArray> names;
+        std::optional<FileStamp> stamp;
+    };
+    std::optional<WrittenList> m_written;
 };

@@ -16,8 +16,17 @@ void TSessionStore::WriteSession(const TSessionRecord &record)
     makeFolder();
     const TIniFile file(*path);
     TIniFile::Batch batch(file);
-    for (int f = 0; f < SessionFieldCount; ++f)
-        batch.WriteString(record.name, sessionKey(SessionField(f)), record.values[std::size_t(f)]);
+    if (batch.document().hasSection(record.name)) {
+        for (int f = 0; f < SessionFieldCount; ++f)
+            batch.WriteString(record.name, sessionKey(SessionField(f)), record.values[std::size_t(f)]);
+    } else {
+        // A new session (every page of a walk): the section is made in one go.
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        entries.reserve(SessionFieldCount);
+        for (int f = 0; f < SessionFieldCount; ++f)
+            entries.append({sessionKey(SessionField(f)).toByteArray(), record.values[std::size_t(f)]});
+        batch.ReplaceSection(record.name, entries);
+    }
     batch.commit(writeDurability());
 }
 

@@ -15,6 +15,8 @@
 #include <array>
 #include <optional>
 
+#include <string.h>
+
 namespace {
 
 using TextCompare::upper;
@@ -29,9 +31,14 @@ struct Search
 
     qsizetype run(const QByteArray &text)
     {
-        if (found < 0) {
-            found = text.indexOf(needle, from);
-            if (found < 0)
+        if (found < 0 && from < text.size()) {
+            // glibc's memmem: several times faster than QByteArray::indexOf's rolling hash
+            // for these short needles, and the head of every page is searched for each.
+            const void *at = ::memmem(text.constData() + from, std::size_t(text.size() - from), needle.data(),
+                                      std::size_t(needle.size()));
+            if (at)
+                found = static_cast<const char *>(at) - text.constData();
+            else
                 from = std::max(from, text.size() - needle.size() + 1);
         }
         return found;
