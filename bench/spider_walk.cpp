@@ -39,9 +39,10 @@ struct Walk
     QList<qint64> savedAt; // nanoseconds since the start, one per page
 };
 
-// Runs orvane-cli spider in a fresh program directory, timing each saved page as its
-// status line arrives.
-Walk runOrvane(const QString &cli, const QByteArray &start, const QStringList &options)
+// Runs orvane-cli spider in a fresh program directory. With `timePages`, each saved page
+// is timed as its status line arrives; without, the status lines go to /dev/null, as
+// wget -q prints nothing, and the pages are counted in the session folder.
+Walk runOrvane(const QString &cli, const QByteArray &start, const QStringList &options, bool timePages)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data/session"));
@@ -65,6 +66,8 @@ Walk runOrvane(const QString &cli, const QByteArray &start, const QStringList &o
             pending.remove(0, end + 1);
         }
     });
+    if (!timePages)
+        process.setStandardOutputFile(QProcess::nullDevice());
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     clock.start();
@@ -74,7 +77,9 @@ Walk runOrvane(const QString &cli, const QByteArray &start, const QStringList &o
                       + options);
     loop.exec();
     walk.seconds = double(clock.nsecsElapsed()) / 1e9;
-    walk.pages = int(walk.savedAt.size());
+    // The session files, less the list file.
+    walk.pages = timePages ? int(walk.savedAt.size())
+                           : int(QDir(dir.filePath(QStringLiteral("data/session"))).entryList(QDir::Files).size()) - 1;
     if (process.exitCode() != 0)
         std::fprintf(stderr, "orvane-cli spider failed: %s\n", process.readAllStandardError().constData());
     return walk;
@@ -106,12 +111,13 @@ struct Site
     int pages;
     int delayMs;
     int rounds;
+    bool timePages; // the time per page is measured, from orvane-cli's status lines
 };
 
 const Site Sites[] = {
-    {"2,000 pages of 10 KB, no delay", 2000, 0, 3},
-    {"300 pages answered after 20 ms each", 300, 20, 2},
-    {"10,000 pages, no delay", 10000, 0, 1},
+    {"2,000 pages of 10 KB, no delay", 2000, 0, 5, false},
+    {"300 pages answered after 20 ms each", 300, 20, 2, false},
+    {"10,000 pages, no delay", 10000, 0, 1, true},
 };
 
 // Walks one site with both; false when the server did not start.
@@ -130,7 +136,7 @@ bool race(const Site &site, int number, const QString &cli, const QStringList &o
     Walk bestOrvane, bestWget;
     bestOrvane.seconds = bestWget.seconds = std::numeric_limits<double>::max();
     for (int round = 0; round < site.rounds; ++round) {
-        const Walk orvane = runOrvane(cli, start, options);
+        const Walk orvane = runOrvane(cli, start, options, site.timePages);
         const Walk wget = runWget(start);
         std::printf("round %d: orvane-cli %d pages in %.2f s, wget %d pages in %.2f s\n", round + 1, orvane.pages,
                     orvane.seconds, wget.pages, wget.seconds);
@@ -144,11 +150,13 @@ bool race(const Site &site, int number, const QString &cli, const QStringList &o
 
     printPagesPerSecond(bestOrvane.pages, bestOrvane.seconds, bestWget.pages, bestWget.seconds);
     std::printf("wall time of orvane-cli over wget's: %.2f\n", bestOrvane.seconds / bestWget.seconds);
-    const int span = std::min(1000, bestOrvane.pages / 4);
-    const double early = meanInterval(bestOrvane, 1, span);
-    const double late = meanInterval(bestOrvane, bestOrvane.pages - span + 1, bestOrvane.pages);
-    std::printf("time per page, first %d pages: %.3f ms; last %d pages: %.3f ms; ratio %.2f\n", span, early, span, late,
-                early > 0 ? late / early : 0);
+    if (site.timePages) {
+        const int span = std::min(1000, bestOrvane.pages / 4);
+        const double early = meanInterval(bestOrvane, 1, span);
+        const double late = meanInterval(bestOrvane, bestOrvane.pages - span + 1, bestOrvane.pages);
+        std::printf("time per page, first %d pages: %.3f ms; last %d pages: %.3f ms; ratio %.2f\n", span, early, span,
+                    late, early > 0 ? late / early : 0);
+    }
     // Every child that has ended counts; orvane-cli is by far the largest of them.
     std::printf("peak memory of orvane-cli so far: %.1f MB\n", double(childPeakKiB()) / 1024);
     return true;

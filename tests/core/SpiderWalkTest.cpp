@@ -231,6 +231,7 @@ TEST(SpiderRetryAfter, SecondsOrADateCappedAtAMinute)
         {"5", 5},
         {"0", 0},
         {"120", 60},
+        {"059", 59},
         {"99999999999999999999", 60},
         {"Thu, 17 Dec 2026 10:00:30 GMT", 30},
         {"Thu, 17 Dec 2026 09:00:00 GMT", 0},

@@ -39,13 +39,32 @@ QString notATextDocument(const QString &path)
 
 std::optional<QByteArray> loadWholeFile(const QString &path)
 {
-    // QFile refuses to open a folder.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Plain system calls: a walk looks for thousands of session files that are not
+    // there, and QFile builds a message for every file it cannot open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
         return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::max<off_t>(info.st_size, 0)) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
     return bytes;
 }
 
@@ -73,6 +92,23 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+// A new file made whole before it gets its name: written without one, then linked to the
+// target's name, which fails when the name was taken meanwhile. One change of the folder
+// instead of the three of a named temporary file renamed over the target.
+bool createWhole(const QByteArray &target, QByteArrayView bytes)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.first(slash);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
+    const bool made = writeAll(fd, bytes)
+                      && ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
+    ::close(fd);
+    return made;
+}
+
 // A temporary file beside the target, renamed over it once complete, without waiting for
 // the disk. A new file gets the mode a new file gets (0666 less the umask), a replaced one
 // keeps its own.
@@ -84,6 +120,8 @@ bool replaceUnsynced(const QString &path, QByteArrayView bytes)
     // A link is written through, as QSaveFile writes through it.
     if (exists && S_ISLNK(existing.st_mode))
         return saveWholeFile(path, bytes, Durability::Synced);
+    if (!exists && createWhole(target, bytes))
+        return true;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <optional>
 
+#include <cstring>
 #include <string.h>
 
 namespace {
@@ -111,7 +112,7 @@ struct Spider::HeadState
     Search keywordsTag{"<META NAME=\"KEYWORDS\""};
     Search keywordsName{"\"KEYWORDS\""};
     QuotedValue keywords;
-    std::array<Search, 3> bodyStarts{Search{"<A"}, Search{"<F"}, Search{"<B"}};
+    qsizetype bodyScanned = 0; // "<A", "<F" and "<B" do not begin before here
     std::optional<QByteArray> title; // once "</TITLE>" has arrived
 
     void append(const QByteArray &chunk)
@@ -119,9 +120,23 @@ struct Spider::HeadState
         text += chunk;
         upperText += upper(chunk);
     }
+    // Whether "<A", "<F" or "<B" occurs: one pass over the "<" of the new text.
     bool bodyStarted()
     {
-        return std::any_of(bodyStarts.begin(), bodyStarts.end(), [this](Search &s) { return s.run(upperText) >= 0; });
+        const char *const begin = upperText.constData();
+        const char *const end = begin + upperText.size();
+        for (const char *at = begin + bodyScanned; at < end;) {
+            at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)));
+            if (!at || at + 1 == end) {
+                bodyScanned = at ? at - begin : upperText.size();
+                return false;
+            }
+            if (at[1] == 'A' || at[1] == 'F' || at[1] == 'B')
+                return true;
+            ++at;
+        }
+        bodyScanned = upperText.size();
+        return false;
     }
 };
 
@@ -211,7 +226,7 @@ std::optional<int> Spider::retryAfterSeconds(const QByteArray &value, const QDat
     if (value.isEmpty())
         return std::nullopt;
     if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return value.size() > 2 ? MaxRetryAfterSeconds : std::min(value.toInt(), MaxRetryAfterSeconds);
+        return value.size() > 9 ? MaxRetryAfterSeconds : std::min(value.toInt(), MaxRetryAfterSeconds);
     // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") is an RFC 2822 date whose zone is named.
     QString date = QString::fromLatin1(value).trimmed();
     if (date.endsWith(QLatin1String(" GMT")))
