@@ -117,7 +117,7 @@ struct Site
 const Site Sites[] = {
     {"2,000 pages of 10 KB, no delay", 2000, 0, 5, false},
     {"300 pages answered after 20 ms each", 300, 20, 2, false},
-    {"10,000 pages, no delay", 10000, 0, 1, true},
+    {"10,000 pages, no delay", 10000, 0, 2, true},
 };
 
 // Walks one site with both; false when the server did not start.

@@ -39,6 +39,7 @@ QList<QByteArray> NamedFileStore::LoadList() const
 void NamedFileStore::SaveList(const QList<QByteArray> &list, ListChange change)
 {
     if (m_group) {
+        m_group->listChanged = true;
         std::optional<QList<QByteArray>> &pending = m_group->list;
         if (change == ListChange::AppendedOne && pending && pending->size() + 1 == list.size()) {
             if (!m_group->firstPosition.contains(list.last())) // a repeated name keeps its first place
@@ -142,10 +143,11 @@ void NamedFileStore::commitGroup()
             throw UserError(PlatformMessages::unableToWriteTo(m_folder));
         m_group->unsynced = false;
     }
-    if (m_group->list) {
+    // The list and its positions stay for the next saves of the group: a walk of
+    // thousands of pages appends to them and does not build them again per commit.
+    if (m_group->list && m_group->listChanged) {
         writeList(*m_group->list);
-        m_group->list.reset();
-        m_group->firstPosition.clear();
+        m_group->listChanged = false;
     }
 }
 

@@ -100,8 +100,9 @@ private:
     {
         bool unsynced = false; // files were written since the last commit
         bool folderMade = false;
-        std::optional<QList<QByteArray>> list; // the list to write at the commit
+        std::optional<QList<QByteArray>> list; // the list as the group saved it last
         QHash<QByteArray, qsizetype> firstPosition; // of every name in `list`
+        bool listChanged = false; // since the last commit
     };
     std::optional<Group> m_group;
 

@@ -9,14 +9,12 @@
 #include "core/data/TextCompare.h"
 #include "core/forms/HtmlTags.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include <cstring>
-#include <string.h>
+#include <string.h> // memmem
 
 namespace {
 
