@@ -229,8 +229,17 @@ TEST(SessionStore, SavesInAGroupReachTheListFileAtTheCommit)
     store.commitGroup();
     EXPECT_EQ(fx.read(ListFile), "[Session]\r\nCount=3\r\n\r\n[List]\r\n0=B\r\n1=B\r\n2=C\r\n3=B\r\n");
 
-    // Once the group is closed, every save writes the list at once.
+    // A close that fails keeps the group and what it holds; once closed, every save
+    // writes the list at once.
+    store.SaveList({"B", "B", "C", "B", "D"}, TSessionStore::ListChange::AppendedOne);
+    QFile::remove(fx.path(ListFile));
+    QDir().mkpath(fx.path(ListFile));
+    EXPECT_THROW(store.closeGroup(), UserError);
+    EXPECT_TRUE(store.isGroupOpen());
+    EXPECT_EQ(store.FindStored("D", 5), 4);
+    QDir().rmdir(fx.path(ListFile));
     store.closeGroup();
+    EXPECT_EQ(store.LoadList(), (QList<QByteArray>{"B", "B", "C", "B", "D"}));
     EXPECT_FALSE(store.isGroupOpen());
     store.SaveList({"Z"});
     EXPECT_EQ(store.LoadList(), (QList<QByteArray>{"Z"}));

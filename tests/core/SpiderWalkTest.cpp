@@ -148,8 +148,10 @@ TEST_F(SpiderWalk, AbortEndsEveryPageInFlightAndSavesEachInQueueOrder)
                                                         "<a href=\"p6.htm\">6</a>"}));
     for (const char *page : {"/site/p1.htm", "/site/p3.htm"})
         server.setAnswer(page, Answer::of(Answer::Kind::Hang));
+    // Page 2 links on to page 7, which the aborted walk finds but does not fetch.
     for (const char *page : {"/site/p2.htm", "/site/p4.htm"})
-        server.setAnswer(page, Answer::status("HTTP/1.0 200 OK", {QByteArray("<title>") + page + "</title><body>"}));
+        server.setAnswer(page, Answer::status("HTTP/1.0 200 OK", {QByteArray("<title>") + page
+                                                                  + "</title><body><a href=\"p7.htm\">7</a>"}));
     Program program(4);
     program.spider().MapButtonClick(server.url("/site/p0.htm"));
     ASSERT_TRUE(server.waitForRequests(5));
@@ -169,7 +171,8 @@ TEST_F(SpiderWalk, AbortEndsEveryPageInFlightAndSavesEachInQueueOrder)
         EXPECT_EQ(saved[SessionField::Title], titles[n - 1]);
     }
     EXPECT_EQ(program.ws->sessions.LoadList(), program.ws->SesList.entries());
-    EXPECT_EQ(program.statuses.last(), QStringLiteral("All Done...7 Urls Found and added to your Sessions"));
+    EXPECT_EQ(program.statuses.last(), QStringLiteral("All Done...8 Urls Found and added to your Sessions"));
+    EXPECT_TRUE(program.spider().SiteToCr().isEmpty());
 }
 
 TEST_F(SpiderWalk, ABusySitesRetryAfterPausesTheWalkAndThePageIsAskedForOnceMore)
@@ -298,8 +301,16 @@ TEST(SaveGroup, AQuestionWaitsForTheGroupToBeCommitted)
     dialogs.answer(true);
     EXPECT_EQ(editor.SiteAddClick(), TSessionStore::SaveOutcome::Exists);
     EXPECT_EQ(dialogs.listAtQuestion, (QList<QByteArray>{"A", "B"}));
+
+    // What the user removes meanwhile leaves the list file at once.
+    editor.setSessionName("C");
+    editor.SiteAddClick();
+    editor.setSelectedIndex(0);
+    editor.SiteDelClick();
+    EXPECT_EQ(reader.LoadList(), (QList<QByteArray>{"B", "C"}));
+    EXPECT_FALSE(fx.exists(QStringLiteral("data/session/A.vrx")));
     editor.closeSaveGroup();
-    EXPECT_EQ(reader.LoadList(), (QList<QByteArray>{"A", "B"}));
+    EXPECT_EQ(reader.LoadList(), (QList<QByteArray>{"B", "C"}));
 }
 
 // orvane-cli killed in the middle of a walk: the list file names only sessions whose

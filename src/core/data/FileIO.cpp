@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -97,14 +98,26 @@ bool writeAll(int fd, QByteArrayView bytes)
 // instead of the three of a named temporary file renamed over the target.
 bool createWhole(const QByteArray &target, QByteArrayView bytes)
 {
+    // A system that cannot do it (a file system without unnamed files, no /proc) is not
+    // asked again, so that no file is written twice.
+    static std::atomic<bool> possible = true;
+    if (!possible)
+        return false;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.first(slash);
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            possible = false;
         return false;
+    }
     const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
-    const bool made = writeAll(fd, bytes)
-                      && ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
+    bool made = writeAll(fd, bytes);
+    if (made && ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP)
+            possible = false;
+        made = false;
+    }
     ::close(fd);
     return made;
 }

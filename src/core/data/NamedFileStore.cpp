@@ -153,15 +153,16 @@ void NamedFileStore::commitGroup()
 
 void NamedFileStore::closeGroup()
 {
-    if (!m_group)
-        return;
+    commitGroup();
+    m_group.reset();
+}
+
+NamedFileStore::~NamedFileStore()
+{
     try {
         commitGroup();
     } catch (const UserError &) {
-        m_group.reset();
-        throw;
     }
-    m_group.reset();
 }
 
 Durability NamedFileStore::writeDurability()

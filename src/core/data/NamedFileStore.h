@@ -22,6 +22,10 @@ class NamedFileStore
 {
 public:
     NamedFileStore(QString folder, const QString &listFile, QString extension);
+    // A group still open is committed; there is no one left to tell of a failure.
+    ~NamedFileStore();
+    NamedFileStore(const NamedFileStore &) = delete;
+    NamedFileStore &operator=(const NamedFileStore &) = delete;
 
     // The names in list order; any failure gives an empty list.
     QList<QByteArray> LoadList() const;
@@ -50,8 +54,8 @@ public:
     // group stays open. Throws UserError "Unable to write to <path>"; what was not
     // written is tried again with the next commit.
     void commitGroup();
-    // Commits and ends the group; it ends also when the commit throws (UserError "Unable
-    // to write to <path>"), and the next SaveList writes the whole list.
+    // Commits and ends the group. Throws UserError "Unable to write to <path>" when the
+    // commit fails; the group then stays open with all it holds, for the next commit.
     void closeGroup();
 
     static bool IsReservedName(QByteArrayView name);

@@ -107,6 +107,8 @@ bool SessionEditor::writeSessionAndList(TSessionStore::ListChange change)
     return showingErrors(m_dialogs, [&] {
         m_store.WriteSession(m_form);
         m_store.SaveList(m_list.entries(), change);
+        if (!m_grouping || change != TSessionStore::ListChange::AppendedOne)
+            m_store.commitGroup();
     });
 }
 
@@ -137,7 +139,10 @@ void SessionEditor::SiteDelClick()
     // the session, its file and the list stay as they were.
     QList<QByteArray> remaining = m_list.entries();
     remaining.removeAt(p);
-    if (!showingErrors(m_dialogs, [&] { m_store.SaveList(remaining); }))
+    if (!showingErrors(m_dialogs, [&] {
+            m_store.SaveList(remaining);
+            m_store.commitGroup();
+        }))
         return;
     m_store.DeleteSessionFile(name);
 
@@ -166,6 +171,12 @@ void SessionEditor::refreshMirrorAppended()
         refreshMirror();
 }
 
+void SessionEditor::openSaveGroup()
+{
+    m_grouping = true;
+    m_store.openGroup();
+}
+
 void SessionEditor::commitSaveGroup()
 {
     showingErrors(m_userDialogs, [&] { m_store.commitGroup(); });
@@ -173,6 +184,7 @@ void SessionEditor::commitSaveGroup()
 
 void SessionEditor::closeSaveGroup()
 {
+    m_grouping = false;
     showingErrors(m_userDialogs, [&] { m_store.closeGroup(); });
 }
 

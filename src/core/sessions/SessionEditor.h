@@ -51,7 +51,9 @@ public:
     // pages): see NamedFileStore::openGroup. The working list shows every save at once.
     // Whatever the editor asks or tells the user waits until the group is on the disk;
     // a commit that fails is shown in the standard error box.
-    void openSaveGroup() { m_store.openGroup(); }
+    // The user's own saves and deletions are committed at once, and so is a group that a
+    // failed close left open.
+    void openSaveGroup();
     void commitSaveGroup();
     void closeSaveGroup();
 
@@ -93,4 +95,5 @@ private:
     CommittingDialogs m_dialogs{*this};
     TSessionRecord m_form;
     int m_selected = -1;
+    bool m_grouping = false; // a long series of saves runs
 };

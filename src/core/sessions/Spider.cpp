@@ -262,7 +262,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_notFetched = 0;
     m_aborted = false;
     m_pauseTicks = 0;
-    m_groupPages = 0;
+    startGroup();
     m_editor.openSaveGroup();
     setRunning(true);
     addStatus(QStringLiteral("Contacting... Please wait"));
@@ -325,7 +325,7 @@ void Spider::tick()
 
 void Spider::startFetches()
 {
-    if (!m_running || m_pauseTicks > 0)
+    if (!m_running || m_aborted || m_pauseTicks > 0)
         return;
     bool started = false;
     for (const std::unique_ptr<Fetch> &fetch : m_inFlight) {
@@ -388,11 +388,10 @@ void Spider::headerArrived(Slot &slot, int status, const QByteArray &reason)
         if (wait) {
             fetch->retryWanted = true;
             fetch->retryAfter = *wait;
+            // One arg() for all: a "%2" in an address or a reason phrase stays as it is.
             addStatus(QStringLiteral("%1 answered %2 %3: waiting %4 seconds before asking again")
-                          .arg(shownText(RemoteText::shown(fetch->address)))
-                          .arg(status)
-                          .arg(shownText(RemoteText::shown(reason, 80)))
-                          .arg(*wait));
+                          .arg(shownText(RemoteText::shown(fetch->address)), QString::number(status),
+                               shownText(RemoteText::shown(reason, 80)), QString::number(*wait)));
             return;
         }
     }
@@ -674,7 +673,10 @@ void Spider::takeLink(const QByteArray &rawLink)
     if (!acceptedLink(link, m_siteRoot))
         return;
     m_found.add(link);
-    m_queue.add(link);
+    // Pages that arrived before an Abort are handled after it: their links are found, as
+    // they would have been before it, but the walk goes no further.
+    if (!m_aborted)
+        m_queue.add(link);
     emitCounts();
     addStatus(QStringLiteral("Extracting Urls..%1").arg(m_found.size()));
 }
@@ -697,8 +699,8 @@ void Spider::pageDone(const Fetch &fetch)
     if (!fetch.answered && (fetch.failure != THttpCli::Failure::Aborted || fetch.silent)) {
         ++m_notFetched;
         addStatus(fetch.silent ? QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
-                                     .arg(shownText(RemoteText::shown(fetch.address)))
-                                     .arg(ReadLimits::NoDataSeconds)
+                                     .arg(shownText(RemoteText::shown(fetch.address)),
+                                          QString::number(ReadLimits::NoDataSeconds))
                                : fetch.cannotFetch);
         return;
     }
@@ -721,15 +723,19 @@ void Spider::pageSaved()
 
 void Spider::commitSaves()
 {
+    startGroup();
+    m_editor.commitSaveGroup();
+}
+
+void Spider::startGroup()
+{
     m_groupTimer.stop();
     m_groupPages = 0;
-    m_editor.commitSaveGroup();
 }
 
 void Spider::finish()
 {
-    m_groupTimer.stop();
-    m_groupPages = 0;
+    startGroup();
     m_editor.closeSaveGroup();
     setRunning(false);
     emitCounts();

@@ -137,6 +137,8 @@ private:
     void pageDone(const Fetch &fetch);
     void pageSaved();
     void commitSaves();
+    // The next save begins a group.
+    void startGroup();
     void finish();
     void setRunning(bool running);
     void addStatus(const QString &line);
