@@ -3,6 +3,7 @@
 #include "core/data/RemoteText.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdio>
@@ -21,6 +22,24 @@ inline void printText(const QByteArray &text)
 {
     printLine(RemoteText::shown(text));
 }
+
+// A line of counts for people on standard error, drawn again over itself a few times a
+// second, and once more, ending the line, when the work is over.
+class ProgressLine
+{
+public:
+    ProgressLine() { m_since.start(); }
+    void show(const QByteArray &text, bool last)
+    {
+        if (!last && m_since.elapsed() < 250)
+            return;
+        m_since.restart();
+        std::fprintf(stderr, "%s%s", text.constData(), last ? "\n" : "\r");
+    }
+
+private:
+    QElapsedTimer m_since;
+};
 
 // orvane-cli called wrongly: says why and where to look; the exit code is 2.
 inline int usageError(const QString &message, const QString &help = QStringLiteral("orvane-cli --help"))

@@ -8,11 +8,8 @@
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-
-#include <cstdio>
 
 #include <variant>
 
@@ -86,15 +83,9 @@ int spider(const QStringList &args)
     // Every status line goes to standard output; the counts for people to standard error,
     // a few times a second and once at the end.
     QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
-    QElapsedTimer sinceCounts;
-    sinceCounts.start();
+    ProgressLine progressLine;
     QObject::connect(&spider, &Spider::countsChanged, [&](qint64 walked, qint64 queued, qint64 inFlight) {
-        const bool last = !spider.isRunning();
-        if (!last && sinceCounts.elapsed() < 250)
-            return;
-        sinceCounts.restart();
-        std::fprintf(stderr, "%s%s", Spider::countsText(walked, queued, inFlight).toUtf8().constData(),
-                     last ? "\n" : "\r");
+        progressLine.show(Spider::countsText(walked, queued, inFlight).toUtf8(), !spider.isRunning());
     });
     QTimer clock;
     tickEverySecond(clock, &spider, &Spider::tick);

@@ -6,12 +6,10 @@
 #include "Verb.h"
 #include "core/workspace/Workspace.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -60,17 +58,16 @@ int submit(const QStringList &args)
     // Every line of the status log goes to standard output; a progress line for people to
     // standard error, a few times a second.
     QObject::connect(&run.progress(), &RunProgress::lineAdded, [](const QByteArray &logLine) { printLine(logLine); });
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
+    ProgressLine progressLine;
     const auto showProgress = [&](bool last) {
-        if (!last && sinceProgress.elapsed() < 250)
-            return;
-        sinceProgress.restart();
         const RunProgress &p = run.progress();
         // What the run waits for, padded so that a shorter line covers a longer one.
-        std::fprintf(stderr, "Posting to: %lld  Successful: %lld  Failed: %lld  %-42s%s",
-                     qlonglong(p.counter(RunProgress::PostingTo)), qlonglong(p.counter(RunProgress::Successful)),
-                     qlonglong(p.counter(RunProgress::Failed)), p.waiting().toUtf8().constData(), last ? "\n" : "\r");
+        progressLine.show(QString::asprintf("Posting to: %lld  Successful: %lld  Failed: %lld  %-42s",
+                                            qlonglong(p.counter(RunProgress::PostingTo)),
+                                            qlonglong(p.counter(RunProgress::Successful)),
+                                            qlonglong(p.counter(RunProgress::Failed)), p.waiting().toUtf8().constData())
+                              .toUtf8(),
+                          last);
     };
     QObject::connect(&run.progress(), &RunProgress::countersChanged, [&] { showProgress(false); });
     QObject::connect(&run.progress(), &RunProgress::waitingChanged, [&] { showProgress(false); });
