@@ -1,11 +1,13 @@
-// orvane-demo-server [--port N]
+// orvane-demo-server [--port N] [--program-dir DIR]
 //   Serves the demo world on 127.0.0.1:N (48080 unless told) until it is ended, and
-//   prints a line for every submission that arrives.
+//   prints a line for every submission that arrives. With a program directory, its
+//   IndexNow key files are served at the root, as the bakery's site publishes its key.
 // orvane-demo-server --prepare DIR [--port N]
 //   Turns the program directory DIR, freshly made from the template, into one that lives
 //   in the demo world on that port.
 
 #include "core/data/UserError.h"
+#include "core/indexing/IndexNowKey.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoWorld.h"
 
@@ -21,7 +23,7 @@ constexpr quint16 DefaultPort = 48080;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: orvane-demo-server [--port N]\n"
+    std::fprintf(stderr, "usage: orvane-demo-server [--port N] [--program-dir DIR]\n"
                          "       orvane-demo-server --prepare DIR [--port N]\n");
     return 2;
 }
@@ -41,6 +43,7 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     quint16 port = DefaultPort;
     std::optional<QString> prepareDir;
+    QString programDir;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size())
             return usage();
@@ -52,6 +55,8 @@ int main(int argc, char *argv[])
                 return 2;
             }
             port = quint16(n);
+        } else if (args[i] == u"--program-dir" && !args[i + 1].isEmpty()) {
+            programDir = args[++i];
         } else if (args[i] == u"--prepare" && !args[i + 1].isEmpty()) {
             prepareDir = args[++i];
         } else {
@@ -70,6 +75,8 @@ int main(int argc, char *argv[])
     }
 
     DemoWorld world;
+    if (!programDir.isEmpty())
+        world.setKeyFolder(ProgramDir(programDir).path(IndexNowKey::Folder));
     if (!world.listen(port)) {
         std::fprintf(stderr, "orvane-demo-server: cannot listen on 127.0.0.1:%u: %s\n", unsigned(port),
                      world.errorString().toLocal8Bit().constData());

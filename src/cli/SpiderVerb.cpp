@@ -5,6 +5,8 @@
 #include "CliWorkspace.h"
 #include "Verb.h"
 #include "core/data/TextLines.h"
+#include "core/data/UserError.h"
+#include "core/indexing/Sitemap.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
 
@@ -34,6 +36,18 @@ std::variant<QList<std::pair<SessionField, QByteArray>>, QString> readContact(co
     return values;
 }
 
+bool writeSitemap(const Spider &spider, const QString &file)
+{
+    try {
+        const Sitemap::Written written = Sitemap::write(file, spider.sitemapPages(), spider.sitemapFolder());
+        printLine(Sitemap::summary(written).toLocal8Bit());
+        return true;
+    } catch (const UserError &e) {
+        failure(e.message());
+        return false;
+    }
+}
+
 int spider(const QStringList &args)
 {
     VerbLine line(SpiderVerb);
@@ -45,6 +59,8 @@ int spider(const QStringList &args)
                                  "[Spider] PagesInFlight, else %2)")
                       .arg(Spider::MaxPagesInFlight)
                       .arg(Spider::DefaultPagesInFlight));
+    line.addValue(QStringLiteral("sitemap"), QStringLiteral("FILE"),
+                  QStringLiteral("after the walk, write a sitemap of the pages that answered with HTML to FILE"));
     if (const std::optional<int> exit = line.read(args))
         return *exit;
     std::optional<int> pagesInFlight;
@@ -99,19 +115,25 @@ int spider(const QStringList &args)
         return 1; // refused; the message is out already
     if (spider.isRunning())
         loop.exec();
+    bool sitemapWritten = true;
+    if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
+        sitemapWritten = writeSitemap(spider, sitemap);
     // A session that could not be saved, and a page that never came, have been reported.
-    return dialogs.failed() || spider.pagesNotFetched() > 0 ? 1 : 0;
+    return dialogs.failed() || spider.pagesNotFetched() > 0 || !sitemapWritten ? 1 : 0;
 }
 
 } // namespace
 
-const Verb SpiderVerb{"spider", "spider URL [--category C] [--contact FILE] [--pages-in-flight N]",
+const Verb SpiderVerb{"spider", "spider URL [--category C] [--contact FILE] [--pages-in-flight N] [--sitemap FILE]",
                       "walk the site from URL and save every page as a session, with the\n"
                       "contact details of FILE (key=value lines with the session keys:\n"
                       "email, name, last, company, address1, ...) and the category C,\n"
                       "fetching up to N pages at once; print every status line, ending\n"
                       "with \"All Done...\", and the counts of pages walked, queued and\n"
-                      "in flight to standard error. Exits 1 when the walk could not\n"
-                      "start, a page could not be fetched (the other pages are still\n"
-                      "saved) or a session could not be saved",
+                      "in flight to standard error; with --sitemap, then write a\n"
+                      "sitemap of the pages that answered 2xx with HTML (several files\n"
+                      "and an index beyond 50,000 pages or 50 MB). Exits 1 when the\n"
+                      "walk could not start, a page could not be fetched (the other\n"
+                      "pages are still saved), a session could not be saved or the\n"
+                      "sitemap could not be written",
                       spider};

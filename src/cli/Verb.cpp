@@ -18,8 +18,8 @@ QStringList linesOf(const char *text)
 
 QList<const Verb *> allVerbs()
 {
-    return {&ScrambleVerb, &UnscrambleVerb, &EnginesVerb, &SessionsVerb, &SessionVerb, &SubmitVerb,
-            &AnalyseVerb,  &SpiderVerb,     &CrawlVerb,   &ProfileVerb,  &MetaVerb,    &UpdateVerb};
+    return {&ScrambleVerb, &UnscrambleVerb, &EnginesVerb, &SessionsVerb, &SessionVerb, &SubmitVerb, &AnalyseVerb,
+            &SpiderVerb,   &IndexNowVerb,   &CrawlVerb,   &ProfileVerb,  &MetaVerb,    &UpdateVerb};
 }
 
 QString overview()

@@ -44,6 +44,8 @@ public:
 
     bool isSet(const QString &name) const { return m_parser.isSet(name); }
     QString value(const QString &name) const { return m_parser.value(name); }
+    // Every value of an option given more than once.
+    QStringList values(const QString &name) const { return m_parser.values(name); }
     QStringList positional() const { return m_parser.positionalArguments(); }
 
 private:
@@ -61,6 +63,7 @@ extern const Verb SessionVerb;
 extern const Verb SubmitVerb;
 extern const Verb AnalyseVerb;
 extern const Verb SpiderVerb;
+extern const Verb IndexNowVerb;
 extern const Verb CrawlVerb;
 extern const Verb ProfileVerb;
 extern const Verb MetaVerb;

@@ -8,7 +8,8 @@
 // on that port: both engine databases and the custom database "data/custom/demo.vrx"
 // list the world's targets, the batch file its network, two sessions describe the
 // world's bakery, the crawler has a "default" profile whose searches find the world's
-// FFA pages, and the settings name the world as search service and update host.
+// FFA pages, and the settings name the world as search service, update host and IndexNow
+// endpoint.
 // The settings record the port, which marks the directory as a demo one. Throws
 // UserError when the directory is not a fresh one made from the template (a demo one may
 // be prepared again) or a file cannot be written.

@@ -6,6 +6,8 @@
 #include "core/data/RemoteText.h"
 #include "core/data/TextLines.h"
 #include "core/engines/DatabaseUpdate.h"
+#include "core/data/FileIO.h"
+#include "core/indexing/IndexNowKey.h"
 
 #include <QUrlQuery>
 
@@ -19,6 +21,7 @@ using Request = LocalHttpServer::Request;
 // A text taken from a submission for a page: one line, of a sane length.
 constexpr qsizetype MaxShownValue = 200;
 constexpr int ResultsPerPage = 3;
+constexpr const char *BakeryLastModified = "Tue, 01 Dec 2026 06:00:00 GMT";
 
 // A query as it came, with what could end a link or break the page's markup
 // percent-encoded; what is encoded already stays as it is.
@@ -195,6 +198,25 @@ QByteArray DemoWorld::searchServiceOf(quint16 port)
     return "http://altavista.localhost:" + QByteArray::number(port);
 }
 
+QByteArray DemoWorld::indexNowEndpointOf(quint16 port)
+{
+    return "http://indexnow.localhost:" + QByteArray::number(port) + DemoIndexNow::Path;
+}
+
+// "/<key>.txt" from the key folder: only a name of the key's form, so a request never
+// reaches another file.
+Answer DemoWorld::keyFile(const QByteArray &path) const
+{
+    if (m_keyFolder.isEmpty() || !path.endsWith(".txt") || !IndexNowKey::isValid(path.sliced(1).chopped(4)))
+        return notFound();
+    const std::optional<QByteArray> key = loadWholeFile(m_keyFolder + u'/' + QString::fromLatin1(path.sliced(1)));
+    if (!key)
+        return notFound();
+    Answer a = Answer::status("HTTP/1.0 200 OK", {*key});
+    a.headers = {"Content-Type: text/plain; charset=utf-8"};
+    return a;
+}
+
 QByteArray DemoWorld::recordLine(const Target &target, quint16 port)
 {
     const QByteArray base = originOf(port) + "/targets/" + target.slug + '/';
@@ -257,7 +279,12 @@ void DemoWorld::route()
 {
     m_server.setHandler("/", [this](const Request &request) {
         const QByteArray path = pathOf(request);
-        return path == "/" || path == "/index.htm" ? overview() : notFound();
+        if (path == "/" || path == "/index.htm")
+            return overview();
+        return keyFile(path);
+    });
+    m_server.setHandler(DemoIndexNow::Path, [this](const Request &request) {
+        return pathOf(request) == DemoIndexNow::Path ? m_indexNow.answer(request) : notFound();
     });
     m_server.setHandler("/submissions", only("/submissions", [this] { return submissionLog(); }));
     m_server.setHandler("/thanks.htm", only("/thanks.htm", [] {
@@ -329,11 +356,14 @@ void DemoWorld::route()
                 body += "\r\n<p><a href=\"mailto:hello@harbour-bakery.example\">Write to us</a></p>";
             if (QByteArrayView(p.file) == "order.htm")
                 body += "\r\n<p><a href=\"order.htm?size=large\">Large orders</a></p>";
-            return page(p.title, body,
-                        "<meta name=\"description\" content=\"" + QByteArray(p.description)
-                            + "\">\r\n"
-                              "<meta name=\"keywords\" content=\""
-                            + p.keywords + "\">\r\n");
+            Answer a = page(p.title, body,
+                            "<meta name=\"description\" content=\"" + QByteArray(p.description)
+                                + "\">\r\n"
+                                  "<meta name=\"keywords\" content=\""
+                                + p.keywords + "\">\r\n");
+            // A date for the sitemap of a walk to carry.
+            a.headers << "Last-Modified: " + QByteArray(BakeryLastModified);
+            return a;
         }
         return notFound();
     });
@@ -345,13 +375,13 @@ void DemoWorld::route()
     });
 }
 
-void DemoWorld::logSubmission(const QByteArray &target, const Request &request)
+void DemoWorld::logSubmission(const QByteArray &target, const Request &request, const QByteArray &data)
 {
     Submission s;
     s.at = QDateTime::currentDateTime();
     s.target = target;
     s.method = RemoteText::shown(request.method, 16);
-    s.data = RemoteText::shown(request.method == "POST" ? request.body : queryOf(request));
+    s.data = RemoteText::shown(!data.isEmpty() ? data : request.method == "POST" ? request.body : queryOf(request));
     m_submissions.append(s);
     if (m_submissions.size() > MaxKept)
         m_submissions.removeFirst();
@@ -439,7 +469,10 @@ Answer DemoWorld::overview() const
                     + NewFormPage + "\">" + NewDirectory
                     + "</a></p>\r\n"
                       "<h2>Database update</h2><p>"
-                    + DatabaseUpdate::Path + "</p>");
+                    + DatabaseUpdate::Path
+                    + "</p>\r\n"
+                      "<h2>IndexNow endpoint</h2><p>"
+                    + indexNowEndpointOf(port()) + "</p>");
 }
 
 Answer DemoWorld::submissionLog() const

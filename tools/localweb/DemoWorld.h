@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoIndexNow.h"
 #include "LocalHttpServer.h"
 
 #include <QByteArray>
@@ -20,6 +21,8 @@
 //  - a bakery's site of linked pages with titles and META tags, for the spider;
 //  - a form page that no database lists yet, for adding an engine from its address;
 //  - a database update archive;
+//  - an IndexNow endpoint under the host indexnow.localhost, and the IndexNow key files of
+//    a program directory at the root ("/<key>.txt"), as the bakery's site publishes its key;
 //  - an overview page "/" and the log of what was submitted, "/submissions".
 // Names under ".localhost" reach 127.0.0.1 without a resolver, as libcurl and browsers do.
 class DemoWorld : public QObject
@@ -99,6 +102,10 @@ public:
     // FFA page n (from 1); its form goes to "add.cgi" beside it.
     static QByteArray ffaPageOf(quint16 port, int n);
     static QByteArray searchServiceOf(quint16 port);
+    static QByteArray indexNowEndpointOf(quint16 port);
+
+    // The folder of IndexNow key files served at the root; none when empty.
+    void setKeyFolder(const QString &folder) { m_keyFolder = folder; }
 
     // The record line of a target as the program's databases hold it.
     static QByteArray recordLine(const Target &target, quint16 port);
@@ -117,7 +124,8 @@ Q_SIGNALS:
 
 private:
     void route();
-    void logSubmission(const QByteArray &target, const LocalHttpServer::Request &request);
+    // Logs what arrived: the query or body as it came, or `data` in its place.
+    void logSubmission(const QByteArray &target, const LocalHttpServer::Request &request, const QByteArray &data = {});
     LocalHttpServer::Answer submitted(const QByteArray &target, const LocalHttpServer::Request &request, Reply reply);
     LocalHttpServer::Answer overview() const;
     LocalHttpServer::Answer submissionLog() const;
@@ -127,6 +135,12 @@ private:
     // The links that reached the page, newest first, as a list for a page.
     QByteArray linksSubmittedTo(const QByteArray &target) const;
 
+    LocalHttpServer::Answer keyFile(const QByteArray &path) const;
+
     LocalHttpServer m_server;
     QList<Submission> m_submissions;
+    QString m_keyFolder;
+    DemoIndexNow m_indexNow{[this](const LocalHttpServer::Request &request, const QByteArray &summary) {
+        logSubmission("IndexNow", request, summary);
+    }};
 };

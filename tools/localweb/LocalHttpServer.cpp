@@ -32,6 +32,15 @@ LocalHttpServer::Answer LocalHttpServer::Answer::of(Kind kind)
     return a;
 }
 
+LocalHttpServer::Answer
+LocalHttpServer::Answer::deferred(std::function<void(std::function<void(const Answer &)>)> later)
+{
+    Answer a;
+    a.kind = Kind::Later;
+    a.later = std::move(later);
+    return a;
+}
+
 LocalHttpServer::Answer LocalHttpServer::Answer::rawBytes(const QByteArray &bytes)
 {
     Answer a;
@@ -217,6 +226,12 @@ void LocalHttpServer::send(QTcpSocket *socket, const Answer &answer)
     case Answer::Kind::Raw:
         socket->write(answer.raw);
         socket->disconnectFromHost();
+        return;
+    case Answer::Kind::Later:
+        answer.later([this, socket = QPointer<QTcpSocket>(socket)](const Answer &given) {
+            if (socket && given.kind != Answer::Kind::Later)
+                this->answer(socket, given);
+        });
         return;
     case Answer::Kind::Reply:
         break;

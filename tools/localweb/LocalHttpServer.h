@@ -27,6 +27,7 @@ public:
             Reset, // read the request, then reset the connection
             Close, // read the request, then close without a byte
             Raw, // send `raw` as it stands, then close
+            Later, // `later` is given the function that sends the answer, when there is one
         };
         Kind kind = Kind::Reply;
         QByteArray statusLine = "HTTP/1.0 200 OK";
@@ -35,10 +36,14 @@ public:
         int chunkDelayMs = 0; // pause before each chunk
         int delayMs = 0; // pause before anything is sent
         QByteArray raw;
+        std::function<void(std::function<void(const Answer &)>)> later;
 
         static Answer status(const QByteArray &statusLine, const QList<QByteArray> &body = {});
         static Answer of(Kind kind);
         static Answer rawBytes(const QByteArray &bytes);
+        // An answer that the handler gives later, from the event loop: an answer given
+        // after the client has gone is dropped.
+        static Answer deferred(std::function<void(std::function<void(const Answer &)>)> later);
     };
 
     struct Request

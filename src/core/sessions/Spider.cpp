@@ -8,6 +8,9 @@
 #include "core/data/TextCodec.h"
 #include "core/data/TextCompare.h"
 #include "core/forms/HtmlTags.h"
+#include "core/net/HttpDate.h"
+
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -177,6 +180,11 @@ struct Spider::Fetch
     int retryAfter = 0;
     bool retried = false;
     bool waitingToRetry = false;
+    // What the last answer said of itself, for the sitemap.
+    int status = 0;
+    QByteArray contentType;
+    QByteArray lastModified;
+    QByteArray documentUrl;
 };
 
 Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
@@ -221,18 +229,7 @@ int Spider::pagesInFlightOf(const QString &settingsFile)
 
 std::optional<int> Spider::retryAfterSeconds(const QByteArray &value, const QDateTime &now)
 {
-    if (value.isEmpty())
-        return std::nullopt;
-    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return value.size() > 9 ? MaxRetryAfterSeconds : std::min(value.toInt(), MaxRetryAfterSeconds);
-    // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") is an RFC 2822 date whose zone is named.
-    QString date = QString::fromLatin1(value).trimmed();
-    if (date.endsWith(QLatin1String(" GMT")))
-        date.replace(date.size() - 3, 3, QStringLiteral("+0000"));
-    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
-    if (!at.isValid())
-        return std::nullopt;
-    return int(std::clamp<qint64>(now.secsTo(at), 0, MaxRetryAfterSeconds));
+    return HttpDate::retryAfterSeconds(value, now, MaxRetryAfterSeconds);
 }
 
 void Spider::MapButtonClick(const QByteArray &address)
@@ -260,6 +257,14 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_namesStale = true;
     m_walked = 0;
     m_notFetched = 0;
+    m_sitemapPages.clear();
+    m_sitemapAddresses.clear();
+    {
+        const QUrl start = QUrl::fromEncoded(Sitemap::locOf(address).value_or(QByteArray()));
+        m_sitemapHost = start.host();
+        m_sitemapFolder =
+            start.isValid() ? start.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toEncoded() + '/' : QByteArray();
+    }
     m_aborted = false;
     m_pauseTicks = 0;
     startGroup();
@@ -395,6 +400,9 @@ void Spider::headerArrived(Slot &slot, int status, const QByteArray &reason)
             return;
         }
     }
+    fetch->status = status;
+    fetch->contentType = slot.client.responseHeader("Content-Type");
+    fetch->lastModified = slot.client.responseHeader("Last-Modified");
     // A redirect's answer is no answer of the page: the page is answered by the server the
     // redirects lead to.
     if (status < 300 || status >= 400)
@@ -448,6 +456,7 @@ void Spider::doneArrived(Slot &slot, THttpCli::Failure failure)
         fetch->answered = true;
     }
     fetch->failure = failure;
+    fetch->documentUrl = slot.client.documentUrl();
     fetch->silent = slot.silence.endedSilentRequest();
     if (!fetch->answered)
         fetch->cannotFetch = slot.client.cannotFetchText();
@@ -710,7 +719,25 @@ void Spider::pageDone(const Fetch &fetch)
     applyPage();
     m_editor.SiteAddClick();
     ++m_walked;
+    addSitemapPage(fetch);
     pageSaved();
+}
+
+void Spider::addSitemapPage(const Fetch &fetch)
+{
+    if (fetch.failure != THttpCli::Failure::None || fetch.status < 200 || fetch.status > 299)
+        return;
+    // A page whose server names no type is read as HTML, as the walk reads it.
+    const QByteArray type = fetch.contentType.toLower();
+    if (!type.isEmpty() && !type.startsWith("text/html") && !type.startsWith("application/xhtml+xml"))
+        return;
+    // A sitemap lists pages of its own site: a redirect to another host leaves the page out.
+    const std::optional<QByteArray> loc =
+        Sitemap::locOf(fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl);
+    if (!loc || QUrl::fromEncoded(*loc).host() != m_sitemapHost || m_sitemapAddresses.contains(*loc))
+        return;
+    m_sitemapAddresses.insert(*loc);
+    m_sitemapPages.append({*loc, HttpDate::parse(fetch.lastModified)});
 }
 
 void Spider::pageSaved()

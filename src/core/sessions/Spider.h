@@ -3,6 +3,7 @@
 #include "core/data/NameNumbers.h"
 #include "core/data/SessionRecord.h"
 #include "core/data/TextListModel.h"
+#include "core/indexing/Sitemap.h"
 #include "core/net/ReadLimits.h"
 #include "core/net/SilenceGuard.h"
 #include "core/net/THttpCli.h"
@@ -10,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -85,6 +87,12 @@ public:
     // Pages of the walk that never arrived (no answer at all), and so were not saved.
     qint64 pagesNotFetched() const { return m_notFetched; }
 
+    // The pages of the last walk that answered 2xx with HTML, by the address their answer
+    // came from, once each and in the order they were handled: a sitemap of the site.
+    const QList<Sitemap::Page> &sitemapPages() const { return m_sitemapPages; }
+    // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
+    const QByteArray &sitemapFolder() const { return m_sitemapFolder; }
+
     // The first of the spider's clients; they all go through the proxy alike.
     THttpCli &client();
 
@@ -135,6 +143,7 @@ private:
     void documentBegin();
     void documentData(const QByteArray &chunk);
     void pageDone(const Fetch &fetch);
+    void addSitemapPage(const Fetch &fetch);
     void pageSaved();
     void commitSaves();
     // The next save begins a group.
@@ -169,6 +178,10 @@ private:
     QByteArray m_startAsLink;
     qint64 m_walked = 0;
     qint64 m_notFetched = 0;
+    QList<Sitemap::Page> m_sitemapPages;
+    QSet<QByteArray> m_sitemapAddresses;
+    QByteArray m_sitemapFolder;
+    QString m_sitemapHost;
 
     // The clients, each with its silence guard, and the pages in flight in queue order.
     std::vector<std::unique_ptr<Slot>> m_slots;

@@ -16,6 +16,7 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       sessions(dir),
       sessionEditor(sessions, SesList, SesList2, dialogs),
       spider(sessionEditor, SesList, dialogs),
+      indexNow(dir.path(DataPaths::ReportsFolder)),
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder)),
       run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports, batchClient,
@@ -26,4 +27,6 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       meta(dir, dialogs)
 {
     QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
+    // The report of a submission to IndexNow joins the reports as soon as it is written.
+    QObject::connect(&indexNow, &IndexNowSubmission::finished, &reports, &TReportList::RefreshReportList);
 }

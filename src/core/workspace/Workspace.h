@@ -15,6 +15,7 @@
 #include "core/engines/EngineEditor.h"
 #include "core/engines/EngineExtractor.h"
 #include "core/engines/PageSource.h"
+#include "core/indexing/IndexNowSubmission.h"
 #include "core/sessions/RunSelection.h"
 #include "core/sessions/SessionEditor.h"
 #include "core/sessions/Spider.h"
@@ -56,6 +57,8 @@ public:
     TextListModel SesList2{TextListModel::Order::AsAdded};
     SessionEditor sessionEditor;
     Spider spider;
+    // Addresses of the site posted to the IndexNow endpoints.
+    IndexNowSubmission indexNow;
     RunSelection runSelection;
     TReportList reports;
     // The client of the batch step.

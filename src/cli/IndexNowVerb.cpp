@@ -1,0 +1,96 @@
+// orvane-cli indexnow: addresses of a site posted to the IndexNow endpoints.
+
+#include "CliDialogs.h"
+#include "CliOutput.h"
+#include "CliWorkspace.h"
+#include "Verb.h"
+#include "core/data/DataPaths.h"
+#include "core/data/UserError.h"
+#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/Sitemap.h"
+#include "core/workspace/Workspace.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+int indexNow(const QStringList &args)
+{
+    VerbLine line(IndexNowVerb);
+    line.addValue(QStringLiteral("site"), QStringLiteral("URL"), QStringLiteral("the site whose addresses are posted"));
+    line.addValue(QStringLiteral("endpoint"), QStringLiteral("URL"),
+                  QStringLiteral("post to this endpoint; may be given several times (default: the settings' "
+                                 "[IndexNow] Endpoints, else %1)")
+                      .arg(QLatin1String(IndexNowKey::DefaultEndpoint)));
+    line.addValue(QStringLiteral("key-location"), QStringLiteral("URL"),
+                  QStringLiteral("where the site publishes the key file (default: <key>.txt at the site's root)"));
+    line.addValue(QStringLiteral("sitemap"), QStringLiteral("FILE"),
+                  QStringLiteral("post the addresses of this sitemap (or of the sitemaps its index names)"));
+    if (const std::optional<int> exit = line.read(args))
+        return *exit;
+    const QString sitemap = line.value(QStringLiteral("sitemap"));
+    if (line.value(QStringLiteral("site")).isEmpty())
+        return line.usageError(QStringLiteral("indexnow needs --site URL"));
+    if (sitemap.isEmpty() == line.positional().isEmpty())
+        return line.usageError(QStringLiteral("indexnow takes either --sitemap FILE or addresses"));
+
+    CliDialogs dialogs;
+    Workspace ws(ProgramDir::current(), dialogs);
+    loadSettings(ws);
+
+    IndexNowSubmission::Request request;
+    request.site = line.value(QStringLiteral("site")).toLocal8Bit();
+    request.keyLocation = line.value(QStringLiteral("key-location")).toLocal8Bit();
+    for (const QString &endpoint : line.values(QStringLiteral("endpoint")))
+        request.endpoints.append(endpoint.toLocal8Bit());
+    if (request.endpoints.isEmpty())
+        request.endpoints = IndexNowKey::endpoints(ws.dir.path(DataPaths::Settings));
+    try {
+        const IndexNowKey::Key key = IndexNowKey::ensure(ws.dir);
+        request.key = key.key;
+        request.keyFile = key.file.toLocal8Bit();
+        if (key.made)
+            printLine(QStringLiteral("A new IndexNow key was made and written to %1: upload it to the site's root")
+                          .arg(key.file)
+                          .toLocal8Bit());
+        if (!sitemap.isEmpty())
+            request.addresses = Sitemap::read(sitemap);
+    } catch (const UserError &e) {
+        return failure(e.message());
+    }
+    for (const QString &address : line.positional())
+        request.addresses.append(address.toLocal8Bit());
+    if (const std::optional<QString> problem = IndexNowSubmission::problemWith(request))
+        return line.usageError(*problem);
+
+    IndexNowSubmission &submission = ws.indexNow;
+    QObject::connect(&submission, &IndexNowSubmission::logLine, [](const QString &text) { printText(text.toUtf8()); });
+    QTimer clock;
+    tickEverySecond(clock, &submission, &IndexNowSubmission::tick);
+    QEventLoop loop;
+    QObject::connect(&submission, &IndexNowSubmission::finished, &loop, &QEventLoop::quit);
+    submission.start(request);
+    if (submission.isRunning())
+        loop.exec();
+    if (!submission.succeeded())
+        return failure(QStringLiteral("the submission did not succeed; the lines above say why"));
+    return 0;
+}
+
+} // namespace
+
+const Verb IndexNowVerb{"indexnow",
+                        "indexnow --site URL [--endpoint URL]... [--key-location URL] (--sitemap FILE | URL...)",
+                        "post the addresses (or those of the sitemap FILE) on the site's\n"
+                        "host to each IndexNow endpoint, at most 10,000 per post; the\n"
+                        "others are left out and counted. The key is [IndexNow] Key of\n"
+                        "rkd.ini; without one, a new key is made and written to\n"
+                        "data/indexnow/<key>.txt for you to upload to the site's root.\n"
+                        "Nothing is posted unless the key location serves the key. An\n"
+                        "endpoint that answers 429 is asked again after its Retry-After\n"
+                        "(at most 60 s; else 5 s, then 10 s), three tries at most. Every\n"
+                        "answer is printed and written to reports/indexnow-<host>.htm.\n"
+                        "Exits 0 when every post was accepted (200 or 202), 1 when the\n"
+                        "key was not found or a post failed, 2 on a wrong command line",
+                        indexNow};

@@ -1,0 +1,78 @@
+#include "IndexNowKey.h"
+
+#include "core/data/DataPaths.h"
+#include "core/data/FileIO.h"
+#include "core/data/IniFile.h"
+#include "core/data/ProgramDir.h"
+#include "core/data/UserError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sodium.h>
+
+#include <algorithm>
+
+bool IndexNowKey::isValid(QByteArrayView key)
+{
+    return key.size() >= 8 && key.size() <= 128 && std::all_of(key.begin(), key.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+           });
+}
+
+QByteArray IndexNowKey::make()
+{
+    if (sodium_init() < 0)
+        throw UserError(QStringLiteral("No IndexNow key can be made: libsodium did not start"));
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex();
+}
+
+QByteArray IndexNowKey::fileName(const QByteArray &key)
+{
+    return key + ".txt";
+}
+
+IndexNowKey::Key IndexNowKey::ensure(const ProgramDir &dir)
+{
+    TIniFile settings(dir.path(DataPaths::Settings));
+    Key result;
+    result.key = settings.ReadString(Section, KeyName).trimmed();
+    if (!result.key.isEmpty() && !isValid(result.key))
+        throw UserError(QStringLiteral("The IndexNow key in %1 (section %2, %3) is not valid: a key is 8 to 128 "
+                                       "characters of a-z, A-Z, 0-9 and \"-\". Correct it, or remove it and Orvane "
+                                       "makes a new one.")
+                            .arg(settings.fileName(), QLatin1String(Section), QLatin1String(KeyName)));
+    result.made = result.key.isEmpty();
+    if (result.made)
+        result.key = make();
+    const QString folder = dir.path(Folder);
+    result.file = folder + u'/' + QString::fromLatin1(fileName(result.key));
+    // The file first: the settings never name a key whose file is not there.
+    if (!QFileInfo::exists(result.file)) {
+        QDir().mkpath(folder);
+        writeWholeFile(result.file, result.key);
+    }
+    if (result.made)
+        settings.WriteString(Section, KeyName, result.key);
+    return result;
+}
+
+QByteArray IndexNowKey::defaultLocation(const QByteArray &siteUrl, const QByteArray &key)
+{
+    const QUrl site = QUrl::fromEncoded(siteUrl);
+    return site.resolved(QUrl(QString::fromLatin1("/" + fileName(key)))).toEncoded();
+}
+
+QList<QByteArray> IndexNowKey::endpoints(const QString &settingsFile)
+{
+    QByteArray value = TIniFile(settingsFile).ReadString(Section, EndpointsName);
+    value.replace(',', ' ');
+    QList<QByteArray> list = value.simplified().split(' ');
+    list.removeAll(QByteArray());
+    if (list.isEmpty())
+        list.append(DefaultEndpoint);
+    return list;
+}

@@ -1,0 +1,367 @@
+#include "IndexNowSubmission.h"
+
+#include "IndexNowKey.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextCodec.h"
+#include "core/data/UserError.h"
+#include "core/net/HttpDate.h"
+#include "core/net/ReadLimits.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+QString shown(const QByteArray &text)
+{
+    return shownText(RemoteText::shown(text));
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
+}
+
+QUrl urlOf(const QByteArray &address)
+{
+    return QUrl::fromEncoded(address.trimmed(), QUrl::StrictMode);
+}
+
+} // namespace
+
+IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
+    : QObject(parent),
+      m_reportsFolder(std::move(reportsFolder)),
+      m_report(m_reportsFolder)
+{
+    m_client.setKeepDocument(true);
+    m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
+    connect(&m_client, &THttpCli::documentData, this, [this] {
+        if (m_step == Step::CheckingKey && m_client.RcvdCount() > MaxKeyFileBytes)
+            m_client.Abort();
+    });
+    connect(&m_client, &THttpCli::requestDone, this, [this](THttpCli::Failure failure) {
+        if (m_startWhenIdle) {
+            // The request of an aborted submission has ended: the new one can begin.
+            m_startWhenIdle = false;
+            if (m_running)
+                checkKey();
+        } else if (m_step == Step::CheckingKey)
+            keyChecked(failure);
+        else if (m_step == Step::Posting)
+            posted(failure);
+    });
+}
+
+IndexNowSubmission::~IndexNowSubmission() = default;
+
+std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+{
+    const QUrl site = urlOf(request.site);
+    if (!isWebAddress(site))
+        return QStringLiteral("The site must be an http or https address, not '%1'").arg(shown(request.site));
+    if (!IndexNowKey::isValid(request.key))
+        return QStringLiteral("The IndexNow key must be 8 to 128 characters of a-z, A-Z, 0-9 and \"-\"");
+    if (!request.keyLocation.isEmpty()) {
+        // The engines take a key only from the site it stands for.
+        const QUrl location = urlOf(request.keyLocation);
+        if (!isWebAddress(location) || location.host() != site.host())
+            return QStringLiteral("The key location must be an http or https address on %1, not '%2'")
+                .arg(site.host(), shown(request.keyLocation));
+    }
+    if (request.endpoints.isEmpty())
+        return QStringLiteral("There is no IndexNow endpoint to post to");
+    for (const QByteArray &endpoint : request.endpoints)
+        if (!isWebAddress(urlOf(endpoint)))
+            return QStringLiteral("An endpoint must be an http or https address, not '%1'").arg(shown(endpoint));
+    if (request.addresses.isEmpty())
+        return QStringLiteral("There are no addresses to submit");
+    return std::nullopt;
+}
+
+void IndexNowSubmission::start(const Request &request)
+{
+    if (m_running)
+        return;
+    m_request = request;
+    m_succeeded = false;
+    m_anyFailed = false;
+    m_leftOut = 0;
+    m_endpoint = 0;
+    m_batch = 0;
+    m_tries = 0;
+    m_waitTicks = 0;
+    m_reportPath.clear();
+    m_addresses.clear();
+    m_running = true;
+    Q_EMIT runningChanged(true);
+    if (const std::optional<QString> problem = problemWith(request)) {
+        log(*problem);
+        finish(false);
+        return;
+    }
+    const QUrl site = urlOf(request.site);
+    m_host = site.host(QUrl::FullyEncoded).toLatin1();
+    m_keyLocation = request.keyLocation.isEmpty() ? IndexNowKey::defaultLocation(request.site, request.key)
+                                                  : urlOf(request.keyLocation).toEncoded();
+    m_report.BeginReport();
+    m_report.AddReportLine(SubmissionReport::heading("IndexNow", site.toEncoded()));
+
+    // The protocol takes addresses of the key's host only; the others are left out and
+    // counted, and an address given twice is posted once.
+    QSet<QByteArray> seen;
+    for (const QByteArray &address : request.addresses) {
+        const QUrl url = urlOf(address);
+        if (!isWebAddress(url) || url.host() != site.host()) {
+            ++m_leftOut;
+            continue;
+        }
+        const QByteArray loc = url.toEncoded();
+        if (!seen.contains(loc)) {
+            seen.insert(loc);
+            m_addresses.append(loc);
+        }
+    }
+    if (m_leftOut > 0)
+        log(QStringLiteral("%1 of the addresses %2 not on %3 and %4 left out")
+                .arg(m_leftOut)
+                .arg(m_leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"), site.host(),
+                     m_leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+    if (m_addresses.isEmpty()) {
+        log(QStringLiteral("No address on %1 is left to submit; nothing was posted").arg(site.host()));
+        finish(false);
+        return;
+    }
+    checkKey();
+}
+
+void IndexNowSubmission::checkKey()
+{
+    m_step = Step::CheckingKey;
+    if (m_client.isBusy()) {
+        m_startWhenIdle = true;
+        return;
+    }
+    log(QStringLiteral("Checking the key at %1").arg(shown(m_keyLocation)));
+    m_silence.reset();
+    m_client.setURL(m_keyLocation);
+    m_client.GetASync();
+}
+
+void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
+{
+    m_step = Step::Idle;
+    if (!m_running)
+        return;
+    const QString upload =
+        QStringLiteral("Upload %1 to the site so that %2 serves it; nothing was posted.")
+            .arg(m_request.keyFile.isEmpty() ? QStringLiteral("a file %1 holding the key alone")
+                                                   .arg(QString::fromLatin1(IndexNowKey::fileName(m_request.key)))
+                                             : QString::fromLocal8Bit(m_request.keyFile),
+                 shown(m_keyLocation));
+    QString problem;
+    if (m_silence.endedSilentRequest())
+        problem = QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
+                      .arg(shown(m_keyLocation))
+                      .arg(ReadLimits::NoDataSeconds);
+    else if (failure == THttpCli::Failure::Http)
+        problem =
+            QStringLiteral("The key file is not at %1 (%2 %3)")
+                .arg(shown(m_keyLocation), QString::number(m_client.StatusCode()), shown(m_client.ReasonPhrase()));
+    else if (failure != THttpCli::Failure::None)
+        problem = m_client.RcvdCount() > MaxKeyFileBytes
+                      ? QStringLiteral("%1 is larger than a key file").arg(shown(m_keyLocation))
+                      : m_client.cannotFetchText();
+    else {
+        QByteArray text = m_client.document().trimmed();
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        if (text != m_request.key)
+            problem = QStringLiteral("%1 does not hold the key %2")
+                          .arg(shown(m_keyLocation), QString::fromLatin1(m_request.key));
+    }
+    if (!problem.isEmpty()) {
+        log(problem + QStringLiteral(". ") + upload);
+        m_report.AddReportLine(SubmissionReport::engine(m_report.now(), m_keyLocation,
+                                                        (problem + QStringLiteral(": nothing was posted")).toUtf8()));
+        finish(false);
+        return;
+    }
+    log(QStringLiteral("The key file at %1 holds the key").arg(shown(m_keyLocation)));
+    post();
+}
+
+QByteArray IndexNowSubmission::body(const QByteArray &host, const QByteArray &key, const QByteArray &keyLocation,
+                                    const QList<QByteArray> &addresses)
+{
+    QJsonArray list;
+    for (const QByteArray &address : addresses)
+        list.append(QString::fromUtf8(address));
+    const QJsonObject object{{QStringLiteral("host"), QString::fromUtf8(host)},
+                             {QStringLiteral("key"), QString::fromLatin1(key)},
+                             {QStringLiteral("keyLocation"), QString::fromUtf8(keyLocation)},
+                             {QStringLiteral("urlList"), list}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void IndexNowSubmission::post()
+{
+    m_step = Step::Posting;
+    ++m_tries;
+    const qsizetype count = std::min(MaxAddressesPerPost, m_addresses.size() - m_batch);
+    const QByteArray &endpoint = m_request.endpoints[m_endpoint];
+    log(QStringLiteral("Posting %1 address%2 to %3")
+            .arg(count)
+            .arg(count == 1 ? QString() : QStringLiteral("es"), shown(endpoint)));
+    m_silence.reset();
+    m_client.setURL(endpoint.trimmed());
+    m_client.PostASync(body(m_host, m_request.key, m_keyLocation, m_addresses.mid(m_batch, count)));
+}
+
+QString IndexNowSubmission::answerText(int status, const QByteArray &reason)
+{
+    switch (status) {
+    case 200:
+        return QStringLiteral("200 OK: the addresses were received");
+    case 202:
+        return QStringLiteral("202 Accepted: the addresses were received; the key is still to be checked");
+    case 400:
+        return QStringLiteral("400 Bad Request: the request is not in the protocol's format");
+    case 403:
+        return QStringLiteral("403 Forbidden: the key is not valid for this site");
+    case 422:
+        return QStringLiteral("422 Unprocessable Entity: an address is not on the site's host, or the key does "
+                              "not match the protocol's form");
+    case 429:
+        return QStringLiteral("429 Too Many Requests: the endpoint asks to wait");
+    default:
+        return QStringLiteral("%1 %2: the endpoint did not accept the addresses")
+            .arg(QString::number(status), shown(RemoteText::shown(reason, 80)));
+    }
+}
+
+void IndexNowSubmission::posted(THttpCli::Failure failure)
+{
+    m_step = Step::Idle;
+    if (!m_running)
+        return;
+    const QByteArray &endpoint = m_request.endpoints[m_endpoint];
+    const int status = m_client.StatusCode();
+    const bool answered =
+        !m_silence.endedSilentRequest() && (failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http);
+    if (answered && status == 429 && m_tries < MaxTries) {
+        const int seconds = HttpDate::retryAfterSeconds(m_client.responseHeader("Retry-After"),
+                                                        QDateTime::currentDateTimeUtc(), MaxRetryAfterSeconds)
+                                .value_or(FirstBackoffSeconds << (m_tries - 1));
+        const QString text = answerText(status, m_client.ReasonPhrase());
+        addAnswer(endpoint, text + QStringLiteral(" (try %1 of %2)").arg(m_tries).arg(MaxTries));
+        log(QStringLiteral("%1: %2; posting again in %3 seconds").arg(shown(endpoint), text).arg(seconds));
+        wait(seconds);
+        return;
+    }
+    QString text;
+    if (m_silence.endedSilentRequest())
+        text = QStringLiteral("nothing arrived for %1 seconds").arg(ReadLimits::NoDataSeconds);
+    else if (!answered)
+        text = m_client.cannotFetchText();
+    else
+        text = answerText(status, m_client.ReasonPhrase());
+    if (!answered || !accepted(status))
+        m_anyFailed = true;
+    addAnswer(endpoint, text);
+    log(shown(endpoint) + QStringLiteral(": ") + text);
+    nextPost();
+}
+
+void IndexNowSubmission::nextPost()
+{
+    m_tries = 0;
+    m_batch += MaxAddressesPerPost;
+    if (m_batch >= m_addresses.size()) {
+        m_batch = 0;
+        ++m_endpoint;
+    }
+    if (m_endpoint >= m_request.endpoints.size()) {
+        finish(!m_anyFailed);
+        return;
+    }
+    post();
+}
+
+void IndexNowSubmission::wait(int seconds)
+{
+    m_step = Step::Waiting;
+    // At least the seconds asked: the clock's first tick may come at once.
+    m_waitTicks = seconds + 1;
+    if (seconds == 0) {
+        m_waitTicks = 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_running && m_step == Step::Waiting)
+                    post();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void IndexNowSubmission::tick()
+{
+    m_silence.tick();
+    if (m_step == Step::Waiting && m_waitTicks > 0 && --m_waitTicks == 0)
+        post();
+}
+
+void IndexNowSubmission::abort()
+{
+    if (!m_running)
+        return;
+    log(QStringLiteral("Aborted; nothing more is posted"));
+    m_anyFailed = true;
+    if (m_step == Step::CheckingKey || m_step == Step::Posting) {
+        m_step = Step::Idle;
+        m_client.Abort();
+    }
+    m_step = Step::Idle;
+    m_report.AddReportLine("<br><b>Aborted by the user.</b>");
+    finish(false);
+}
+
+void IndexNowSubmission::addAnswer(const QByteArray &endpoint, const QString &result)
+{
+    m_report.AddReportLine(SubmissionReport::engine(m_report.now(), endpoint, result.toUtf8()));
+}
+
+void IndexNowSubmission::log(const QString &line)
+{
+    Q_EMIT logLine(line);
+}
+
+void IndexNowSubmission::finish(bool succeeded)
+{
+    m_step = Step::Idle;
+    m_waitTicks = 0;
+    if (!m_report.ReportLines().isEmpty()) {
+        // The report is named after the host, as a session's report after the session.
+        QByteArray name = "indexnow-" + m_host;
+        name.replace(':', '-');
+        try {
+            QDir().mkpath(m_reportsFolder);
+            m_report.SaveReport(name);
+            m_reportPath = m_report.pathOf(name);
+            log(QStringLiteral("The report is in %1").arg(m_reportPath));
+        } catch (const UserError &e) {
+            log(e.message());
+            succeeded = false;
+        }
+        m_report.ReleaseReport();
+    }
+    m_succeeded = succeeded;
+    m_running = false;
+    Q_EMIT runningChanged(false);
+    Q_EMIT finished(succeeded);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/net/SilenceGuard.h"
+#include "core/net/THttpCli.h"
+#include "core/submit/SubmissionReport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// Submits addresses of a site to IndexNow endpoints: first checks that the site publishes
+// the key at its key location, then posts the addresses to each endpoint as JSON, in
+// batches, waiting where an endpoint asks to. Every answer goes to the log and into an
+// HTML report in the reports folder. The clock is the owner's: tick() once a second ends
+// silent requests and counts the waits down.
+class IndexNowSubmission : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray site; // an address of the site, e.g. "https://www.example.com/"
+        QByteArray key;
+        QByteArray keyLocation; // empty: "<key>.txt" at the site's root
+        QByteArray keyFile; // the key file to upload, named in the messages
+        QList<QByteArray> endpoints;
+        QList<QByteArray> addresses;
+    };
+
+    static constexpr qsizetype MaxAddressesPerPost = 10000;
+    static constexpr int MaxTries = 3;
+    static constexpr int MaxRetryAfterSeconds = 60;
+    static constexpr int FirstBackoffSeconds = 5;
+    // The key file is read up to this size.
+    static constexpr qint64 MaxKeyFileBytes = 4096;
+
+    explicit IndexNowSubmission(QString reportsFolder, QObject *parent = nullptr);
+    ~IndexNowSubmission() override;
+
+    // What keeps the request from being submitted, in words; nothing when it can be.
+    static std::optional<QString> problemWith(const Request &request);
+    // Starts the submission; one that cannot start ends at once, unsuccessful.
+    void start(const Request &request);
+    // Ends the submission: nothing more is posted, and the report says what was.
+    void abort();
+    void tick();
+
+    bool isRunning() const { return m_running; }
+    // Whether every post was accepted; false until the submission ends.
+    bool succeeded() const { return m_succeeded; }
+    // Addresses left out because they are not on the site's host.
+    qsizetype leftOut() const { return m_leftOut; }
+    const QString &reportPath() const { return m_reportPath; }
+
+    // The JSON body of one post.
+    static QByteArray body(const QByteArray &host, const QByteArray &key, const QByteArray &keyLocation,
+                           const QList<QByteArray> &addresses);
+    // An endpoint's answer in words: "403 Forbidden: the key is not valid for this site".
+    static QString answerText(int status, const QByteArray &reason);
+    static bool accepted(int status) { return status == 200 || status == 202; }
+
+Q_SIGNALS:
+    void logLine(const QString &line);
+    void runningChanged(bool running);
+    void finished(bool succeeded);
+
+private:
+    enum class Step {
+        Idle,
+        CheckingKey,
+        Posting,
+        Waiting,
+    };
+    void checkKey();
+    void keyChecked(THttpCli::Failure failure);
+    void post();
+    void posted(THttpCli::Failure failure);
+    void nextPost();
+    void wait(int seconds);
+    void log(const QString &line);
+    void addAnswer(const QByteArray &endpoint, const QString &result);
+    void finish(bool succeeded);
+
+    QString m_reportsFolder;
+    THttpCli m_client;
+    SilenceGuard m_silence{m_client};
+    SubmissionReport m_report;
+    Request m_request;
+    QByteArray m_host;
+    QByteArray m_keyLocation;
+    QList<QByteArray> m_addresses; // on the site's host, once each
+    Step m_step = Step::Idle;
+    bool m_running = false;
+    bool m_succeeded = false;
+    bool m_anyFailed = false;
+    bool m_startWhenIdle = false; // the client still ends an aborted request
+    qsizetype m_leftOut = 0;
+    qsizetype m_endpoint = 0;
+    qsizetype m_batch = 0; // the first address of the batch being posted
+    int m_tries = 0;
+    int m_waitTicks = 0;
+    QString m_reportPath;
+};

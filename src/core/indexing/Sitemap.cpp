@@ -1,0 +1,203 @@
+#include "Sitemap.h"
+
+#include "core/data/FileIO.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextCodec.h"
+#include "core/data/UserError.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// One <url> of a urlset, or one <sitemap> of an index, with the line break after it.
+QByteArray entry(const char *element, const QByteArray &loc, const std::optional<QDateTime> &lastModified)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartElement(QLatin1String(element));
+    xml.writeTextElement(QStringLiteral("loc"), QString::fromLatin1(loc));
+    if (lastModified)
+        xml.writeTextElement(QStringLiteral("lastmod"), QString::fromLatin1(Sitemap::w3cDate(*lastModified)));
+    xml.writeEndElement();
+    xml.writeCharacters(QStringLiteral("\n"));
+    return bytes;
+}
+
+// A whole file of entries: the XML declaration, the root element in the protocol's
+// namespace, and the entries as they were written.
+QByteArray document(const char *root, const QList<QByteArray> &entries)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter xml(&buffer);
+    xml.writeStartDocument();
+    xml.writeCharacters(QStringLiteral("\n"));
+    xml.writeStartElement(QLatin1String(root));
+    xml.writeDefaultNamespace(QLatin1String(Sitemap::Namespace));
+    xml.writeCharacters(QStringLiteral("\n"));
+    // The entries are whole elements of their own writer, so they are measured before a
+    // file is cut; they join the document as the writer made them, between its own writes.
+    for (const QByteArray &e : entries)
+        buffer.write(e);
+    xml.writeEndElement();
+    xml.writeCharacters(QStringLiteral("\n"));
+    return bytes;
+}
+
+QString partPath(const QString &path, int n)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("xml") : info.suffix();
+    return info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(n) + u'.' + suffix;
+}
+
+// Reads the <loc> of every `element` of a sitemap file.
+QList<QByteArray> readLocs(const QString &path, bool &isIndex)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > Sitemap::MaxReadBytes)
+        throw UserError(QStringLiteral("%1 is larger than a sitemap may be").arg(path));
+    const QByteArray bytes = readWholeFile(path);
+    QXmlStreamReader xml(bytes);
+    QList<QByteArray> locs;
+    if (!xml.readNextStartElement()
+        || (xml.name() != QLatin1String("urlset") && xml.name() != QLatin1String("sitemapindex"))
+        || xml.namespaceUri() != QLatin1String(Sitemap::Namespace))
+        throw UserError(QStringLiteral("%1 is no sitemap: it has no <urlset> or <sitemapindex> of %2")
+                            .arg(path, QLatin1String(Sitemap::Namespace)));
+    isIndex = xml.name() == QLatin1String("sitemapindex");
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("loc"))
+            locs.append(xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8());
+    }
+    if (xml.hasError())
+        throw UserError(QStringLiteral("%1 is no well-formed sitemap: %2 at line %3")
+                            .arg(path, xml.errorString())
+                            .arg(xml.lineNumber()));
+    return locs;
+}
+
+} // namespace
+
+std::optional<QByteArray> Sitemap::locOf(const QByteArray &address)
+{
+    // Bytes that cannot stand in an address are percent-encoded as they are, before the
+    // address is read: a page's address is bytes, not necessarily UTF-8.
+    QByteArray encoded;
+    for (const char c : address) {
+        const auto u = uchar(c);
+        if (u <= 0x20 || u >= 0x7f)
+            encoded += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        else
+            encoded += c;
+    }
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode).adjusted(QUrl::RemoveFragment);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return std::nullopt;
+    QByteArray loc = url.toEncoded();
+    if (loc.size() > MaxAddressLength)
+        return std::nullopt;
+    return loc;
+}
+
+QByteArray Sitemap::w3cDate(const QDateTime &when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss+00:00")).toLatin1();
+}
+
+Sitemap::Written Sitemap::write(const QString &path, const QList<Page> &pages, const QByteArray &publishedAt,
+                                const Limits &limits)
+{
+    Written written;
+    QList<QByteArray> entries;
+    for (const Page &page : pages) {
+        if (const std::optional<QByteArray> loc = locOf(page.address))
+            entries.append(entry("url", *loc, page.lastModified));
+        else
+            ++written.left;
+    }
+    written.addresses = entries.size();
+    if (entries.isEmpty())
+        throw UserError(QStringLiteral("There are no pages for a sitemap: walk a site first"));
+
+    // The files as the limits cut them, each as full as it may be.
+    const qint64 frame = document("urlset", {}).size();
+    QList<QList<QByteArray>> files(1);
+    qint64 bytes = frame;
+    for (QByteArray &e : entries) {
+        if (!files.back().isEmpty()
+            && (files.back().size() >= limits.maxAddresses || bytes + e.size() > limits.maxBytes)) {
+            files.emplaceBack();
+            bytes = frame;
+        }
+        bytes += e.size();
+        files.back().append(std::move(e));
+    }
+
+    if (files.size() == 1) {
+        writeWholeFile(path, document("urlset", files.front()));
+        written.files = {path};
+        return written;
+    }
+    // The parts first, the index that names them last: an index never names a part that
+    // is not written.
+    QList<QByteArray> index;
+    const QUrl folder(QString::fromUtf8(publishedAt));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int n = 1; n <= files.size(); ++n) {
+        const QString part = partPath(path, n);
+        writeWholeFile(part, document("urlset", files[n - 1]));
+        written.files.append(part);
+        const QUrl at = folder.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(part).fileName()))));
+        index.append(entry("sitemap", at.toEncoded(), now));
+    }
+    writeWholeFile(path, document("sitemapindex", index));
+    written.files.append(path);
+    written.index = true;
+    return written;
+}
+
+QString Sitemap::summary(const Written &written)
+{
+    const auto pages = [](qsizetype n) {
+        return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
+    };
+    QString text =
+        written.index ? QStringLiteral("Sitemap index written to %1: %2 in %3 sitemaps beside it")
+                            .arg(written.files.back(), pages(written.addresses))
+                            .arg(written.files.size() - 1)
+                      : QStringLiteral("Sitemap written to %1: %2").arg(written.files.back(), pages(written.addresses));
+    if (written.left > 0)
+        text += QStringLiteral(" (%1 left out: no address a sitemap can hold)").arg(pages(written.left));
+    return text;
+}
+
+QList<QByteArray> Sitemap::read(const QString &path)
+{
+    bool isIndex = false;
+    const QList<QByteArray> locs = readLocs(path, isIndex);
+    if (!isIndex)
+        return locs;
+    QList<QByteArray> addresses;
+    const QString folder = QFileInfo(path).path();
+    for (const QByteArray &loc : locs) {
+        // Only a file beside the index, by the last part of its address: an index from
+        // elsewhere leads nowhere else on the disk.
+        const QString name = QUrl::fromPercentEncoding(QUrl::fromEncoded(loc).path().section(u'/', -1).toUtf8());
+        if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
+            throw UserError(QStringLiteral("%1 names a sitemap that is not a file beside it: %2")
+                                .arg(path, shownText(RemoteText::shown(loc, 200))));
+        bool nested = false;
+        addresses += readLocs(folder + u'/' + name, nested);
+        if (nested)
+            throw UserError(QStringLiteral("%1 names another index, %2")
+                                .arg(path, shownText(RemoteText::shown(name.toUtf8(), 200))));
+    }
+    return addresses;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Sitemaps of the sitemaps.org protocol 0.9: the pages of a site as the search engines
+// read them from a file the site publishes.
+namespace Sitemap {
+
+inline constexpr const char *Namespace = "http://www.sitemaps.org/schemas/sitemap/0.9";
+// The protocol's limits on one address and on one file.
+inline constexpr qsizetype MaxAddressLength = 2048;
+
+struct Page
+{
+    QByteArray address;
+    std::optional<QDateTime> lastModified;
+};
+
+// How much one file may hold before the pages go into several and an index names them.
+struct Limits
+{
+    qsizetype maxAddresses = 50000;
+    qint64 maxBytes = 50 * 1024 * 1024;
+};
+
+// The address as a sitemap holds it: absolute http or https, percent-encoded where it
+// must be, at most MaxAddressLength characters; nothing when it cannot be one.
+std::optional<QByteArray> locOf(const QByteArray &address);
+// A W3C date and time in UTC, "2026-12-17T07:03:30+00:00".
+QByteArray w3cDate(const QDateTime &when);
+
+struct Written
+{
+    QStringList files; // the index last when there is one
+    qsizetype addresses = 0;
+    qsizetype left = 0; // pages whose address cannot stand in a sitemap
+    bool index = false;
+};
+
+// Writes the pages to `path`, each file replaced whole. When they do not fit in one file,
+// they go into "<name>-1.xml", "<name>-2.xml" ... beside it, and `path` becomes their
+// index, naming each file at `publishedAt` (the address of the folder the files are
+// published in, ending in "/"). Throws UserError when a file cannot be written or there
+// is no page to write.
+Written write(const QString &path, const QList<Page> &pages, const QByteArray &publishedAt, const Limits &limits = {});
+
+// What was written, in words: "Sitemap written to FILE: 6 pages".
+QString summary(const Written &written);
+
+// The addresses of the sitemap at `path`; of an index, those of every sitemap it names,
+// read from the files of the same names beside it. Throws UserError when a file cannot
+// be read or is no sitemap.
+QList<QByteArray> read(const QString &path);
+// Files larger than this are not read.
+inline constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
+
+} // namespace Sitemap
