@@ -349,8 +349,9 @@ TEST_F(SpiderWalk, ACrashAfterAGroupLeavesWholeFilesAndAListOfSavedSessions)
     for (const QString &file : files) {
         const QByteArray bytes = fx.read(SessionFolder + u'/' + file);
         EXPECT_TRUE(bytes.endsWith("\r\n")) << file.toStdString();
-        if (file != QStringLiteral("session.vrx"))
+        if (file != QStringLiteral("session.vrx")) {
             EXPECT_TRUE(bytes.contains("\r\nkey16=")) << file.toStdString();
+        }
     }
 }
 

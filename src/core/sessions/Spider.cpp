@@ -10,6 +10,7 @@
 #include "core/forms/HtmlTags.h"
 #include "core/net/HttpDate.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -721,6 +722,30 @@ void Spider::pageDone(const Fetch &fetch)
     ++m_walked;
     addSitemapPage(fetch);
     pageSaved();
+}
+
+void Spider::SaveSitemapClick()
+{
+    if (m_running || m_sitemapPages.isEmpty())
+        return;
+    FileDialogRequest request;
+    request.filterName = QStringLiteral("Sitemaps ");
+    request.patterns = {QStringLiteral("*.xml")};
+    request.fileName = QStringLiteral("sitemap.xml");
+    request.defaultSuffix = QStringLiteral("xml");
+    const QString path = m_dialogs.saveFile(request);
+    if (path.isEmpty())
+        return;
+    showingErrors(m_dialogs, [&] {
+        const Sitemap::Written written = Sitemap::write(path, m_sitemapPages, m_sitemapFolder);
+        const QString published = shownText(m_sitemapFolder) + QFileInfo(path).fileName();
+        m_dialogs.information(
+            QStringLiteral("Sitemap"),
+            QStringLiteral("%1.\n\nUpload %2 to the root of the site, so that it is at %3, and add the line "
+                           "\"Sitemap: %3\" to the site's robots.txt.")
+                .arg(Sitemap::summary(written), written.index ? QStringLiteral("the files") : QStringLiteral("it"),
+                     published));
+    });
 }
 
 void Spider::addSitemapPage(const Fetch &fetch)

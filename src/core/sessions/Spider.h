@@ -90,6 +90,8 @@ public:
     // The pages of the last walk that answered 2xx with HTML, by the address their answer
     // came from, once each and in the order they were handled: a sitemap of the site.
     const QList<Sitemap::Page> &sitemapPages() const { return m_sitemapPages; }
+    // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do with it.
+    void SaveSitemapClick();
     // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
     const QByteArray &sitemapFolder() const { return m_sitemapFolder; }
 

@@ -12,6 +12,7 @@
 #include "ui/crawler/TFFA_Crawler.h"
 #include "ui/engines/TSource.h"
 #include "ui/engines/TUpdateBox.h"
+#include "ui/indexing/IndexNowWindow.h"
 #include "ui/meta/TMeta_Creator.h"
 #include "ui/sessions/RunSelectionPage.h"
 #include "ui/sessions/SiteInfoPage.h"
@@ -101,6 +102,9 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_queries = new TCustomQ(ws.customQueries, this);
     m_meta = new TMeta_Creator(ws.meta, dir.root(), dialogs, this);
     connect(siteInfo, &SiteInfoPage::metaRequested, this, &TTamblin::openMetaCreator);
+    m_indexNow = new IndexNowWindow(ws.indexNow, ws.spider, ws.dir, dialogs, this);
+    connect(siteInfo, &SiteInfoPage::indexNowRequested, m_indexNow, &IndexNowWindow::open);
+    connect(m_indexNow, &IndexNowWindow::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
     connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);

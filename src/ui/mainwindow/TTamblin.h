@@ -13,6 +13,7 @@ class HelpPage;
 class ResultsPage;
 class TCustomQ;
 class TMeta_Creator;
+class IndexNowWindow;
 class TFFA_Crawler;
 class TSource;
 class TUpdateBox;
@@ -52,6 +53,7 @@ public:
     TFFA_Crawler *crawlerWindow() const { return m_crawler; }
     TCustomQ *queryWindow() const { return m_queries; }
     TMeta_Creator *metaWindow() const { return m_meta; }
+    IndexNowWindow *indexNowWindow() const { return m_indexNow; }
 
     // "Crawler": shows the FFA crawler with the stored query profiles, "default" first.
     void openCrawler();
@@ -83,6 +85,7 @@ private:
     TFFA_Crawler *m_crawler = nullptr;
     TCustomQ *m_queries = nullptr;
     TMeta_Creator *m_meta = nullptr;
+    IndexNowWindow *m_indexNow = nullptr;
     TUpdateBox *m_updateBox = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;

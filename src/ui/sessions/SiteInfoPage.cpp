@@ -84,6 +84,7 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     m_tabs->addTab(buildDescriptionTab(), QStringLiteral("Step1/2  Site Description"));
     auto *spiderTab = new SpiderTab(spider);
     connect(spiderTab, &SpiderTab::helpRequested, this, &SiteInfoPage::helpRequested);
+    connect(spiderTab, &SpiderTab::indexNowRequested, this, &SiteInfoPage::indexNowRequested);
     m_tabs->addTab(spiderTab, QStringLiteral("(Option) Deep Promote Spider"));
     connect(&spider, &Spider::contactInfoWanted, this, [this] { m_tabs->setCurrentIndex(0); });
 

@@ -34,6 +34,7 @@ Q_SIGNALS:
     void helpRequested(const QString &file);
     // "MetaTags": the META tag creator is wanted.
     void metaRequested();
+    void indexNowRequested();
 
 private:
     QWidget *buildToolBar();

@@ -67,9 +67,17 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spide
     m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_counts = new QLabel(statusGroup);
     m_counts->setObjectName(QStringLiteral("SpiderCounts"));
+    m_saveSitemap = new QPushButton(QStringLiteral("Save Sitemap"), statusGroup);
+    m_saveSitemap->setObjectName(QStringLiteral("SaveSitemap"));
+    m_saveSitemap->setToolTip(QStringLiteral("Write a sitemap of the pages of the last walk"));
+    auto *indexNow = new QPushButton(QStringLiteral("IndexNow"), statusGroup);
+    indexNow->setObjectName(QStringLiteral("IndexNowButton"));
+    indexNow->setToolTip(QStringLiteral("Post the site's addresses to the IndexNow search engines"));
     auto *statusLayout = new QHBoxLayout(statusGroup);
     statusLayout->addWidget(m_status, 1);
     statusLayout->addWidget(m_counts);
+    statusLayout->addWidget(m_saveSitemap);
+    statusLayout->addWidget(indexNow);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);
@@ -84,6 +92,8 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spide
     // Enter in the address box does what "Get" does, while "Get" can be pressed.
     connect(m_url, &QLineEdit::returnPressed, m_get, &QPushButton::click);
     connect(m_abort, &QPushButton::clicked, &m_spider, &Spider::MapAbortClick);
+    connect(m_saveSitemap, &QPushButton::clicked, &m_spider, &Spider::SaveSitemapClick);
+    connect(indexNow, &QPushButton::clicked, this, &SpiderTab::indexNowRequested);
     connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
     connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);
     connect(&m_spider, &Spider::countsChanged, m_counts, [this](qint64 walked, qint64 queued, qint64 inFlight) {
@@ -96,6 +106,7 @@ void SpiderTab::showRunning(bool running)
 {
     m_get->setEnabled(!running);
     m_abort->setEnabled(running);
+    m_saveSitemap->setEnabled(!running && !m_spider.sitemapPages().isEmpty());
     showIndicator(m_indicator, running);
     if (running)
         m_clock->start();

@@ -11,7 +11,8 @@ class QTimer;
 class Spider;
 
 // The tab "(Option) Deep Promote Spider": the start address, Get and Abort, the indicator,
-// "Urls Found", the status line with the count of pages walked and queued. It shows the
+// "Urls Found", the status line with the count of pages walked and queued, and after a
+// walk "Save Sitemap" and the way to IndexNow. It shows the
 // spider and owns the clock that lets the spider end a page that sends nothing.
 class SpiderTab : public QWidget
 {
@@ -21,6 +22,8 @@ public:
 
 Q_SIGNALS:
     void helpRequested(const QString &file);
+    // "IndexNow": the window that posts the site's addresses.
+    void indexNowRequested();
 
 private:
     void showRunning(bool running);
@@ -29,6 +32,7 @@ private:
     QLineEdit *m_url = nullptr;
     QPushButton *m_get = nullptr;
     QPushButton *m_abort = nullptr;
+    QPushButton *m_saveSitemap = nullptr;
     QFrame *m_indicator = nullptr;
     QPlainTextEdit *m_status = nullptr;
     QLabel *m_counts = nullptr;

@@ -1,0 +1,189 @@
+#include "IndexNowWindow.h"
+
+#include "core/data/DataPaths.h"
+#include "core/data/Dialogs.h"
+#include "core/data/ProgramDir.h"
+#include "core/data/TextCodec.h"
+#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSubmission.h"
+#include "core/indexing/Sitemap.h"
+#include "core/sessions/Spider.h"
+#include "ui/widgets/Bindings.h"
+#include "ui/widgets/Indicator.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPlainTextEdit *namedTextBox(const char *objectName, QWidget *parent)
+{
+    auto *box = new QPlainTextEdit(parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return box;
+}
+
+// One address per line; blank lines do not count.
+QList<QByteArray> linesOf(const QPlainTextEdit *box)
+{
+    QList<QByteArray> lines;
+    for (const QString &line : box->toPlainText().split(u'\n')) {
+        const QByteArray bytes = typedBytes(line.trimmed());
+        if (!bytes.isEmpty())
+            lines.append(bytes);
+    }
+    return lines;
+}
+
+void showLines(QPlainTextEdit *box, const QList<QByteArray> &lines)
+{
+    QString text;
+    for (const QByteArray &line : lines)
+        text += shownText(line) + u'\n';
+    box->setPlainText(text);
+}
+
+} // namespace
+
+IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const Spider &spider, const ProgramDir &dir,
+                               Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_submission(submission),
+      m_spider(spider),
+      m_dir(dir),
+      m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("IndexNowWindow"));
+    setWindowTitle(QStringLiteral("IndexNow"));
+    resize(720, 560);
+
+    m_site = namedLineEdit("IndexNowSite", this);
+    m_keyLabel = new QLabel(this);
+    m_keyLabel->setObjectName(QStringLiteral("IndexNowKey"));
+    m_keyLabel->setTextFormat(Qt::PlainText);
+    m_keyLabel->setWordWrap(true);
+    m_keyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_keyLocation = namedLineEdit("IndexNowKeyLocation", this);
+    m_keyLocation->setPlaceholderText(QStringLiteral("the key file at the site's root"));
+    m_endpoints = namedTextBox("IndexNowEndpoints", this);
+    m_endpoints->setFixedHeight(m_endpoints->fontMetrics().lineSpacing() * 3 + 12);
+    m_addresses = namedTextBox("IndexNowUrls", this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Site:"), m_site);
+    form->addRow(QStringLiteral("Key:"), m_keyLabel);
+    form->addRow(QStringLiteral("Key location:"), m_keyLocation);
+    form->addRow(QStringLiteral("Endpoints:"), m_endpoints);
+    form->addRow(QStringLiteral("Addresses:"), m_addresses);
+
+    m_loadSitemap = new QPushButton(QStringLiteral("Load Sitemap..."), this);
+    m_loadSitemap->setObjectName(QStringLiteral("IndexNowLoadSitemap"));
+    m_submit = new QPushButton(QStringLiteral("Submit"), this);
+    m_submit->setObjectName(QStringLiteral("IndexNowSubmit"));
+    m_abort = new QPushButton(QStringLiteral("Abort"), this);
+    m_abort->setObjectName(QStringLiteral("IndexNowAbort"));
+    m_indicator = indicatorPanel("IndexNowIndicator", this);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("IndexNowHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_loadSitemap);
+    buttons->addStretch();
+    buttons->addWidget(m_submit);
+    buttons->addWidget(m_abort);
+    buttons->addWidget(m_indicator);
+    buttons->addWidget(help);
+
+    m_log = namedTextBox("IndexNowLog", this);
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(1000);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form, 2);
+    layout->addLayout(buttons);
+    layout->addWidget(new QLabel(QStringLiteral("Answers:"), this));
+    layout->addWidget(m_log, 1);
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, &m_submission, &IndexNowSubmission::tick);
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("indexnow.htm")); });
+    connect(m_loadSitemap, &QPushButton::clicked, this, &IndexNowWindow::loadSitemap);
+    connect(m_submit, &QPushButton::clicked, this, &IndexNowWindow::submit);
+    connect(m_abort, &QPushButton::clicked, &m_submission, &IndexNowSubmission::abort);
+    connect(&m_submission, &IndexNowSubmission::runningChanged, this, &IndexNowWindow::showRunning);
+    connect(&m_submission, &IndexNowSubmission::logLine, m_log, &QPlainTextEdit::appendPlainText);
+    showRunning(m_submission.isRunning());
+}
+
+void IndexNowWindow::open()
+{
+    if (!m_submission.isRunning()) {
+        // What the last walk found; what the user typed stays when there was no walk.
+        if (!m_spider.sitemapPages().isEmpty()) {
+            showBytes(m_site, m_spider.sitemapFolder());
+            QList<QByteArray> addresses;
+            for (const Sitemap::Page &page : m_spider.sitemapPages())
+                addresses.append(page.address);
+            showLines(m_addresses, addresses);
+        }
+        showLines(m_endpoints, IndexNowKey::endpoints(m_dir.path(DataPaths::Settings)));
+        showingErrors(m_dialogs, [&] {
+            const IndexNowKey::Key key = IndexNowKey::ensure(m_dir);
+            m_key = key.key;
+            m_keyFile = key.file.toUtf8();
+            m_keyLabel->setText(QStringLiteral("%1 — upload %2 to the site's root%3")
+                                    .arg(QString::fromLatin1(key.key), key.file,
+                                         key.made ? QStringLiteral(" (a new key, made just now)") : QString()));
+        });
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void IndexNowWindow::loadSitemap()
+{
+    FileDialogRequest request;
+    request.filterName = QStringLiteral("Sitemaps ");
+    request.patterns = {QStringLiteral("*.xml")};
+    request.folder = m_dir.root();
+    const QString path = m_dialogs.openFile(request);
+    if (path.isEmpty())
+        return;
+    showingErrors(m_dialogs, [&] { showLines(m_addresses, Sitemap::read(path)); });
+}
+
+void IndexNowWindow::submit()
+{
+    IndexNowSubmission::Request request;
+    request.site = typedBytes(m_site->text().trimmed());
+    request.key = m_key;
+    request.keyFile = m_keyFile;
+    request.keyLocation = typedBytes(m_keyLocation->text().trimmed());
+    request.endpoints = linesOf(m_endpoints);
+    request.addresses = linesOf(m_addresses);
+    if (const std::optional<QString> problem = IndexNowSubmission::problemWith(request)) {
+        m_dialogs.warn(QStringLiteral("IndexNow"), *problem);
+        return;
+    }
+    m_log->clear();
+    m_submission.start(request);
+}
+
+void IndexNowWindow::showRunning(bool running)
+{
+    m_submit->setEnabled(!running);
+    m_loadSitemap->setEnabled(!running);
+    m_abort->setEnabled(running);
+    showIndicator(m_indicator, running);
+    if (running)
+        m_clock->start();
+    else
+        m_clock->stop();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+class Dialogs;
+class IndexNowSubmission;
+class ProgramDir;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class Spider;
+
+// The IndexNow window: the site, its key and where the site publishes it, the endpoints,
+// the addresses to post (those of the last walk, typed, or of a sitemap) and the log of
+// every answer. It shows the submission and owns the clock that lets it wait and end a
+// silent request.
+class IndexNowWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    IndexNowWindow(IndexNowSubmission &submission, const Spider &spider, const ProgramDir &dir, Dialogs &dialogs,
+                   QWidget *parent = nullptr);
+
+    // Shows the window with the site and addresses of the last walk, the key (made when
+    // there is none) and the endpoints of the settings.
+    void open();
+
+Q_SIGNALS:
+    void helpRequested(const QString &file);
+
+private:
+    void loadSitemap();
+    void submit();
+    void showRunning(bool running);
+
+    IndexNowSubmission &m_submission;
+    const Spider &m_spider;
+    const ProgramDir &m_dir;
+    Dialogs &m_dialogs;
+    QByteArray m_key;
+    QByteArray m_keyFile;
+    QLineEdit *m_site = nullptr;
+    QLabel *m_keyLabel = nullptr;
+    QLineEdit *m_keyLocation = nullptr;
+    QPlainTextEdit *m_endpoints = nullptr;
+    QPlainTextEdit *m_addresses = nullptr;
+    QPushButton *m_loadSitemap = nullptr;
+    QPushButton *m_submit = nullptr;
+    QPushButton *m_abort = nullptr;
+    QFrame *m_indicator = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QTimer *m_clock = nullptr;
+};
