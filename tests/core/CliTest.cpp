@@ -27,7 +27,7 @@ TEST(Cli, HelpListsTheVerbsAndBadUseFails)
 
     // Every verb explains itself, and refuses an option it does not know.
     for (const char *verb : {"scramble", "unscramble", "engines", "sessions", "session", "submit", "analyse", "spider",
-                             "crawl", "profile", "meta", "update"}) {
+                             "indexnow", "crawl", "profile", "meta", "update"}) {
         const QString name = QString::fromLatin1(verb);
         const Result verbHelp = runCli(fx, {name, QStringLiteral("--help")});
         EXPECT_EQ(verbHelp.exitCode, 0) << verb;

@@ -49,6 +49,8 @@ public:
     void tick();
 
     bool isRunning() const { return m_running; }
+    // Waiting, as an endpoint asked, before posting again.
+    bool isWaiting() const { return m_step == Step::Waiting; }
     // Whether every post was accepted; false until the submission ends.
     bool succeeded() const { return m_succeeded; }
     // Addresses left out because they are not on the site's host.

@@ -189,7 +189,8 @@ QList<QByteArray> Sitemap::read(const QString &path)
     for (const QByteArray &loc : locs) {
         // Only a file beside the index, by the last part of its address: an index from
         // elsewhere leads nowhere else on the disk.
-        const QString name = QUrl::fromPercentEncoding(QUrl::fromEncoded(loc).path().section(u'/', -1).toUtf8());
+        const QString name =
+            QUrl::fromPercentEncoding(QUrl::fromEncoded(loc).path(QUrl::FullyEncoded).section(u'/', -1).toUtf8());
         if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
             throw UserError(QStringLiteral("%1 names a sitemap that is not a file beside it: %2")
                                 .arg(path, shownText(RemoteText::shown(loc, 200))));

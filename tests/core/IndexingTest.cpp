@@ -1,0 +1,485 @@
+// Sitemaps of a walk and submissions to IndexNow: the files written, the key, the posts
+// and how each answer is taken, against servers on 127.0.0.1 with the clock ticked by hand.
+
+#include "core/data/DataPaths.h"
+#include "core/data/IniFile.h"
+#include "core/data/UserError.h"
+#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSubmission.h"
+#include "core/indexing/Sitemap.h"
+#include "localweb/DemoWorld.h"
+#include "localweb/LocalHttpServer.h"
+#include "support/CliRun.h"
+#include "support/ProgramDirFixture.h"
+#include "support/Settle.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = LocalHttpServer::Answer;
+
+// The <loc> and <lastmod> values of a written file, in order.
+QList<QByteArray> valuesIn(const QByteArray &xml, const char *element)
+{
+    QList<QByteArray> values;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String(element))
+            values.append(reader.readElementText().toUtf8());
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return values;
+}
+
+QList<Sitemap::Page> pagesOf(int count)
+{
+    QList<Sitemap::Page> pages;
+    for (int n = 1; n <= count; ++n)
+        pages.append({"http://www.example.com/p" + QByteArray::number(n) + ".htm", std::nullopt});
+    return pages;
+}
+
+} // namespace
+
+TEST(Sitemap, AddressesAreEscapedAbsoluteAndOfAnAllowedLength)
+{
+    ProgramDirFixture fx;
+    const QString path = fx.path(QStringLiteral("sitemap.xml"));
+    const QDateTime modified(QDate(2026, 12, 1), QTime(6, 0), Qt::UTC);
+    const QList<Sitemap::Page> pages{
+        {"http://www.example.com/a?x=1&y=<2>", modified},
+        {"http://www.example.com/caf\xc3\xa9 menu.htm#top", std::nullopt},
+        {"http://www.example.com/latin\xe9.htm", std::nullopt},
+        {"http://www.example.com/" + QByteArray(2048, 'a'), std::nullopt},
+        {"ftp://www.example.com/file", std::nullopt},
+        {"/relative.htm", std::nullopt},
+    };
+    const Sitemap::Written written = Sitemap::write(path, pages, "http://www.example.com/");
+    EXPECT_EQ(written.addresses, 3);
+    EXPECT_EQ(written.left, 3);
+    EXPECT_FALSE(written.index);
+
+    const QByteArray xml = fx.read(QStringLiteral("sitemap.xml"));
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<urlset "
+                               "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<loc>http://www.example.com/a?x=1&amp;y=%3C2%3E</loc>")) << xml.toStdString();
+    EXPECT_EQ(valuesIn(xml, "loc"), (QList<QByteArray>{"http://www.example.com/a?x=1&y=%3C2%3E",
+                                                       "http://www.example.com/caf%C3%A9%20menu.htm",
+                                                       "http://www.example.com/latin%E9.htm"}));
+    EXPECT_EQ(valuesIn(xml, "lastmod"), QList<QByteArray>{"2026-12-01T06:00:00+00:00"});
+    EXPECT_EQ(Sitemap::read(path).size(), 3);
+
+    EXPECT_THROW(Sitemap::write(path, {{"ftp://x/", std::nullopt}}, "http://x/"), UserError);
+}
+
+TEST(Sitemap, PastTheLimitsThePagesGoIntoSeveralFilesAndAnIndex)
+{
+    ProgramDirFixture fx;
+    const QString path = fx.path(QStringLiteral("map.xml"));
+    const QList<Sitemap::Page> pages = pagesOf(7);
+    QList<QByteArray> addresses;
+    for (const Sitemap::Page &page : pages)
+        addresses.append(page.address);
+
+    // By count: 3 + 3 + 1.
+    Sitemap::Written written = Sitemap::write(path, pages, "https://www.example.com/", {3, 1 << 20});
+    EXPECT_TRUE(written.index);
+    EXPECT_EQ(written.files, (QStringList{fx.path(QStringLiteral("map-1.xml")), fx.path(QStringLiteral("map-2.xml")),
+                                          fx.path(QStringLiteral("map-3.xml")), path}));
+    EXPECT_EQ(valuesIn(fx.read(QStringLiteral("map-3.xml")), "loc"), QList<QByteArray>{addresses.last()});
+    const QByteArray index = fx.read(QStringLiteral("map.xml"));
+    EXPECT_TRUE(index.contains("<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"));
+    EXPECT_EQ(valuesIn(index, "loc"),
+              (QList<QByteArray>{"https://www.example.com/map-1.xml", "https://www.example.com/map-2.xml",
+                                 "https://www.example.com/map-3.xml"}));
+    EXPECT_EQ(Sitemap::read(path), addresses);
+
+    // By size: a limit that holds two pages makes four files, none past it.
+    const QString two = fx.path(QStringLiteral("two.xml"));
+    Sitemap::write(two, pagesOf(2), "https://www.example.com/");
+    const qint64 limit = QFileInfo(two).size();
+    written = Sitemap::write(path, pages, "https://www.example.com/", {50000, limit});
+    EXPECT_EQ(written.files.size(), 5);
+    for (qsizetype n = 0; n + 1 < written.files.size(); ++n)
+        EXPECT_LE(QFileInfo(written.files[n]).size(), limit) << n;
+    EXPECT_EQ(Sitemap::read(path), addresses);
+}
+
+TEST(Sitemap, ReadingRefusesWhatIsNoSitemapOrLeadsOutOfItsFolder)
+{
+    ProgramDirFixture fx;
+    const struct
+    {
+        QByteArray content;
+        const char *message;
+    } cases[] = {
+        {"<html><body>no</body></html>", "is no sitemap"},
+        {"<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><url><loc>x</loc>", "is no well-formed"},
+        {"<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><sitemap><loc>http://h/..%2F..%2Fetc"
+         "%2Fpasswd</loc></sitemap></sitemapindex>",
+         "not a file beside it"},
+        {"<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><sitemap><loc>http://h/missing.xml</loc>"
+         "</sitemap></sitemapindex>",
+         "missing.xml"},
+    };
+    for (const auto &c : cases) {
+        fx.write(QStringLiteral("in/map.xml"), c.content);
+        try {
+            Sitemap::read(fx.path(QStringLiteral("in/map.xml")));
+            ADD_FAILURE() << c.message;
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(IndexNowKey, IsMadeOnceWrittenToItsFileAndChecked)
+{
+    for (const auto &[key, valid] : std::initializer_list<std::pair<QByteArray, bool>>{{"abcdEF12", true},
+                                                                                       {"a-b-c-d-e", true},
+                                                                                       {QByteArray(128, 'k'), true},
+                                                                                       {"abc1234", false},
+                                                                                       {QByteArray(129, 'k'), false},
+                                                                                       {"abcd_1234", false},
+                                                                                       {"abcd 1234", false},
+                                                                                       {"../../etc", false}})
+        EXPECT_EQ(IndexNowKey::isValid(key), valid) << key.constData();
+
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    const IndexNowKey::Key made = IndexNowKey::ensure(fx.dir());
+    EXPECT_TRUE(made.made);
+    EXPECT_EQ(made.key.size(), 32);
+    EXPECT_TRUE(QByteArray::fromHex(made.key).toHex() == made.key) << made.key.constData();
+    EXPECT_EQ(made.file, fx.path(QStringLiteral("data/indexnow/") + QString::fromLatin1(made.key + ".txt")));
+    EXPECT_EQ(fx.read(QStringLiteral("data/indexnow/") + QString::fromLatin1(made.key + ".txt")), made.key);
+    const TIniFile settings(fx.path(DataPaths::Settings.toString()));
+    EXPECT_EQ(settings.ReadString("IndexNow", "Key"), made.key);
+    EXPECT_NE(IndexNowKey::make(), made.key);
+
+    // The same key the next time; its file comes back when it was removed.
+    QFile::remove(made.file);
+    const IndexNowKey::Key again = IndexNowKey::ensure(fx.dir());
+    EXPECT_FALSE(again.made);
+    EXPECT_EQ(again.key, made.key);
+    EXPECT_TRUE(QFileInfo::exists(made.file));
+
+    // A key the user spoiled is refused, never replaced.
+    TIniFile(settings).WriteString("IndexNow", "Key", "not/a key");
+    EXPECT_THROW(IndexNowKey::ensure(fx.dir()), UserError);
+    EXPECT_EQ(settings.ReadString("IndexNow", "Key"), "not/a key");
+
+    EXPECT_EQ(IndexNowKey::endpoints(settings.fileName()), QList<QByteArray>{"https://api.indexnow.org/indexnow"});
+    TIniFile(settings).WriteString("IndexNow", "Endpoints", "http://a.example/indexnow, http://b.example/x");
+    EXPECT_EQ(IndexNowKey::endpoints(settings.fileName()),
+              (QList<QByteArray>{"http://a.example/indexnow", "http://b.example/x"}));
+}
+
+namespace {
+
+constexpr QByteArrayView Key = "0123456789abcdef0123456789abcdef";
+
+// A site on 127.0.0.1 that publishes the key (or not) and endpoints on the same server
+// that answer from a script.
+class IndexNowPosts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setKeyFile(Answer::status("HTTP/1.0 200 OK", {Key.toByteArray() + "\r\n"}));
+        server.setHandler("/indexnow", [this](const LocalHttpServer::Request &request) {
+            posts.append(request);
+            return answers.isEmpty() ? Answer::status("HTTP/1.0 200 OK") : answers.takeFirst();
+        });
+    }
+    void setKeyFile(const Answer &answer) { server.setAnswer("/" + Key.toByteArray() + ".txt", answer); }
+
+    IndexNowSubmission::Request request(const QList<QByteArray> &addresses) const
+    {
+        IndexNowSubmission::Request r;
+        r.site = server.url("/");
+        r.key = Key.toByteArray();
+        r.keyFile = "data/indexnow/key.txt";
+        r.endpoints = {server.url("/indexnow")};
+        r.addresses = addresses;
+        return r;
+    }
+    // Runs the submission to its end, ticking its clock whenever it waits.
+    bool run(const IndexNowSubmission::Request &r)
+    {
+        log.clear();
+        submission.start(r);
+        EXPECT_TRUE(waitUntil([&] {
+            if (submission.isWaiting()) {
+                ++ticks;
+                submission.tick();
+            }
+            return !submission.isRunning();
+        }));
+        return submission.succeeded();
+    }
+    QByteArray address(int n) const { return server.url("/p" + QByteArray::number(n)); }
+    QString logText() const { return log.join(u'\n'); }
+
+    ProgramDirFixture fx;
+    LocalHttpServer server;
+    IndexNowSubmission submission{fx.path(QStringLiteral("reports"))};
+    QList<Answer> answers;
+    QList<LocalHttpServer::Request> posts;
+    QStringList log;
+    int ticks = 0;
+    QMetaObject::Connection logging =
+        QObject::connect(&submission, &IndexNowSubmission::logLine, [this](const QString &line) { log << line; });
+};
+
+} // namespace
+
+TEST_F(IndexNowPosts, BatchesOfTenThousandToEveryEndpointWithOtherHostsLeftOut)
+{
+    QList<QByteArray> addresses;
+    for (int n = 1; n <= 25000; ++n)
+        addresses.append(address(n));
+    addresses.insert(5, "http://other.example/page");
+    addresses.append("https://elsewhere.example/");
+    addresses.append(address(1)); // given twice, posted once
+    IndexNowSubmission::Request r = request(addresses);
+    r.endpoints.append(server.url("/indexnow?second"));
+
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    EXPECT_EQ(submission.leftOut(), 2);
+    EXPECT_TRUE(logText().contains(QStringLiteral("2 of the addresses are not on 127.0.0.1 and are left out")));
+    ASSERT_EQ(posts.size(), 6);
+    const QList<int> sizes{10000, 10000, 5000, 10000, 10000, 5000};
+    for (int i = 0; i < posts.size(); ++i) {
+        EXPECT_EQ(posts[i].method, "POST");
+        EXPECT_EQ(posts[i].header("Content-Type"), "application/json; charset=utf-8");
+        const QJsonObject o = QJsonDocument::fromJson(posts[i].body).object();
+        EXPECT_EQ(o.value(u"host").toString(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(o.value(u"key").toString(), QLatin1String(Key));
+        EXPECT_EQ(o.value(u"keyLocation").toString(),
+                  QString::fromLatin1(server.url("/" + Key.toByteArray() + ".txt")));
+        EXPECT_EQ(o.value(u"urlList").toArray().size(), sizes[i]) << i;
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(posts[3].body).object().value(u"urlList").toArray().first().toString(),
+              QString::fromLatin1(address(1)));
+    EXPECT_TRUE(posts[3].target.endsWith("?second"));
+    const QByteArray report = fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm"));
+    EXPECT_EQ(report.count("Status: 200 OK: the addresses were received"), 6);
+}
+
+TEST_F(IndexNowPosts, AMissingOrWrongKeyFilePostsNothing)
+{
+    const struct
+    {
+        Answer keyFile;
+        const char *says;
+    } cases[] = {
+        {Answer::status("HTTP/1.0 404 Not Found"), "The key file is not at"},
+        {Answer::status("HTTP/1.0 200 OK", {"another-key-entirely"}), "does not hold the key"},
+        {Answer::status("HTTP/1.0 200 OK", {QByteArray(8000, 'k')}), "is larger than a key file"},
+    };
+    for (const auto &c : cases) {
+        setKeyFile(c.keyFile);
+        EXPECT_FALSE(run(request({address(1)})));
+        EXPECT_TRUE(posts.isEmpty());
+        EXPECT_TRUE(logText().contains(QLatin1String(c.says))) << logText().toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("Upload data/indexnow/key.txt to the site so that %1 serves it; "
+                                                      "nothing was posted.")
+                                           .arg(QString::fromLatin1(server.url("/" + Key.toByteArray() + ".txt")))))
+            << logText().toStdString();
+    }
+    // The key location may be elsewhere on the site, never on another host.
+    IndexNowSubmission::Request r = request({address(1)});
+    r.keyLocation = "http://other.example/" + Key.toByteArray() + ".txt";
+    EXPECT_TRUE(IndexNowSubmission::problemWith(r)->contains(QStringLiteral("key location")));
+    r.keyLocation = server.url("/keys/mine.txt");
+    server.setAnswer("/keys/mine.txt", Answer::status("HTTP/1.0 200 OK", {Key.toByteArray()}));
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(posts.value(0).body).object().value(u"keyLocation").toString(),
+              QString::fromLatin1(r.keyLocation));
+}
+
+TEST_F(IndexNowPosts, EachAnswerIsTakenByItsMeaning)
+{
+    const struct
+    {
+        QByteArray status;
+        bool succeeds;
+        const char *says;
+    } cases[] = {
+        {"200 OK", true, "200 OK: the addresses were received"},
+        {"202 Accepted", true, "202 Accepted: the addresses were received; the key is still to be checked"},
+        {"400 Bad Request", false, "400 Bad Request: the request is not in the protocol's format"},
+        {"403 Forbidden", false, "403 Forbidden: the key is not valid for this site"},
+        {"422 Unprocessable Entity", false, "422 Unprocessable Entity: an address is not on the site's host"},
+        {"500 Oops\x1b[2J", false, "500 Oops [2J: the endpoint did not accept the addresses"},
+    };
+    for (const auto &c : cases) {
+        answers = {Answer::status("HTTP/1.0 " + c.status)};
+        EXPECT_EQ(run(request({address(1)})), c.succeeds) << c.status.constData();
+        EXPECT_TRUE(logText().contains(QLatin1String(c.says))) << logText().toStdString();
+        EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains(QByteArray("Status: ") + c.says))
+            << c.says;
+    }
+    // An endpoint that cannot be reached fails too, and the next one is still posted to.
+    IndexNowSubmission::Request r = request({address(1)});
+    r.endpoints.prepend(LocalHttpServer::closedPortUrl("/indexnow"));
+    posts.clear();
+    EXPECT_FALSE(run(r));
+    EXPECT_EQ(posts.size(), 1);
+}
+
+TEST_F(IndexNowPosts, TooManyRequestsIsWaitedOutThreeTriesAtMost)
+{
+    Answer busy = Answer::status("HTTP/1.0 429 Too Many Requests");
+    Answer busyFor7 = busy;
+    busyFor7.headers << "Retry-After: 7";
+    Answer busyForHours = busy;
+    busyForHours.headers << "Retry-After: 36000";
+
+    // Retry-After: the ticks of the wait pass before the next post.
+    answers = {busyFor7};
+    EXPECT_TRUE(run(request({address(1)}))) << logText().toStdString();
+    EXPECT_EQ(posts.size(), 2);
+    EXPECT_EQ(ticks, 8);
+    EXPECT_TRUE(logText().contains(QStringLiteral("posting again in 7 seconds")));
+
+    // Without it, 5 seconds and then 10; a long one is cut to a minute; after the third
+    // busy answer the post has failed.
+    const struct
+    {
+        QList<Answer> answers;
+        QStringList says;
+        bool succeeds;
+    } cases[] = {
+        {{busy, busy, busy},
+         {QStringLiteral("posting again in 5 seconds"), QStringLiteral("posting again in 10 seconds")},
+         false},
+        {{busyForHours}, {QStringLiteral("posting again in 60 seconds")}, true},
+    };
+    for (const auto &c : cases) {
+        posts.clear();
+        ticks = 0;
+        answers = c.answers;
+        EXPECT_EQ(run(request({address(1)})), c.succeeds);
+        EXPECT_EQ(posts.size(), c.succeeds ? 2 : 3);
+        for (const QString &says : c.says)
+            EXPECT_TRUE(logText().contains(says)) << logText().toStdString();
+    }
+    EXPECT_EQ(ticks, 61);
+    EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains("(try 1 of 3)"));
+}
+
+TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)
+{
+    DemoWorld world;
+    ASSERT_TRUE(world.listen(0));
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    TIniFile(fx.path(DataPaths::Settings.toString()))
+        .WriteString("IndexNow", "Endpoints", DemoWorld::indexNowEndpointOf(world.port()));
+    const QString site = QString::fromLatin1(world.origin() + '/');
+    const QString page = QString::fromLatin1(world.origin() + DemoWorld::SpiderStart);
+    const QString sitemap = fx.path(QStringLiteral("sitemap.xml"));
+
+    // The walk's sitemap: every page of the bakery, with the date its server gives.
+    fx.write(QStringLiteral("contact.txt"), "email=me@example.com\r\n");
+    const CliResult walk =
+        runCli(fx, {QStringLiteral("spider"), page, QStringLiteral("--contact"), QStringLiteral("contact.txt"),
+                    QStringLiteral("--category"), QStringLiteral("Business"), QStringLiteral("--sitemap"), sitemap});
+    EXPECT_EQ(walk.exitCode, 0) << walk.err.toStdString();
+    EXPECT_TRUE(walk.out.endsWith("Sitemap written to " + sitemap.toUtf8() + ": 6 pages\n")) << walk.out.toStdString();
+    EXPECT_EQ(valuesIn(fx.read(QStringLiteral("sitemap.xml")), "lastmod").size(), 6);
+
+    // The key is made, but the site does not publish it yet: nothing is posted.
+    CliResult r =
+        runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, QStringLiteral("--sitemap"), sitemap});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.startsWith("A new IndexNow key was made and written to")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("The key file is not at")) << r.out.toStdString();
+    EXPECT_TRUE(world.submissions().isEmpty());
+
+    // Published, the key lets the sitemap's pages through; another host's page is left out.
+    world.setKeyFolder(fx.path(IndexNowKey::Folder.toString()));
+    r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, QStringLiteral("--sitemap"), sitemap});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(": 200 OK: the addresses were received\n")) << r.out.toStdString();
+    ASSERT_EQ(world.submissions().size(), 1);
+    EXPECT_EQ(world.submissions()[0].target, "IndexNow");
+    EXPECT_TRUE(world.submissions()[0].data.startsWith("127.0.0.1: 6 addresses"))
+        << world.submissions()[0].data.constData();
+    EXPECT_TRUE(fx.exists(QStringLiteral("reports/indexnow-127.0.0.1.htm")));
+
+    // The demo endpoint answers as the real ones do.
+    r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, page,
+                    QStringLiteral("http://other.example/x")});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("1 of the addresses is not on 127.0.0.1 and is left out")) << r.out.toStdString();
+
+    // Called wrongly: exit 2, with why.
+    const struct
+    {
+        QStringList args;
+        const char *says;
+    } wrong[] = {
+        {{QStringLiteral("indexnow"), page}, "indexnow needs --site URL"},
+        {{QStringLiteral("indexnow"), QStringLiteral("--site"), site}, "either --sitemap FILE or addresses"},
+        {{QStringLiteral("indexnow"), QStringLiteral("--site"), QStringLiteral("file:///etc/"), page},
+         "must be an http or https address"},
+        {{QStringLiteral("indexnow"), QStringLiteral("--site"), site, QStringLiteral("--endpoint"),
+          QStringLiteral("gopher://x/"), page},
+         "An endpoint must be an http or https address"},
+    };
+    for (const auto &w : wrong) {
+        r = runCli(fx, w.args);
+        EXPECT_EQ(r.exitCode, 2) << w.says;
+        EXPECT_TRUE(r.err.contains(w.says)) << r.err.toStdString();
+    }
+}
+
+TEST(DemoIndexNow, ChecksThePostAsTheRealEndpointsDo)
+{
+    DemoWorld world;
+    ASSERT_TRUE(world.listen(0));
+    ProgramDirFixture fx;
+    fx.write(QStringLiteral("keys/") + QLatin1String(Key) + QStringLiteral(".txt"), Key.toByteArray());
+    world.setKeyFolder(fx.path(QStringLiteral("keys")));
+    const QByteArray host = "127.0.0.1";
+    const QByteArray page = world.origin() + "/site/index.htm";
+    const auto json = [&](const QByteArray &key, const QByteArray &url) {
+        return IndexNowSubmission::body(host, key, world.origin() + "/" + key + ".txt", {url});
+    };
+    const struct
+    {
+        QByteArray body;
+        int status;
+    } cases[] = {
+        {json(Key.toByteArray(), page), 200},
+        {"{not json", 400},
+        {json("short", page), 422},
+        {json(Key.toByteArray(), "http://other.example/"), 422},
+        {json("abcdefgh12345678", page), 403},
+    };
+    THttpCli client;
+    client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
+    client.setURL(DemoWorld::indexNowEndpointOf(world.port()));
+    for (const auto &c : cases) {
+        client.Post(c.body);
+        EXPECT_EQ(client.StatusCode(), c.status) << c.body.constData();
+    }
+    // A burst is told to wait.
+    client.Post(json(Key.toByteArray(), page));
+    EXPECT_EQ(client.StatusCode(), 429);
+    EXPECT_EQ(client.responseHeader("Retry-After"), "2");
+    EXPECT_EQ(world.submissions().size(), 1);
+}
