@@ -356,3 +356,53 @@ TEST_F(SpiderWalk, ACrashAfterAGroupLeavesWholeFilesAndAListOfSavedSessions)
 }
 
 } // namespace
+
+TEST_F(SpiderWalk, ItsSitemapHoldsThePagesThatAnsweredWithHtmlByTheAddressTheyCameFrom)
+{
+    const auto page = [](const QByteArray &type, const QByteArray &body = "<title>t</title>") {
+        Answer a = Answer::status("HTTP/1.0 200 OK", {body});
+        if (!type.isEmpty())
+            a.headers << "Content-Type: " + type;
+        return a;
+    };
+    const auto redirect = [](const QByteArray &to) {
+        Answer a = Answer::status("HTTP/1.0 302 Found");
+        a.headers << "Location: " + to;
+        return a;
+    };
+    Answer home =
+        page("text/html; charset=utf-8", "<title>Home</title><a href=\"a.htm\">a</a> <a href=\"img.png\">i</a> "
+                                         "<a href=\"gone.htm\">g</a> <a href=\"moved.htm\">m</a> "
+                                         "<a href=\"out.htm\">o</a> <a href=\"plain.htm\">p</a>");
+    home.headers << "Last-Modified: Tue, 01 Dec 2026 06:00:00 GMT";
+    server.setAnswer("/s/index.htm", home);
+    server.setAnswer("/s/a.htm", page("application/xhtml+xml"));
+    server.setAnswer("/s/img.png", page("image/png", "\x89PNG"));
+    server.setAnswer("/s/gone.htm", Answer::status("HTTP/1.0 404 Not Found"));
+    server.setAnswer("/s/moved.htm", redirect("/s/b.htm"));
+    server.setAnswer("/s/b.htm", page("text/html"));
+    server.setAnswer("/s/out.htm", redirect("http://localhost:" + QByteArray::number(server.port()) + "/s/b.htm"));
+    server.setAnswer("/s/plain.htm", page({}));
+
+    Program program(4);
+    program.spider().MapButtonClick(server.url("/s/index.htm"));
+    ASSERT_TRUE(walkEnds(program));
+    EXPECT_EQ(program.spider().pagesWalked(), 7);
+    QList<QByteArray> addresses;
+    for (const Sitemap::Page &p : program.spider().sitemapPages())
+        addresses.append(p.address);
+    EXPECT_EQ(addresses, (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm"), server.url("/s/b.htm"),
+                                            server.url("/s/plain.htm")}));
+    EXPECT_EQ(program.spider().sitemapPages().first().lastModified,
+              QDateTime(QDate(2026, 12, 1), QTime(6, 0), Qt::UTC));
+    EXPECT_EQ(program.spider().sitemapFolder(), server.url("/"));
+
+    // "Save Sitemap" asks where, writes it and says where it belongs.
+    program.dialogs.chooseFile(program.fx.path(QStringLiteral("sitemap.xml")));
+    program.spider().SaveSitemapClick();
+    EXPECT_EQ(Sitemap::read(program.fx.path(QStringLiteral("sitemap.xml"))), addresses);
+    ASSERT_EQ(program.dialogs.shown().size(), 2);
+    EXPECT_TRUE(program.dialogs.shown()[1].text.contains(
+        QStringLiteral("\"Sitemap: %1sitemap.xml\"").arg(QString::fromLatin1(server.url("/")))))
+        << program.dialogs.shown()[1].text.toStdString();
+}

@@ -5,7 +5,11 @@
 #include "ui/mainwindow/TTamblin.h"
 #include "core/workspace/Workspace.h"
 #include "ui/crawler/TFFA_Crawler.h"
+#include "core/data/DataPaths.h"
+#include "core/data/IniFile.h"
 #include "core/data/ScrambledList.h"
+#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/Sitemap.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
@@ -102,6 +106,7 @@ protected:
     void crawlFfaPagesAndSubmitToThem();
     void injectAMetaBlockIntoADownloadedPage();
     void installTheUpdate();
+    void saveTheSitemapAndSubmitItToIndexNow();
 
     DemoWorld world;
     std::unique_ptr<DemoRunWatch> watch;
@@ -244,6 +249,46 @@ void DemoTour::installTheUpdate()
               DemoWorld::recordLines({DemoWorld::Listing::SearchEngine, DemoWorld::Listing::Update}, world.port()));
 }
 
+void DemoTour::saveTheSitemapAndSubmitItToIndexNow()
+{
+    window->notebook()->setCurrentIndex(TTamblin::SiteInfo);
+    window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+    dialogs.clear();
+    dialogs.chooseFile(fx.path(QStringLiteral("sitemap.xml")));
+    press("SaveSitemap");
+    ASSERT_EQ(Sitemap::read(fx.path(QStringLiteral("sitemap.xml"))).size(), 6);
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Sitemap"));
+
+    // The window comes with the walk's site and pages, and a key made for the site.
+    press("IndexNowButton");
+    const auto box = [this](const char *name) { return findIn<QPlainTextEdit>("IndexNowWindow", name); };
+    EXPECT_EQ(findIn<QLineEdit>("IndexNowWindow", "IndexNowSite")->text(), QString::fromLatin1(origin() + '/'));
+    EXPECT_EQ(box("IndexNowUrls")->toPlainText().count(u'\n'), 6);
+    EXPECT_EQ(box("IndexNowEndpoints")->toPlainText().trimmed(),
+              QString::fromLatin1(DemoWorld::indexNowEndpointOf(world.port())));
+    const QByteArray key = TIniFile(fx.path(DataPaths::Settings.toString())).ReadString("IndexNow", "Key");
+    EXPECT_TRUE(findIn<QLabel>("IndexNowWindow", "IndexNowKey")->text().startsWith(QString::fromLatin1(key)));
+
+    const auto submit = [&] {
+        click(findIn<QAbstractButton>("IndexNowWindow", "IndexNowSubmit"));
+        QDeadlineTimer deadline(10000);
+        while (ws().indexNow.isRunning() && !deadline.hasExpired())
+            settle(10);
+        ASSERT_FALSE(ws().indexNow.isRunning());
+    };
+    // Until the site publishes the key, nothing is posted and the log says what to upload.
+    submit();
+    EXPECT_TRUE(box("IndexNowLog")->toPlainText().contains(QStringLiteral("nothing was posted")));
+    EXPECT_EQ(submissionsTo("IndexNow"), 0);
+    world.setKeyFolder(fx.path(IndexNowKey::Folder.toString()));
+    submit();
+    EXPECT_TRUE(box("IndexNowLog")->toPlainText().contains(QStringLiteral("200 OK: the addresses were received")))
+        << box("IndexNowLog")->toPlainText().toStdString();
+    EXPECT_EQ(submissionsTo("IndexNow"), 1);
+    EXPECT_TRUE(rows("reports").contains(QStringLiteral("indexnow-127.0.0.1.htm")));
+    findIn<QWidget>("IndexNowWindow", "IndexNowSite")->window()->close();
+}
+
 } // namespace
 
 TEST_F(DemoTour, TheNewcomersTourThroughTheDemoWorld)
@@ -276,6 +321,10 @@ TEST_F(DemoTour, TheNewcomersTourThroughTheDemoWorld)
     {
         SCOPED_TRACE("update");
         installTheUpdate();
+    }
+    {
+        SCOPED_TRACE("sitemap and IndexNow");
+        saveTheSitemapAndSubmitItToIndexNow();
     }
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(u'\n').toStdString();
 }
