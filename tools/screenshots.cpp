@@ -3,7 +3,7 @@
 // the demo world's data: the demo server runs in this process (on port 48080 when it is
 // free, so the addresses shown are those a newcomer sees), the program directory is a
 // fresh demo one in a temporary folder, and the work shown (a spider walk, a run, a crawl,
-// a META block, an update) is really done against the world. Meant for the offscreen
+// a META block, an update, an IndexNow submission) is really done against the world. Meant for the offscreen
 // platform. Exits 1, after saying why, when a step fails or a picture cannot be written.
 
 #include "ui/mainwindow/TTamblin.h"
@@ -17,6 +17,8 @@
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
+#include "core/indexing/IndexNowKey.h"
+#include "ui/indexing/IndexNowWindow.h"
 #include "ui/meta/TMeta_Creator.h"
 
 #include <QAbstractButton>
@@ -152,6 +154,11 @@ void takePictures(const ProgramDir &dir, const DemoWorld &world, const QString &
     named<QAbstractButton>(&window, "MapButton")->click();
     waitUntil([&] { return !ws.spider.isRunning(); }, "the spider");
     camera.shoot(&window, "spider");
+    named<QAbstractButton>(&window, "IndexNowButton")->click();
+    named<QAbstractButton>(window.indexNowWindow(), "IndexNowSubmit")->click();
+    waitUntil([&] { return !ws.indexNow.isRunning(); }, "the IndexNow submission");
+    camera.shoot(window.indexNowWindow(), "indexnow");
+    window.indexNowWindow()->close();
 
     notebook->setCurrentIndex(TTamblin::Session);
     dialogs.files = {dir.path(QString::fromLatin1(DemoProgramDir::CustomDatabase))};
@@ -247,6 +254,7 @@ int main(int argc, char *argv[])
         copyTree(QStringLiteral(ORVANE_TEMPLATE_DIR), programDir.path());
         const ProgramDir dir(programDir.path());
         DemoProgramDir::prepare(dir, world.port());
+        world.setKeyFolder(dir.path(IndexNowKey::Folder));
         takePictures(dir, world, out);
     } catch (const Failure &f) {
         std::fprintf(stderr, "orvane-screenshots: %s\n", qPrintable(f.why));

@@ -53,8 +53,20 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spide
     queue->setObjectName(QStringLiteral("SiteToCr"));
     queue->setModel(&m_spider.SiteToCr());
     queue->hide();
+    m_saveSitemap = new QPushButton(QStringLiteral("Save Sitemap"), foundGroup);
+    m_saveSitemap->setObjectName(QStringLiteral("SaveSitemap"));
+    m_saveSitemap->setToolTip(QStringLiteral("Write a sitemap of the pages of the last walk"));
+    auto *indexNow = new QPushButton(QStringLiteral("IndexNow"), foundGroup);
+    indexNow->setObjectName(QStringLiteral("IndexNowButton"));
+    indexNow->setToolTip(QStringLiteral("Post the site's addresses to the IndexNow search engines"));
     auto *foundLayout = new QVBoxLayout(foundGroup);
     foundLayout->addWidget(found);
+    // What the walk found, for today's engines: a sitemap of it, and IndexNow.
+    auto *foundButtons = new QHBoxLayout;
+    foundButtons->addStretch();
+    foundButtons->addWidget(m_saveSitemap);
+    foundButtons->addWidget(indexNow);
+    foundLayout->addLayout(foundButtons);
 
     auto *statusGroup = new QGroupBox(QStringLiteral("Status"), this);
     m_status = new QPlainTextEdit(statusGroup);
@@ -67,17 +79,9 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spide
     m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_counts = new QLabel(statusGroup);
     m_counts->setObjectName(QStringLiteral("SpiderCounts"));
-    m_saveSitemap = new QPushButton(QStringLiteral("Save Sitemap"), statusGroup);
-    m_saveSitemap->setObjectName(QStringLiteral("SaveSitemap"));
-    m_saveSitemap->setToolTip(QStringLiteral("Write a sitemap of the pages of the last walk"));
-    auto *indexNow = new QPushButton(QStringLiteral("IndexNow"), statusGroup);
-    indexNow->setObjectName(QStringLiteral("IndexNowButton"));
-    indexNow->setToolTip(QStringLiteral("Post the site's addresses to the IndexNow search engines"));
     auto *statusLayout = new QHBoxLayout(statusGroup);
     statusLayout->addWidget(m_status, 1);
     statusLayout->addWidget(m_counts);
-    statusLayout->addWidget(m_saveSitemap);
-    statusLayout->addWidget(indexNow);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);
