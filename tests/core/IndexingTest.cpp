@@ -7,6 +7,7 @@
 #include "core/indexing/IndexNowKey.h"
 #include "core/indexing/IndexNowSubmission.h"
 #include "core/indexing/Sitemap.h"
+#include "core/net/ProxyInForce.h"
 #include "localweb/DemoWorld.h"
 #include "localweb/LocalHttpServer.h"
 #include "support/CliRun.h"
@@ -378,6 +379,29 @@ TEST_F(IndexNowPosts, TooManyRequestsIsWaitedOutThreeTriesAtMost)
     }
     EXPECT_EQ(ticks, 61);
     EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains("(try 1 of 3)"));
+}
+
+TEST_F(IndexNowPosts, GoThroughTheProxyInForce)
+{
+    LocalHttpServer proxy;
+    proxy.setProxyMode(true);
+    proxy.setAnswer("/" + Key.toByteArray() + ".txt", Answer::status("HTTP/1.0 200 OK", {Key.toByteArray()}));
+    proxy.setAnswer("/indexnow", Answer::status("HTTP/1.0 202 Accepted"));
+    TProxySettings settings;
+    settings.behindProxy = true;
+    settings.host = "127.0.0.1";
+    settings.port = QByteArray::number(proxy.port());
+    ProxyInForce::load(settings);
+    IndexNowSubmission::Request r = request({"http://www.example.com/a.htm"});
+    r.site = "http://www.example.com/";
+    r.endpoints = {"http://api.example/indexnow"};
+    const bool succeeded = run(r);
+    ProxyInForce::reset();
+    EXPECT_TRUE(succeeded) << logText().toStdString();
+    ASSERT_EQ(proxy.requests().size(), 2);
+    EXPECT_EQ(proxy.requests()[0].target, "http://www.example.com/" + Key.toByteArray() + ".txt");
+    EXPECT_EQ(proxy.requests()[1].target, "http://api.example/indexnow");
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)

@@ -406,3 +406,25 @@ TEST_F(SpiderWalk, ItsSitemapHoldsThePagesThatAnsweredWithHtmlByTheAddressTheyCa
         QStringLiteral("\"Sitemap: %1sitemap.xml\"").arg(QString::fromLatin1(server.url("/")))))
         << program.dialogs.shown()[1].text.toStdString();
 }
+
+TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
+{
+    // As "example.com" sends every page on to "www.example.com".
+    const QByteArray canonical = "127.0.0.1:" + QByteArray::number(server.port());
+    server.setHandler("/s/", [canonical](const LocalHttpServer::Request &request) {
+        if (request.header("Host") != canonical) {
+            Answer moved = Answer::status("HTTP/1.0 301 Moved Permanently");
+            moved.headers << "Location: http://" + canonical + request.path();
+            return moved;
+        }
+        return Answer::status("HTTP/1.0 200 OK", {"<title>t</title><a href=\"a.htm\">a</a>"});
+    });
+    Program program(2);
+    program.spider().MapButtonClick("http://localhost:" + QByteArray::number(server.port()) + "/s/index.htm");
+    ASSERT_TRUE(walkEnds(program));
+    QList<QByteArray> addresses;
+    for (const Sitemap::Page &p : program.spider().sitemapPages())
+        addresses.append(p.address);
+    EXPECT_EQ(addresses, (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm")}));
+    EXPECT_EQ(program.spider().sitemapFolder(), server.url("/"));
+}

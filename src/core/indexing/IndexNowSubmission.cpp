@@ -40,16 +40,26 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
 {
     m_client.setKeepDocument(true);
     m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
+    // A key file is a few bytes, and an endpoint's answer says all in its status: neither
+    // is read far.
     connect(&m_client, &THttpCli::documentData, this, [this] {
-        if (m_step == Step::CheckingKey && m_client.RcvdCount() > MaxKeyFileBytes)
+        if (m_client.RcvdCount() > (m_step == Step::CheckingKey ? MaxKeyFileBytes : MaxAnswerBytes)) {
+            m_answerCut = true;
             m_client.Abort();
+        }
     });
     connect(&m_client, &THttpCli::requestDone, this, [this](THttpCli::Failure failure) {
         if (m_startWhenIdle) {
-            // The request of an aborted submission has ended: the new one can begin.
+            // The request of an aborted submission has ended: the new one can begin, once
+            // the client has reported its end.
             m_startWhenIdle = false;
-            if (m_running)
-                checkKey();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_running && m_step == Step::CheckingKey)
+                        checkKey();
+                },
+                Qt::QueuedConnection);
         } else if (m_step == Step::CheckingKey)
             keyChecked(failure);
         else if (m_step == Step::Posting)
@@ -147,6 +157,7 @@ void IndexNowSubmission::checkKey()
         return;
     }
     log(QStringLiteral("Checking the key at %1").arg(shown(m_keyLocation)));
+    m_answerCut = false;
     m_silence.reset();
     m_client.setURL(m_keyLocation);
     m_client.GetASync();
@@ -173,9 +184,8 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
             QStringLiteral("The key file is not at %1 (%2 %3)")
                 .arg(shown(m_keyLocation), QString::number(m_client.StatusCode()), shown(m_client.ReasonPhrase()));
     else if (failure != THttpCli::Failure::None)
-        problem = m_client.RcvdCount() > MaxKeyFileBytes
-                      ? QStringLiteral("%1 is larger than a key file").arg(shown(m_keyLocation))
-                      : m_client.cannotFetchText();
+        problem = m_answerCut ? QStringLiteral("%1 is larger than a key file").arg(shown(m_keyLocation))
+                              : m_client.cannotFetchText();
     else {
         QByteArray text = m_client.document().trimmed();
         if (text.startsWith("\xEF\xBB\xBF"))
@@ -217,6 +227,7 @@ void IndexNowSubmission::post()
     log(QStringLiteral("Posting %1 address%2 to %3")
             .arg(count)
             .arg(count == 1 ? QString() : QStringLiteral("es"), shown(endpoint)));
+    m_answerCut = false;
     m_silence.reset();
     m_client.setURL(endpoint.trimmed());
     m_client.PostASync(body(m_host, m_request.key, m_keyLocation, m_addresses.mid(m_batch, count)));

@@ -36,6 +36,8 @@ public:
     static constexpr int FirstBackoffSeconds = 5;
     // The key file is read up to this size.
     static constexpr qint64 MaxKeyFileBytes = 4096;
+    // Of an endpoint's answer, only this much is read.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024;
 
     explicit IndexNowSubmission(QString reportsFolder, QObject *parent = nullptr);
     ~IndexNowSubmission() override;
@@ -99,6 +101,7 @@ private:
     bool m_succeeded = false;
     bool m_anyFailed = false;
     bool m_startWhenIdle = false; // the client still ends an aborted request
+    bool m_answerCut = false; // the request was ended at the size limit
     qsizetype m_leftOut = 0;
     qsizetype m_endpoint = 0;
     qsizetype m_batch = 0; // the first address of the batch being posted

@@ -260,12 +260,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_notFetched = 0;
     m_sitemapPages.clear();
     m_sitemapAddresses.clear();
-    {
-        const QUrl start = QUrl::fromEncoded(Sitemap::locOf(address).value_or(QByteArray()));
-        m_sitemapHost = start.host();
-        m_sitemapFolder =
-            start.isValid() ? start.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toEncoded() + '/' : QByteArray();
-    }
+    setSitemapSite(address);
     m_aborted = false;
     m_pauseTicks = 0;
     startGroup();
@@ -748,6 +743,15 @@ void Spider::SaveSitemapClick()
     });
 }
 
+void Spider::setSitemapSite(const QByteArray &address)
+{
+    const QUrl site = QUrl::fromEncoded(Sitemap::locOf(address).value_or(QByteArray()));
+    m_sitemapHost = site.host();
+    m_sitemapFolder = site.isValid()
+                          ? site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toEncoded() + '/'
+                          : QByteArray();
+}
+
 void Spider::addSitemapPage(const Fetch &fetch)
 {
     if (fetch.failure != THttpCli::Failure::None || fetch.status < 200 || fetch.status > 299)
@@ -756,9 +760,13 @@ void Spider::addSitemapPage(const Fetch &fetch)
     const QByteArray type = fetch.contentType.toLower();
     if (!type.isEmpty() && !type.startsWith("text/html") && !type.startsWith("application/xhtml+xml"))
         return;
-    // A sitemap lists pages of its own site: a redirect to another host leaves the page out.
     const std::optional<QByteArray> loc =
         Sitemap::locOf(fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl);
+    // The site is where the start page's answer came from (a site often sends "example.com"
+    // on to "https://www.example.com"); a sitemap lists pages of its own site, so a
+    // redirect to another host leaves a page out.
+    if (loc && fetch.address == m_start)
+        setSitemapSite(*loc);
     if (!loc || QUrl::fromEncoded(*loc).host() != m_sitemapHost || m_sitemapAddresses.contains(*loc))
         return;
     m_sitemapAddresses.insert(*loc);

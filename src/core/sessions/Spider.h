@@ -146,6 +146,7 @@ private:
     void documentData(const QByteArray &chunk);
     void pageDone(const Fetch &fetch);
     void addSitemapPage(const Fetch &fetch);
+    void setSitemapSite(const QByteArray &address);
     void pageSaved();
     void commitSaves();
     // The next save begins a group.
