@@ -1,6 +1,7 @@
 #include "IndexNowSubmission.h"
 
 #include "IndexNowKey.h"
+#include "Sitemap.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
 #include "core/data/UserError.h"
@@ -125,15 +126,15 @@ void IndexNowSubmission::start(const Request &request)
     // counted, and an address given twice is posted once.
     QSet<QByteArray> seen;
     for (const QByteArray &address : request.addresses) {
-        const QUrl url = urlOf(address);
-        if (!isWebAddress(url) || url.host() != site.host()) {
+        // Written as a sitemap writes it: a typed address may hold blanks or UTF-8.
+        const std::optional<QByteArray> loc = Sitemap::locOf(address.trimmed());
+        if (!loc || QUrl::fromEncoded(*loc).host() != site.host()) {
             ++m_leftOut;
             continue;
         }
-        const QByteArray loc = url.toEncoded();
-        if (!seen.contains(loc)) {
-            seen.insert(loc);
-            m_addresses.append(loc);
+        if (!seen.contains(*loc)) {
+            seen.insert(*loc);
+            m_addresses.append(*loc);
         }
     }
     if (m_leftOut > 0)
