@@ -7,7 +7,7 @@
 //   in the demo world on that port.
 
 #include "core/data/UserError.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoWorld.h"
 
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
 
     DemoWorld world;
     if (!programDir.isEmpty())
-        world.setKeyFolder(ProgramDir(programDir).path(IndexNowKey::Folder));
+        world.setKeyFolder(ProgramDir(programDir).path(IndexNowSettings::Folder));
     if (!world.listen(port)) {
         std::fprintf(stderr, "orvane-demo-server: cannot listen on 127.0.0.1:%u: %s\n", unsigned(port),
                      world.errorString().toLocal8Bit().constData());

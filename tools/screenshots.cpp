@@ -17,7 +17,7 @@
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoRunWatch.h"
 #include "localweb/DemoWorld.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "ui/indexing/IndexNowWindow.h"
 #include "ui/meta/TMeta_Creator.h"
 
@@ -254,7 +254,7 @@ int main(int argc, char *argv[])
         copyTree(QStringLiteral(ORVANE_TEMPLATE_DIR), programDir.path());
         const ProgramDir dir(programDir.path());
         DemoProgramDir::prepare(dir, world.port());
-        world.setKeyFolder(dir.path(IndexNowKey::Folder));
+        world.setKeyFolder(dir.path(IndexNowSettings::Folder));
         takePictures(dir, world, out);
     } catch (const Failure &f) {
         std::fprintf(stderr, "orvane-screenshots: %s\n", qPrintable(f.why));

@@ -6,7 +6,7 @@
 #include "Verb.h"
 #include "core/data/DataPaths.h"
 #include "core/data/UserError.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/Sitemap.h"
 #include "core/workspace/Workspace.h"
 
@@ -22,7 +22,7 @@ int indexNow(const QStringList &args)
     line.addValue(QStringLiteral("endpoint"), QStringLiteral("URL"),
                   QStringLiteral("post to this endpoint; may be given several times (default: the settings' "
                                  "[IndexNow] Endpoints, else %1)")
-                      .arg(QLatin1String(IndexNowKey::DefaultEndpoint)));
+                      .arg(QLatin1String(IndexNowSettings::DefaultEndpoint)));
     line.addValue(QStringLiteral("key-location"), QStringLiteral("URL"),
                   QStringLiteral("where the site publishes the key file (default: <key>.txt at the site's root)"));
     line.addValue(QStringLiteral("sitemap"), QStringLiteral("FILE"),
@@ -45,11 +45,14 @@ int indexNow(const QStringList &args)
     for (const QString &endpoint : line.values(QStringLiteral("endpoint")))
         request.endpoints.append(endpoint.toLocal8Bit());
     if (request.endpoints.isEmpty())
-        request.endpoints = IndexNowKey::endpoints(ws.dir.path(DataPaths::Settings));
+        request.endpoints = IndexNowSettings::endpoints(ws.dir.path(DataPaths::Settings));
+    // A wrong command line changes nothing: no key is made for it.
+    if (const std::optional<QString> problem = IndexNowSubmission::problemWithAddresses(request))
+        return line.usageError(*problem);
     try {
-        const IndexNowKey::Key key = IndexNowKey::ensure(ws.dir);
+        const IndexNowSettings::Key key = IndexNowSettings::ensureKey(ws.dir);
         request.key = key.key;
-        request.keyFile = key.file.toLocal8Bit();
+        request.keyFile = key.file;
         if (key.made)
             printLine(QStringLiteral("A new IndexNow key was made and written to %1: upload it to the site's root")
                           .arg(key.file)
@@ -61,8 +64,8 @@ int indexNow(const QStringList &args)
     }
     for (const QString &address : line.positional())
         request.addresses.append(address.toLocal8Bit());
-    if (const std::optional<QString> problem = IndexNowSubmission::problemWith(request))
-        return line.usageError(*problem);
+    if (request.addresses.isEmpty())
+        return failure(QStringLiteral("%1 holds no addresses to submit").arg(sitemap));
 
     IndexNowSubmission &submission = ws.indexNow;
     QObject::connect(&submission, &IndexNowSubmission::logLine, [](const QString &text) { printText(text.toUtf8()); });

@@ -4,7 +4,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/IniFile.h"
 #include "core/data/UserError.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/IndexNowSubmission.h"
 #include "core/indexing/Sitemap.h"
 #include "core/net/ProxyInForce.h"
@@ -60,13 +60,14 @@ TEST(Sitemap, AddressesAreEscapedAbsoluteAndOfAnAllowedLength)
         {"http://www.example.com/a?x=1&y=<2>", modified},
         {"http://www.example.com/caf\xc3\xa9 menu.htm#top", std::nullopt},
         {"http://www.example.com/latin\xe9.htm", std::nullopt},
+        {"http://ann:secret@www.example.com/private.htm", std::nullopt},
         {"http://www.example.com/" + QByteArray(2048, 'a'), std::nullopt},
         {"ftp://www.example.com/file", std::nullopt},
         {"/relative.htm", std::nullopt},
     };
     const Sitemap::Written written = Sitemap::write(path, pages, "http://www.example.com/");
-    EXPECT_EQ(written.addresses, 3);
-    EXPECT_EQ(written.left, 3);
+    EXPECT_EQ(written.addresses, 4);
+    EXPECT_EQ(written.leftOut, 3);
     EXPECT_FALSE(written.index);
 
     const QByteArray xml = fx.read(QStringLiteral("sitemap.xml"));
@@ -74,11 +75,12 @@ TEST(Sitemap, AddressesAreEscapedAbsoluteAndOfAnAllowedLength)
                                "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"))
         << xml.toStdString();
     EXPECT_TRUE(xml.contains("<loc>http://www.example.com/a?x=1&amp;y=%3C2%3E</loc>")) << xml.toStdString();
-    EXPECT_EQ(valuesIn(xml, "loc"), (QList<QByteArray>{"http://www.example.com/a?x=1&y=%3C2%3E",
-                                                       "http://www.example.com/caf%C3%A9%20menu.htm",
-                                                       "http://www.example.com/latin%E9.htm"}));
+    EXPECT_EQ(
+        valuesIn(xml, "loc"),
+        (QList<QByteArray>{"http://www.example.com/a?x=1&y=%3C2%3E", "http://www.example.com/caf%C3%A9%20menu.htm",
+                           "http://www.example.com/latin%E9.htm", "http://www.example.com/private.htm"}));
     EXPECT_EQ(valuesIn(xml, "lastmod"), QList<QByteArray>{"2026-12-01T06:00:00+00:00"});
-    EXPECT_EQ(Sitemap::read(path).size(), 3);
+    EXPECT_EQ(Sitemap::read(path).size(), 4);
 
     EXPECT_THROW(Sitemap::write(path, {{"ftp://x/", std::nullopt}}, "http://x/"), UserError);
 }
@@ -133,6 +135,12 @@ TEST(Sitemap, ReadingRefusesWhatIsNoSitemapOrLeadsOutOfItsFolder)
          "</sitemap></sitemapindex>",
          "missing.xml"},
     };
+    // Only the protocol's own <loc> of a <url> names a page, not an extension's.
+    fx.write(QStringLiteral("in/map.xml"),
+             "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\" "
+             "xmlns:image=\"http://www.google.com/schemas/sitemap-image/1.1\"><url><loc>http://h/a</loc>"
+             "<image:image><image:loc>http://h/a.jpg</image:loc></image:image></url></urlset>");
+    EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("in/map.xml"))), QList<QByteArray>{"http://h/a"});
     for (const auto &c : cases) {
         fx.write(QStringLiteral("in/map.xml"), c.content);
         try {
@@ -144,7 +152,7 @@ TEST(Sitemap, ReadingRefusesWhatIsNoSitemapOrLeadsOutOfItsFolder)
     }
 }
 
-TEST(IndexNowKey, IsMadeOnceWrittenToItsFileAndChecked)
+TEST(IndexNowSettings, IsMadeOnceWrittenToItsFileAndChecked)
 {
     for (const auto &[key, valid] : std::initializer_list<std::pair<QByteArray, bool>>{{"abcdEF12", true},
                                                                                        {"a-b-c-d-e", true},
@@ -154,11 +162,11 @@ TEST(IndexNowKey, IsMadeOnceWrittenToItsFileAndChecked)
                                                                                        {"abcd_1234", false},
                                                                                        {"abcd 1234", false},
                                                                                        {"../../etc", false}})
-        EXPECT_EQ(IndexNowKey::isValid(key), valid) << key.constData();
+        EXPECT_EQ(IndexNowSettings::isValidKey(key), valid) << key.constData();
 
     ProgramDirFixture fx;
     fx.copyTemplate();
-    const IndexNowKey::Key made = IndexNowKey::ensure(fx.dir());
+    const IndexNowSettings::Key made = IndexNowSettings::ensureKey(fx.dir());
     EXPECT_TRUE(made.made);
     EXPECT_EQ(made.key.size(), 32);
     EXPECT_TRUE(QByteArray::fromHex(made.key).toHex() == made.key) << made.key.constData();
@@ -166,23 +174,23 @@ TEST(IndexNowKey, IsMadeOnceWrittenToItsFileAndChecked)
     EXPECT_EQ(fx.read(QStringLiteral("data/indexnow/") + QString::fromLatin1(made.key + ".txt")), made.key);
     const TIniFile settings(fx.path(DataPaths::Settings.toString()));
     EXPECT_EQ(settings.ReadString("IndexNow", "Key"), made.key);
-    EXPECT_NE(IndexNowKey::make(), made.key);
+    EXPECT_NE(IndexNowSettings::makeKey(), made.key);
 
     // The same key the next time; its file comes back when it was removed.
     QFile::remove(made.file);
-    const IndexNowKey::Key again = IndexNowKey::ensure(fx.dir());
+    const IndexNowSettings::Key again = IndexNowSettings::ensureKey(fx.dir());
     EXPECT_FALSE(again.made);
     EXPECT_EQ(again.key, made.key);
     EXPECT_TRUE(QFileInfo::exists(made.file));
 
     // A key the user spoiled is refused, never replaced.
     TIniFile(settings).WriteString("IndexNow", "Key", "not/a key");
-    EXPECT_THROW(IndexNowKey::ensure(fx.dir()), UserError);
+    EXPECT_THROW(IndexNowSettings::ensureKey(fx.dir()), UserError);
     EXPECT_EQ(settings.ReadString("IndexNow", "Key"), "not/a key");
 
-    EXPECT_EQ(IndexNowKey::endpoints(settings.fileName()), QList<QByteArray>{"https://api.indexnow.org/indexnow"});
+    EXPECT_EQ(IndexNowSettings::endpoints(settings.fileName()), QList<QByteArray>{"https://api.indexnow.org/indexnow"});
     TIniFile(settings).WriteString("IndexNow", "Endpoints", "http://a.example/indexnow, http://b.example/x");
-    EXPECT_EQ(IndexNowKey::endpoints(settings.fileName()),
+    EXPECT_EQ(IndexNowSettings::endpoints(settings.fileName()),
               (QList<QByteArray>{"http://a.example/indexnow", "http://b.example/x"}));
 }
 
@@ -210,7 +218,7 @@ protected:
         IndexNowSubmission::Request r;
         r.site = server.url("/");
         r.key = Key.toByteArray();
-        r.keyFile = "data/indexnow/key.txt";
+        r.keyFile = QStringLiteral("data/indexnow/key.txt");
         r.endpoints = {server.url("/indexnow")};
         r.addresses = addresses;
         return r;
@@ -258,7 +266,8 @@ TEST_F(IndexNowPosts, BatchesOfTenThousandToEveryEndpointWithOtherHostsLeftOut)
 
     EXPECT_TRUE(run(r)) << logText().toStdString();
     EXPECT_EQ(submission.leftOut(), 2);
-    EXPECT_TRUE(logText().contains(QStringLiteral("2 of the addresses are not on 127.0.0.1 and are left out")));
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("2 addresses are not http or https addresses on 127.0.0.1 and are left out")));
     ASSERT_EQ(posts.size(), 6);
     const QList<int> sizes{10000, 10000, 5000, 10000, 10000, 5000};
     for (int i = 0; i < posts.size(); ++i) {
@@ -304,34 +313,79 @@ TEST_F(IndexNowPosts, AMissingOrWrongKeyFilePostsNothing)
     r.keyLocation = "http://other.example/" + Key.toByteArray() + ".txt";
     EXPECT_TRUE(IndexNowSubmission::problemWith(r)->contains(QStringLiteral("key location")));
     r.keyLocation = server.url("/keys/mine.txt");
+    r.addresses = {server.url("/keys/a.htm"), address(1)};
     server.setAnswer("/keys/mine.txt", Answer::status("HTTP/1.0 200 OK", {Key.toByteArray()}));
     EXPECT_TRUE(run(r)) << logText().toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(posts.value(0).body).object().value(u"keyLocation").toString(),
-              QString::fromLatin1(r.keyLocation));
+    const QJsonObject posted = QJsonDocument::fromJson(posts.value(0).body).object();
+    EXPECT_EQ(posted.value(u"keyLocation").toString(), QString::fromLatin1(r.keyLocation));
+    // A key below the root vouches for the addresses below its folder only.
+    EXPECT_EQ(posted.value(u"urlList").toArray(), QJsonArray{QString::fromLatin1(server.url("/keys/a.htm"))});
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("1 address is not below /keys/, the folder of the key, and is left out")))
+        << logText().toStdString();
+}
+
+TEST_F(IndexNowPosts, AbortEndsAtOnceAndTheNextSubmissionStartsAfresh)
+{
+    // Aborted while the key is fetched, and started again at once.
+    setKeyFile(Answer::of(Answer::Kind::Hang));
+    submission.start(request({address(1)}));
+    ASSERT_TRUE(server.waitForRequests(1));
+    submission.abort();
+    EXPECT_FALSE(submission.isRunning());
+    setKeyFile(Answer::status("HTTP/1.0 200 OK", {Key.toByteArray()}));
+    EXPECT_TRUE(run(request({address(1)}))) << logText().toStdString();
+    EXPECT_EQ(posts.size(), 1);
+
+    // Aborted while it waits for a busy endpoint: nothing more is posted.
+    Answer busy = Answer::status("HTTP/1.0 429 Too Many Requests");
+    busy.headers << "Retry-After: 3";
+    answers = {busy};
+    posts.clear();
+    submission.start(request({address(1)}));
+    ASSERT_TRUE(waitUntil([&] { return submission.isWaiting(); }));
+    submission.abort();
+    for (int tick = 0; tick < 10; ++tick)
+        submission.tick();
+    settle(50);
+    EXPECT_FALSE(submission.isRunning());
+    EXPECT_FALSE(submission.succeeded());
+    EXPECT_EQ(posts.size(), 1);
+    EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains("Aborted by the user"));
 }
 
 TEST_F(IndexNowPosts, EachAnswerIsTakenByItsMeaning)
 {
+    Answer moved = Answer::status("HTTP/1.0 301 Moved Permanently");
+    moved.headers << "Location: https://elsewhere.example/indexnow";
     const struct
     {
-        QByteArray status;
+        Answer answer;
         bool succeeds;
         const char *says;
     } cases[] = {
-        {"200 OK", true, "200 OK: the addresses were received"},
-        {"202 Accepted", true, "202 Accepted: the addresses were received; the key is still to be checked"},
-        {"400 Bad Request", false, "400 Bad Request: the request is not in the protocol's format"},
-        {"403 Forbidden", false, "403 Forbidden: the key is not valid for this site"},
-        {"422 Unprocessable Entity", false, "422 Unprocessable Entity: an address is not on the site's host"},
-        {"500 Oops\x1b[2J", false, "500 Oops [2J: the endpoint did not accept the addresses"},
+        {Answer::status("HTTP/1.0 200 OK"), true, "200 OK: the addresses were received"},
+        {Answer::status("HTTP/1.0 202 Accepted", {QByteArray(200000, 'x')}), true,
+         "202 Accepted: the addresses were received; the key is still to be checked"},
+        {Answer::status("HTTP/1.0 400 Bad Request"), false,
+         "400 Bad Request: the request is not in the protocol's format"},
+        {Answer::status("HTTP/1.0 403 Forbidden"), false, "403 Forbidden: the key is not valid for this site"},
+        {Answer::status("HTTP/1.0 422 Unprocessable Entity"), false,
+         "422 Unprocessable Entity: an address is not on the site's host"},
+        {Answer::status("HTTP/1.0 500 Oops\x1b[2J"), false, "500 Oops [2J: the endpoint did not accept the addresses"},
+        // A post sent on elsewhere is not posted again as a request without its body.
+        {moved, false,
+         "301 Moved Permanently: the endpoint sends the post on to 'https://elsewhere.example/indexnow'; post "
+         "there instead"},
     };
     for (const auto &c : cases) {
-        answers = {Answer::status("HTTP/1.0 " + c.status)};
-        EXPECT_EQ(run(request({address(1)})), c.succeeds) << c.status.constData();
+        answers = {c.answer};
+        EXPECT_EQ(run(request({address(1)})), c.succeeds) << c.says;
         EXPECT_TRUE(logText().contains(QLatin1String(c.says))) << logText().toStdString();
         EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains(QByteArray("Status: ") + c.says))
             << c.says;
     }
+    EXPECT_EQ(posts.size(), std::size(cases));
     // An endpoint that cannot be reached fails too, and the next one is still posted to.
     IndexNowSubmission::Request r = request({address(1)});
     r.endpoints.prepend(LocalHttpServer::closedPortUrl("/indexnow"));
@@ -434,7 +488,7 @@ TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)
     EXPECT_TRUE(world.submissions().isEmpty());
 
     // Published, the key lets the sitemap's pages through; another host's page is left out.
-    world.setKeyFolder(fx.path(IndexNowKey::Folder.toString()));
+    world.setKeyFolder(fx.path(IndexNowSettings::Folder.toString()));
     r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, QStringLiteral("--sitemap"), sitemap});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(": 200 OK: the addresses were received\n")) << r.out.toStdString();
@@ -448,7 +502,8 @@ TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)
     r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, page,
                     QStringLiteral("http://other.example/x")});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("1 of the addresses is not on 127.0.0.1 and is left out")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("1 address is not an http or https address on 127.0.0.1 and is left out"))
+        << r.out.toStdString();
 
     // Called wrongly: exit 2, with why.
     const struct

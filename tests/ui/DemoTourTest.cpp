@@ -8,7 +8,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/IniFile.h"
 #include "core/data/ScrambledList.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/Sitemap.h"
 #include "localweb/DemoProgramDir.h"
 #include "localweb/DemoRunWatch.h"
@@ -280,7 +280,7 @@ void DemoTour::saveTheSitemapAndSubmitItToIndexNow()
     submit();
     EXPECT_TRUE(box("IndexNowLog")->toPlainText().contains(QStringLiteral("nothing was posted")));
     EXPECT_EQ(submissionsTo("IndexNow"), 0);
-    world.setKeyFolder(fx.path(IndexNowKey::Folder.toString()));
+    world.setKeyFolder(fx.path(IndexNowSettings::Folder.toString()));
     submit();
     EXPECT_TRUE(box("IndexNowLog")->toPlainText().contains(QStringLiteral("200 OK: the addresses were received")))
         << box("IndexNowLog")->toPlainText().toStdString();

@@ -1,7 +1,8 @@
 #include "DemoIndexNow.h"
 
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "core/net/THttpCli.h"
+#include "core/net/WebAddress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,11 +19,6 @@ Answer plain(const QByteArray &statusLine, const QByteArray &text)
     Answer a = Answer::status(statusLine, {text + "\r\n"});
     a.headers = {"Content-Type: text/plain; charset=utf-8"};
     return a;
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
 } // namespace
@@ -59,7 +55,7 @@ Answer DemoIndexNow::answer(const LocalHttpServer::Request &request)
     const QString host = o.value(u"host").toString().toLower();
     const QByteArray key = o.value(u"key").toString().toUtf8();
     const QJsonArray urls = o.value(u"urlList").toArray();
-    if (!IndexNowKey::isValid(key))
+    if (!IndexNowSettings::isValidKey(key))
         return plain("HTTP/1.0 422 Unprocessable Entity", "The key does not match the protocol's form");
     if (urls.isEmpty() || urls.size() > MaxUrls)
         return plain("HTTP/1.0 400 Bad Request", "urlList must hold 1 to 10000 addresses");

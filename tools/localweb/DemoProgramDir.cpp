@@ -11,7 +11,7 @@
 #include "core/data/TextLines.h"
 #include "core/data/UserError.h"
 #include "core/engines/DatabaseUpdate.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +132,8 @@ void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
     TIniFile::Batch settings{TIniFile(dir.path(DataPaths::Settings))};
     settings.WriteString(CrawlerSettings::Section, CrawlerSettings::ServiceKey, DemoWorld::searchServiceOf(port));
     settings.WriteString(DatabaseUpdate::Section, DatabaseUpdate::HostKey, DemoWorld::originOf(port));
-    settings.WriteString(IndexNowKey::Section, IndexNowKey::EndpointsName, DemoWorld::indexNowEndpointOf(port));
+    settings.WriteString(IndexNowSettings::Section, IndexNowSettings::EndpointsName,
+                         DemoWorld::indexNowEndpointOf(port));
     settings.WriteString(Section, PortKey, QByteArray::number(port));
     settings.commit();
     writeCrawlerProfile(dir);

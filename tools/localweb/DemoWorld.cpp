@@ -7,7 +7,7 @@
 #include "core/data/TextLines.h"
 #include "core/engines/DatabaseUpdate.h"
 #include "core/data/FileIO.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 
 #include <QUrlQuery>
 
@@ -207,7 +207,7 @@ QByteArray DemoWorld::indexNowEndpointOf(quint16 port)
 // reaches another file.
 Answer DemoWorld::keyFile(const QByteArray &path) const
 {
-    if (m_keyFolder.isEmpty() || !path.endsWith(".txt") || !IndexNowKey::isValid(path.sliced(1).chopped(4)))
+    if (m_keyFolder.isEmpty() || !path.endsWith(".txt") || !IndexNowSettings::isValidKey(path.sliced(1).chopped(4)))
         return notFound();
     const std::optional<QByteArray> key = loadWholeFile(m_keyFolder + u'/' + QString::fromLatin1(path.sliced(1)));
     if (!key)

@@ -1,12 +1,13 @@
 #include "IndexNowSubmission.h"
 
-#include "IndexNowKey.h"
+#include "IndexNowSettings.h"
 #include "Sitemap.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
 #include "core/data/UserError.h"
 #include "core/net/HttpDate.h"
 #include "core/net/ReadLimits.h"
+#include "core/net/WebAddress.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -17,19 +18,22 @@
 
 namespace {
 
-QString shown(const QByteArray &text)
+QString shown(const QByteArray &text, qsizetype maxBytes = RemoteText::MaxLine)
 {
-    return shownText(RemoteText::shown(text));
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
+    return shownText(RemoteText::shown(text, maxBytes));
 }
 
 QUrl urlOf(const QByteArray &address)
 {
     return QUrl::fromEncoded(address.trimmed(), QUrl::StrictMode);
+}
+
+// The folder of a key location: the protocol takes, with a key published below the root,
+// only addresses below the key's folder.
+QString keyFolderOf(const QUrl &keyLocation)
+{
+    const QString path = keyLocation.path(QUrl::FullyEncoded);
+    return path.left(path.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
@@ -39,13 +43,23 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
       m_reportsFolder(std::move(reportsFolder)),
       m_report(m_reportsFolder)
 {
-    m_client.setKeepDocument(true);
-    m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
     // A key file is a few bytes, and an endpoint's answer says all in its status: neither
     // is read far.
     connect(&m_client, &THttpCli::documentData, this, [this] {
         if (m_client.RcvdCount() > (m_step == Step::CheckingKey ? MaxKeyFileBytes : MaxAnswerBytes)) {
             m_answerCut = true;
+            m_client.Abort();
+        }
+    });
+    // A post sent on elsewhere would be asked for again without its body: it ends there.
+    // The answer's status as it came: a request ended early reports another.
+    connect(&m_client, &THttpCli::headerEnd, this, [this](int status, const QByteArray &reason) {
+        m_status = status;
+        m_reason = reason;
+        if (m_step == Step::Posting && status >= 300 && status < 400) {
+            m_movedTo = m_client.responseHeader("Location");
+            if (m_movedTo.isNull())
+                m_movedTo = "";
             m_client.Abort();
         }
     });
@@ -61,34 +75,46 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
                         checkKey();
                 },
                 Qt::QueuedConnection);
-        } else if (m_step == Step::CheckingKey)
+        } else if (m_step == Step::CheckingKey) {
             keyChecked(failure);
-        else if (m_step == Step::Posting)
+        } else if (m_step == Step::Posting) {
             posted(failure);
+        }
     });
 }
 
 IndexNowSubmission::~IndexNowSubmission() = default;
 
-std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+std::optional<QString> IndexNowSubmission::problemWithAddresses(const Request &request)
 {
     const QUrl site = urlOf(request.site);
     if (!isWebAddress(site))
         return QStringLiteral("The site must be an http or https address, not '%1'").arg(shown(request.site));
-    if (!IndexNowKey::isValid(request.key))
-        return QStringLiteral("The IndexNow key must be 8 to 128 characters of a-z, A-Z, 0-9 and \"-\"");
     if (!request.keyLocation.isEmpty()) {
         // The engines take a key only from the site it stands for.
         const QUrl location = urlOf(request.keyLocation);
-        if (!isWebAddress(location) || location.host() != site.host())
+        if (!isWebAddress(location) || location.host() != site.host() || !location.userInfo().isEmpty())
             return QStringLiteral("The key location must be an http or https address on %1, not '%2'")
                 .arg(site.host(), shown(request.keyLocation));
     }
     if (request.endpoints.isEmpty())
         return QStringLiteral("There is no IndexNow endpoint to post to");
-    for (const QByteArray &endpoint : request.endpoints)
-        if (!isWebAddress(urlOf(endpoint)))
-            return QStringLiteral("An endpoint must be an http or https address, not '%1'").arg(shown(endpoint));
+    for (const QByteArray &endpoint : request.endpoints) {
+        // A password in an endpoint's address would stand in the log and the report.
+        const QUrl url = urlOf(endpoint);
+        if (!isWebAddress(url) || !url.userInfo().isEmpty())
+            return QStringLiteral("An endpoint must be an http or https address without a user name, not '%1'")
+                .arg(shown(endpoint));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
+{
+    if (std::optional<QString> problem = problemWithAddresses(request))
+        return problem;
+    if (!IndexNowSettings::isValidKey(request.key))
+        return QStringLiteral("The IndexNow key must be 8 to 128 characters of a-z, A-Z, 0-9 and \"-\"");
     if (request.addresses.isEmpty())
         return QStringLiteral("There are no addresses to submit");
     return std::nullopt;
@@ -115,39 +141,61 @@ void IndexNowSubmission::start(const Request &request)
         finish(false);
         return;
     }
-    const QUrl site = urlOf(request.site);
-    m_host = site.host(QUrl::FullyEncoded).toLatin1();
-    m_keyLocation = request.keyLocation.isEmpty() ? IndexNowKey::defaultLocation(request.site, request.key)
-                                                  : urlOf(request.keyLocation).toEncoded();
+    // A user name and password of the site's address go nowhere: not to an endpoint, not
+    // into the report.
+    m_site = urlOf(request.site).adjusted(QUrl::RemoveUserInfo);
+    m_host = m_site.host(QUrl::FullyEncoded).toLatin1();
+    m_keyLocation = request.keyLocation.isEmpty()
+                        ? IndexNowSettings::defaultKeyLocation(m_site.toEncoded(), request.key)
+                        : urlOf(request.keyLocation).toEncoded();
     m_report.BeginReport();
-    m_report.AddReportLine(SubmissionReport::heading("IndexNow", site.toEncoded()));
-
-    // The protocol takes addresses of the key's host only; the others are left out and
-    // counted, and an address given twice is posted once.
-    QSet<QByteArray> seen;
-    for (const QByteArray &address : request.addresses) {
-        // Written as a sitemap writes it: a typed address may hold blanks or UTF-8.
-        const std::optional<QByteArray> loc = Sitemap::locOf(address.trimmed());
-        if (!loc || QUrl::fromEncoded(*loc).host() != site.host()) {
-            ++m_leftOut;
-            continue;
-        }
-        if (!seen.contains(*loc)) {
-            seen.insert(*loc);
-            m_addresses.append(*loc);
-        }
-    }
-    if (m_leftOut > 0)
-        log(QStringLiteral("%1 of the addresses %2 not on %3 and %4 left out")
-                .arg(m_leftOut)
-                .arg(m_leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"), site.host(),
-                     m_leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+    m_report.AddReportLine(SubmissionReport::heading("IndexNow", m_site.toEncoded()));
+    takeAddresses();
     if (m_addresses.isEmpty()) {
-        log(QStringLiteral("No address on %1 is left to submit; nothing was posted").arg(site.host()));
+        log(QStringLiteral("No address is left to submit; nothing was posted"));
         finish(false);
         return;
     }
     checkKey();
+}
+
+// The protocol takes addresses of the key's host, below the key's folder, only; the
+// others are left out and counted, and an address given twice is posted once.
+void IndexNowSubmission::takeAddresses()
+{
+    const QString folder = keyFolderOf(QUrl::fromEncoded(m_keyLocation));
+    qsizetype otherHost = 0;
+    qsizetype outsideFolder = 0;
+    QSet<QByteArray> seen;
+    for (const QByteArray &address : std::as_const(m_request.addresses)) {
+        // Written as a sitemap writes it: a typed address may hold blanks or UTF-8.
+        const std::optional<QByteArray> loc = Sitemap::locOf(address.trimmed());
+        const QUrl url = QUrl::fromEncoded(loc.value_or(QByteArray()));
+        if (!loc || url.host() != m_site.host()) {
+            ++otherHost;
+        } else if (!url.path(QUrl::FullyEncoded).startsWith(folder)) {
+            ++outsideFolder;
+        } else if (!seen.contains(*loc)) {
+            seen.insert(*loc);
+            m_addresses.append(*loc);
+        }
+    }
+    const auto leftOut = [this](qsizetype count, const QString &one, const QString &many) {
+        if (count == 0)
+            return;
+        const QString line = count == 1 ? one : many.arg(count);
+        log(line);
+        m_report.AddReportLine("<br>" + SubmissionReport::escaped(line.toUtf8()));
+    };
+    const QString host = m_site.host();
+    leftOut(otherHost, QStringLiteral("1 address is not an http or https address on %1 and is left out").arg(host),
+            QStringLiteral("%1 addresses are not http or https addresses on ") + host
+                + QStringLiteral(" and are left out"));
+    leftOut(outsideFolder,
+            QStringLiteral("1 address is not below %1, the folder of the key, and is left out").arg(folder),
+            QStringLiteral("%1 addresses are not below ") + folder
+                + QStringLiteral(", the folder of the key, and are left out"));
+    m_leftOut = otherHost + outsideFolder;
 }
 
 void IndexNowSubmission::checkKey()
@@ -158,10 +206,31 @@ void IndexNowSubmission::checkKey()
         return;
     }
     log(QStringLiteral("Checking the key at %1").arg(shown(m_keyLocation)));
-    m_answerCut = false;
-    m_silence.reset();
+    startRequest();
+    m_client.setExtraHeaders({});
+    m_client.setKeepDocument(true);
     m_client.setURL(m_keyLocation);
     m_client.GetASync();
+}
+
+void IndexNowSubmission::startRequest()
+{
+    m_status = 0;
+    m_reason.clear();
+    m_answerCut = false;
+    m_timedOut = false;
+    m_movedTo = QByteArray();
+    m_requestTicks = 0;
+    m_silence.reset();
+}
+
+QString IndexNowSubmission::endedEarly() const
+{
+    if (m_silence.endedSilentRequest())
+        return QStringLiteral("nothing arrived for %1 seconds").arg(ReadLimits::NoDataSeconds);
+    if (m_timedOut)
+        return QStringLiteral("it did not end within %1 seconds").arg(MaxRequestSeconds);
+    return {};
 }
 
 void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
@@ -171,22 +240,19 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
         return;
     const QString upload =
         QStringLiteral("Upload %1 to the site so that %2 serves it; nothing was posted.")
-            .arg(m_request.keyFile.isEmpty() ? QStringLiteral("a file %1 holding the key alone")
-                                                   .arg(QString::fromLatin1(IndexNowKey::fileName(m_request.key)))
-                                             : QString::fromLocal8Bit(m_request.keyFile),
+            .arg(m_request.keyFile.isEmpty() ? QStringLiteral("a file holding the key alone") : m_request.keyFile,
                  shown(m_keyLocation));
     QString problem;
-    if (m_silence.endedSilentRequest())
-        problem = QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
-                      .arg(shown(m_keyLocation))
-                      .arg(ReadLimits::NoDataSeconds);
+    if (const QString early = endedEarly(); !early.isEmpty())
+        problem = QStringLiteral("Cannot fetch %1: %2").arg(shown(m_keyLocation), early);
     else if (failure == THttpCli::Failure::Http)
         problem =
             QStringLiteral("The key file is not at %1 (%2 %3)")
-                .arg(shown(m_keyLocation), QString::number(m_client.StatusCode()), shown(m_client.ReasonPhrase()));
+                .arg(shown(m_keyLocation), QString::number(m_client.StatusCode()), shown(m_client.ReasonPhrase(), 80));
+    else if (m_answerCut)
+        problem = QStringLiteral("%1 is larger than a key file").arg(shown(m_keyLocation));
     else if (failure != THttpCli::Failure::None)
-        problem = m_answerCut ? QStringLiteral("%1 is larger than a key file").arg(shown(m_keyLocation))
-                              : m_client.cannotFetchText();
+        problem = m_client.cannotFetchText();
     else {
         QByteArray text = m_client.document().trimmed();
         if (text.startsWith("\xEF\xBB\xBF"))
@@ -225,11 +291,11 @@ void IndexNowSubmission::post()
     ++m_tries;
     const qsizetype count = std::min(MaxAddressesPerPost, m_addresses.size() - m_batch);
     const QByteArray &endpoint = m_request.endpoints[m_endpoint];
-    log(QStringLiteral("Posting %1 address%2 to %3")
-            .arg(count)
-            .arg(count == 1 ? QString() : QStringLiteral("es"), shown(endpoint)));
-    m_answerCut = false;
-    m_silence.reset();
+    log(count == 1 ? QStringLiteral("Posting 1 address to %1").arg(shown(endpoint))
+                   : QStringLiteral("Posting %1 addresses to %2").arg(QString::number(count), shown(endpoint)));
+    startRequest();
+    m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
+    m_client.setKeepDocument(false);
     m_client.setURL(endpoint.trimmed());
     m_client.PostASync(body(m_host, m_request.key, m_keyLocation, m_addresses.mid(m_batch, count)));
 }
@@ -252,7 +318,7 @@ QString IndexNowSubmission::answerText(int status, const QByteArray &reason)
         return QStringLiteral("429 Too Many Requests: the endpoint asks to wait");
     default:
         return QStringLiteral("%1 %2: the endpoint did not accept the addresses")
-            .arg(QString::number(status), shown(RemoteText::shown(reason, 80)));
+            .arg(QString::number(status), shown(reason, 80));
     }
 }
 
@@ -262,26 +328,31 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
     if (!m_running)
         return;
     const QByteArray &endpoint = m_request.endpoints[m_endpoint];
-    const int status = m_client.StatusCode();
-    const bool answered =
-        !m_silence.endedSilentRequest() && (failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http);
+    const int status = m_status;
+    const QString early = endedEarly();
+    const bool answered = early.isEmpty() && m_movedTo.isNull()
+                          && (failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http || m_answerCut);
     if (answered && status == 429 && m_tries < MaxTries) {
         const int seconds = HttpDate::retryAfterSeconds(m_client.responseHeader("Retry-After"),
                                                         QDateTime::currentDateTimeUtc(), MaxRetryAfterSeconds)
                                 .value_or(FirstBackoffSeconds << (m_tries - 1));
-        const QString text = answerText(status, m_client.ReasonPhrase());
-        addAnswer(endpoint, text + QStringLiteral(" (try %1 of %2)").arg(m_tries).arg(MaxTries));
-        log(QStringLiteral("%1: %2; posting again in %3 seconds").arg(shown(endpoint), text).arg(seconds));
+        const QString text = answerText(status, m_reason);
+        addAnswer(endpoint,
+                  QStringLiteral("%1 (try %2 of %3)").arg(text, QString::number(m_tries), QString::number(MaxTries)));
+        log(QStringLiteral("%1: %2; posting again in %3 seconds").arg(shown(endpoint), text, QString::number(seconds)));
         wait(seconds);
         return;
     }
     QString text;
-    if (m_silence.endedSilentRequest())
-        text = QStringLiteral("nothing arrived for %1 seconds").arg(ReadLimits::NoDataSeconds);
+    if (!m_movedTo.isNull())
+        text = QStringLiteral("%1 %2: the endpoint sends the post on to '%3'; post there instead")
+                   .arg(QString::number(status), shown(m_reason, 80), shown(m_movedTo, 200));
+    else if (!early.isEmpty())
+        text = early;
     else if (!answered)
         text = m_client.cannotFetchText();
     else
-        text = answerText(status, m_client.ReasonPhrase());
+        text = answerText(status, m_reason);
     if (!answered || !accepted(status))
         m_anyFailed = true;
     addAnswer(endpoint, text);
@@ -307,23 +378,29 @@ void IndexNowSubmission::nextPost()
 void IndexNowSubmission::wait(int seconds)
 {
     m_step = Step::Waiting;
-    // At least the seconds asked: the clock's first tick may come at once.
-    m_waitTicks = seconds + 1;
-    if (seconds == 0) {
-        m_waitTicks = 0;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_running && m_step == Step::Waiting)
-                    post();
-            },
-            Qt::QueuedConnection);
+    if (seconds > 0) {
+        // At least the seconds asked: the clock's first tick may come at once.
+        m_waitTicks = seconds + 1;
+        return;
     }
+    m_waitTicks = 0;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_running && m_step == Step::Waiting)
+                post();
+        },
+        Qt::QueuedConnection);
 }
 
 void IndexNowSubmission::tick()
 {
     m_silence.tick();
+    if ((m_step == Step::CheckingKey || m_step == Step::Posting) && m_client.isBusy()
+        && ++m_requestTicks > MaxRequestSeconds) {
+        m_timedOut = true;
+        m_client.Abort();
+    }
     if (m_step == Step::Waiting && m_waitTicks > 0 && --m_waitTicks == 0)
         post();
 }
@@ -333,13 +410,12 @@ void IndexNowSubmission::abort()
     if (!m_running)
         return;
     log(QStringLiteral("Aborted; nothing more is posted"));
-    m_anyFailed = true;
-    if (m_step == Step::CheckingKey || m_step == Step::Posting) {
-        m_step = Step::Idle;
+    // The request in flight ends; its end finds the submission over and is not taken.
+    if (m_step == Step::CheckingKey || m_step == Step::Posting)
         m_client.Abort();
-    }
     m_step = Step::Idle;
-    m_report.AddReportLine("<br><b>Aborted by the user.</b>");
+    m_anyFailed = true;
+    m_report.AddReportLine("<br><b>Aborted by the user: nothing more was posted.</b>");
     finish(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -15,7 +16,7 @@
 // the key at its key location, then posts the addresses to each endpoint as JSON, in
 // batches, waiting where an endpoint asks to. Every answer goes to the log and into an
 // HTML report in the reports folder. The clock is the owner's: tick() once a second ends
-// silent requests and counts the waits down.
+// silent or endless requests and counts the waits down.
 class IndexNowSubmission : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
         QByteArray site; // an address of the site, e.g. "https://www.example.com/"
         QByteArray key;
         QByteArray keyLocation; // empty: "<key>.txt" at the site's root
-        QByteArray keyFile; // the key file to upload, named in the messages
+        QString keyFile; // the key file to upload, named in the messages
         QList<QByteArray> endpoints;
         QList<QByteArray> addresses;
     };
@@ -34,14 +35,18 @@ public:
     static constexpr int MaxTries = 3;
     static constexpr int MaxRetryAfterSeconds = 60;
     static constexpr int FirstBackoffSeconds = 5;
-    // The key file is read up to this size.
+    // The key file is read up to this size, an endpoint's answer up to this one, and
+    // neither for longer than this.
     static constexpr qint64 MaxKeyFileBytes = 4096;
-    // Of an endpoint's answer, only this much is read.
     static constexpr qint64 MaxAnswerBytes = 64 * 1024;
+    static constexpr int MaxRequestSeconds = 120;
 
     explicit IndexNowSubmission(QString reportsFolder, QObject *parent = nullptr);
     ~IndexNowSubmission() override;
 
+    // What is wrong with the site, the key location or the endpoints, in words; nothing
+    // when they can be used.
+    static std::optional<QString> problemWithAddresses(const Request &request);
     // What keeps the request from being submitted, in words; nothing when it can be.
     static std::optional<QString> problemWith(const Request &request);
     // Starts the submission; one that cannot start ends at once, unsuccessful.
@@ -55,7 +60,7 @@ public:
     bool isWaiting() const { return m_step == Step::Waiting; }
     // Whether every post was accepted; false until the submission ends.
     bool succeeded() const { return m_succeeded; }
-    // Addresses left out because they are not on the site's host.
+    // Addresses left out: not on the site's host, or not below the key's folder.
     qsizetype leftOut() const { return m_leftOut; }
     const QString &reportPath() const { return m_reportPath; }
 
@@ -78,10 +83,14 @@ private:
         Posting,
         Waiting,
     };
+    void takeAddresses();
     void checkKey();
     void keyChecked(THttpCli::Failure failure);
     void post();
     void posted(THttpCli::Failure failure);
+    void startRequest();
+    // Why the request in flight ended early, when the owner's clock or a limit ended it.
+    QString endedEarly() const;
     void nextPost();
     void wait(int seconds);
     void log(const QString &line);
@@ -93,6 +102,7 @@ private:
     SilenceGuard m_silence{m_client};
     SubmissionReport m_report;
     Request m_request;
+    QUrl m_site; // without user name and password
     QByteArray m_host;
     QByteArray m_keyLocation;
     QList<QByteArray> m_addresses; // on the site's host, once each
@@ -101,11 +111,17 @@ private:
     bool m_succeeded = false;
     bool m_anyFailed = false;
     bool m_startWhenIdle = false; // the client still ends an aborted request
-    bool m_answerCut = false; // the request was ended at the size limit
     qsizetype m_leftOut = 0;
     qsizetype m_endpoint = 0;
     qsizetype m_batch = 0; // the first address of the batch being posted
     int m_tries = 0;
     int m_waitTicks = 0;
+    // The request in flight: how long it has run, and whether a limit ended it.
+    int m_requestTicks = 0;
+    int m_status = 0;
+    QByteArray m_reason;
+    bool m_answerCut = false;
+    bool m_timedOut = false;
+    QByteArray m_movedTo; // where a post was sent on to, instead of being answered
     QString m_reportPath;
 };

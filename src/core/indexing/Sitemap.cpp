@@ -4,12 +4,16 @@
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
 #include "core/data/UserError.h"
+#include "core/net/WebAddress.h"
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,31 +60,64 @@ QString partPath(const QString &path, int n)
     return info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(n) + u'.' + suffix;
 }
 
-// Reads the <loc> of every `element` of a sitemap file.
-QList<QByteArray> readLocs(const QString &path, bool &isIndex)
+QString shownName(const QString &text)
+{
+    return shownText(RemoteText::shown(text.toUtf8(), 200));
+}
+
+// The <loc> of every <url> of a sitemap, or of every <sitemap> of an index; the bytes it
+// read are added to `bytesRead`.
+QList<QByteArray> readLocs(const QString &path, bool &isIndex, qint64 &bytesRead)
 {
     const QFileInfo info(path);
-    if (info.exists() && info.size() > Sitemap::MaxReadBytes)
-        throw UserError(QStringLiteral("%1 is larger than a sitemap may be").arg(path));
+    // Only a file of its own: a pipe or a device is no sitemap and might never end.
+    if (info.exists() && !info.isFile())
+        throw UserError(QStringLiteral("%1 is no sitemap file").arg(shownName(path)));
+    if (info.size() > Sitemap::MaxReadBytes)
+        throw UserError(QStringLiteral("%1 is larger than a sitemap may be").arg(shownName(path)));
     const QByteArray bytes = readWholeFile(path);
+    bytesRead += bytes.size();
     QXmlStreamReader xml(bytes);
-    QList<QByteArray> locs;
+    const QLatin1String ns(Sitemap::Namespace);
     if (!xml.readNextStartElement()
         || (xml.name() != QLatin1String("urlset") && xml.name() != QLatin1String("sitemapindex"))
-        || xml.namespaceUri() != QLatin1String(Sitemap::Namespace))
-        throw UserError(QStringLiteral("%1 is no sitemap: it has no <urlset> or <sitemapindex> of %2")
-                            .arg(path, QLatin1String(Sitemap::Namespace)));
+        || xml.namespaceUri() != ns)
+        throw UserError(
+            QStringLiteral("%1 is no sitemap: it has no <urlset> or <sitemapindex> of %2").arg(shownName(path), ns));
     isIndex = xml.name() == QLatin1String("sitemapindex");
+    const QLatin1String entry(isIndex ? "sitemap" : "url");
+    // Only the protocol's own <loc> of an entry: an extension's (an image's <image:loc>)
+    // names no page.
+    QList<QByteArray> locs;
+    int depth = 1;
+    bool inEntry = false;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("loc"))
-            locs.append(xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8());
+        if (xml.isStartElement()) {
+            ++depth;
+            if (depth == 2)
+                inEntry = xml.name() == entry && xml.namespaceUri() == ns;
+            else if (depth == 3 && inEntry && xml.name() == QLatin1String("loc") && xml.namespaceUri() == ns) {
+                locs.append(xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8());
+                --depth;
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
     }
     if (xml.hasError())
         throw UserError(QStringLiteral("%1 is no well-formed sitemap: %2 at line %3")
-                            .arg(path, xml.errorString())
-                            .arg(xml.lineNumber()));
+                            .arg(shownName(path), shownName(xml.errorString()), QString::number(xml.lineNumber())));
     return locs;
+}
+
+// A sitemap an index names is read only from a plain file name beside it.
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
+               || c == u'-' || c == u'_';
+    });
 }
 
 } // namespace
@@ -97,13 +134,21 @@ std::optional<QByteArray> Sitemap::locOf(const QByteArray &address)
         else
             encoded += c;
     }
-    const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode).adjusted(QUrl::RemoveFragment);
-    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+    // A user name or password is no part of a page's public address.
+    const QUrl url =
+        QUrl::fromEncoded(encoded, QUrl::TolerantMode).adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    if (!isWebAddress(url))
         return std::nullopt;
     QByteArray loc = url.toEncoded();
     if (loc.size() > MaxAddressLength)
         return std::nullopt;
     return loc;
+}
+
+bool Sitemap::sameSite(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
 }
 
 QByteArray Sitemap::w3cDate(const QDateTime &when)
@@ -120,7 +165,7 @@ Sitemap::Written Sitemap::write(const QString &path, const QList<Page> &pages, c
         if (const std::optional<QByteArray> loc = locOf(page.address))
             entries.append(entry("url", *loc, page.lastModified));
         else
-            ++written.left;
+            ++written.leftOut;
     }
     written.addresses = entries.size();
     if (entries.isEmpty())
@@ -169,36 +214,46 @@ QString Sitemap::summary(const Written &written)
         return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
     };
     QString text =
-        written.index ? QStringLiteral("Sitemap index written to %1: %2 in %3 sitemaps beside it")
-                            .arg(written.files.back(), pages(written.addresses))
-                            .arg(written.files.size() - 1)
-                      : QStringLiteral("Sitemap written to %1: %2").arg(written.files.back(), pages(written.addresses));
-    if (written.left > 0)
-        text += QStringLiteral(" (%1 left out: no address a sitemap can hold)").arg(pages(written.left));
+        written.index
+            ? QStringLiteral("Sitemap index written to %1: %2 in %3 sitemaps beside it")
+                  .arg(written.files.back(), pages(written.addresses), QString::number(written.files.size() - 1))
+            : QStringLiteral("Sitemap written to %1: %2").arg(written.files.back(), pages(written.addresses));
+    if (written.leftOut > 0)
+        text += QStringLiteral(" (%1 left out: no address a sitemap can hold)").arg(pages(written.leftOut));
     return text;
 }
 
 QList<QByteArray> Sitemap::read(const QString &path)
 {
     bool isIndex = false;
-    const QList<QByteArray> locs = readLocs(path, isIndex);
+    qint64 bytesRead = 0;
+    const QList<QByteArray> locs = readLocs(path, isIndex, bytesRead);
     if (!isIndex)
         return locs;
+    if (locs.size() > MaxIndexedSitemaps)
+        throw UserError(
+            QStringLiteral("%1 names more than %2 sitemaps").arg(shownName(path), QString::number(MaxIndexedSitemaps)));
     QList<QByteArray> addresses;
+    QSet<QString> names;
     const QString folder = QFileInfo(path).path();
     for (const QByteArray &loc : locs) {
         // Only a file beside the index, by the last part of its address: an index from
         // elsewhere leads nowhere else on the disk.
         const QString name =
             QUrl::fromPercentEncoding(QUrl::fromEncoded(loc).path(QUrl::FullyEncoded).section(u'/', -1).toUtf8());
-        if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
+        if (!isPlainFileName(name))
             throw UserError(QStringLiteral("%1 names a sitemap that is not a file beside it: %2")
-                                .arg(path, shownText(RemoteText::shown(loc, 200))));
+                                .arg(shownName(path), shownText(RemoteText::shown(loc, 200))));
+        if (names.contains(name))
+            continue;
+        names.insert(name);
         bool nested = false;
-        addresses += readLocs(folder + u'/' + name, nested);
+        addresses += readLocs(folder + u'/' + name, nested, bytesRead);
         if (nested)
-            throw UserError(QStringLiteral("%1 names another index, %2")
-                                .arg(path, shownText(RemoteText::shown(name.toUtf8(), 200))));
+            throw UserError(QStringLiteral("%1 names another index, %2").arg(shownName(path), name));
+        if (bytesRead > MaxIndexReadBytes)
+            throw UserError(QStringLiteral("The sitemaps %1 names are larger than %2 MB in all")
+                                .arg(shownName(path), QString::number(MaxIndexReadBytes / (1024 * 1024))));
     }
     return addresses;
 }

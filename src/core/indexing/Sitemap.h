@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -13,7 +14,7 @@
 namespace Sitemap {
 
 inline constexpr const char *Namespace = "http://www.sitemaps.org/schemas/sitemap/0.9";
-// The protocol's limits on one address and on one file.
+// The protocol's limit on one address.
 inline constexpr qsizetype MaxAddressLength = 2048;
 
 struct Page
@@ -22,7 +23,8 @@ struct Page
     std::optional<QDateTime> lastModified;
 };
 
-// How much one file may hold before the pages go into several and an index names them.
+// How much one file may hold before the pages go into several and an index names them:
+// the protocol's limits unless told otherwise.
 struct Limits
 {
     qsizetype maxAddresses = 50000;
@@ -30,8 +32,11 @@ struct Limits
 };
 
 // The address as a sitemap holds it: absolute http or https, percent-encoded where it
-// must be, at most MaxAddressLength characters; nothing when it cannot be one.
+// must be, without user name, password or fragment, at most MaxAddressLength characters;
+// nothing when it cannot be one.
 std::optional<QByteArray> locOf(const QByteArray &address);
+// Whether two addresses are of one site as a sitemap counts it: scheme, host and port.
+bool sameSite(const QUrl &a, const QUrl &b);
 // A W3C date and time in UTC, "2026-12-17T07:03:30+00:00".
 QByteArray w3cDate(const QDateTime &when);
 
@@ -39,7 +44,7 @@ struct Written
 {
     QStringList files; // the index last when there is one
     qsizetype addresses = 0;
-    qsizetype left = 0; // pages whose address cannot stand in a sitemap
+    qsizetype leftOut = 0; // pages whose address cannot stand in a sitemap
     bool index = false;
 };
 
@@ -57,7 +62,10 @@ QString summary(const Written &written);
 // read from the files of the same names beside it. Throws UserError when a file cannot
 // be read or is no sitemap.
 QList<QByteArray> read(const QString &path);
-// Files larger than this are not read.
+// A file larger than this is not read, nor sitemaps of an index larger than this in all,
+// nor an index naming more sitemaps than the protocol allows.
 inline constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
+inline constexpr qint64 MaxIndexReadBytes = 4 * MaxReadBytes;
+inline constexpr qsizetype MaxIndexedSitemaps = 50000;
 
 } // namespace Sitemap

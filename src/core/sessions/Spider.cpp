@@ -746,7 +746,6 @@ void Spider::SaveSitemapClick()
 void Spider::setSitemapSite(const QByteArray &address)
 {
     const QUrl site = QUrl::fromEncoded(Sitemap::locOf(address).value_or(QByteArray()));
-    m_sitemapHost = site.host();
     m_sitemapFolder = site.isValid()
                           ? site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toEncoded() + '/'
                           : QByteArray();
@@ -763,11 +762,12 @@ void Spider::addSitemapPage(const Fetch &fetch)
     const std::optional<QByteArray> loc =
         Sitemap::locOf(fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl);
     // The site is where the start page's answer came from (a site often sends "example.com"
-    // on to "https://www.example.com"); a sitemap lists pages of its own site, so a
-    // redirect to another host leaves a page out.
+    // on to "https://www.example.com"); a sitemap lists pages of its own scheme, host and
+    // port only, so a redirect elsewhere leaves a page out.
     if (loc && fetch.address == m_start)
         setSitemapSite(*loc);
-    if (!loc || QUrl::fromEncoded(*loc).host() != m_sitemapHost || m_sitemapAddresses.contains(*loc))
+    if (!loc || !Sitemap::sameSite(QUrl::fromEncoded(*loc), QUrl::fromEncoded(m_sitemapFolder))
+        || m_sitemapAddresses.contains(*loc))
         return;
     m_sitemapAddresses.insert(*loc);
     m_sitemapPages.append({*loc, HttpDate::parse(fetch.lastModified)});

@@ -184,7 +184,6 @@ private:
     QList<Sitemap::Page> m_sitemapPages;
     QSet<QByteArray> m_sitemapAddresses;
     QByteArray m_sitemapFolder;
-    QString m_sitemapHost;
 
     // The clients, each with its silence guard, and the pages in flight in queue order.
     std::vector<std::unique_ptr<Slot>> m_slots;

@@ -4,7 +4,7 @@
 #include "core/data/Dialogs.h"
 #include "core/data/ProgramDir.h"
 #include "core/data/TextCodec.h"
-#include "core/indexing/IndexNowKey.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/IndexNowSubmission.h"
 #include "core/indexing/Sitemap.h"
 #include "core/sessions/Spider.h"
@@ -124,19 +124,21 @@ IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const Spider &spi
 void IndexNowWindow::open()
 {
     if (!m_submission.isRunning()) {
-        // What the last walk found; what the user typed stays when there was no walk.
-        if (!m_spider.sitemapPages().isEmpty()) {
+        // What a walk found, once after the walk: what the user typed or loaded since stays.
+        const WalkShown walk{m_spider.sitemapFolder(), m_spider.pagesWalked(), m_spider.sitemapPages().size()};
+        if (!m_spider.sitemapPages().isEmpty() && walk != m_walkShown) {
+            m_walkShown = walk;
             showBytes(m_site, m_spider.sitemapFolder());
             QList<QByteArray> addresses;
             for (const Sitemap::Page &page : m_spider.sitemapPages())
                 addresses.append(page.address);
             showLines(m_addresses, addresses);
         }
-        showLines(m_endpoints, IndexNowKey::endpoints(m_dir.path(DataPaths::Settings)));
+        showLines(m_endpoints, IndexNowSettings::endpoints(m_dir.path(DataPaths::Settings)));
         showingErrors(m_dialogs, [&] {
-            const IndexNowKey::Key key = IndexNowKey::ensure(m_dir);
+            const IndexNowSettings::Key key = IndexNowSettings::ensureKey(m_dir);
             m_key = key.key;
-            m_keyFile = key.file.toUtf8();
+            m_keyFile = key.file;
             m_keyLabel->setText(QStringLiteral("%1 — upload %2 to the site's root%3")
                                     .arg(QString::fromLatin1(key.key), key.file,
                                          key.made ? QStringLiteral(" (a new key, made just now)") : QString()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 
 class Dialogs;
@@ -41,7 +42,15 @@ private:
     const ProgramDir &m_dir;
     Dialogs &m_dialogs;
     QByteArray m_key;
-    QByteArray m_keyFile;
+    QString m_keyFile;
+    // The walk whose site and pages the window was given last.
+    struct WalkShown
+    {
+        QByteArray folder;
+        qint64 walked = 0;
+        qsizetype pages = 0;
+        bool operator==(const WalkShown &) const = default;
+    } m_walkShown;
     QLineEdit *m_site = nullptr;
     QLabel *m_keyLabel = nullptr;
     QLineEdit *m_keyLocation = nullptr;

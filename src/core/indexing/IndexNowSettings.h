@@ -7,9 +7,10 @@
 
 class ProgramDir;
 
-// The IndexNow key of a program directory: the proof that the user owns the site is a
-// file of the key alone on the site, which the engines fetch and compare.
-namespace IndexNowKey {
+// IndexNow's settings of a program directory: the endpoints, and the key. The proof that
+// the user owns the site is a file of the key alone on the site, which the engines fetch
+// and compare.
+namespace IndexNowSettings {
 
 inline constexpr const char *Section = "IndexNow";
 inline constexpr const char *KeyName = "Key";
@@ -19,10 +20,10 @@ inline constexpr const char *DefaultEndpoint = "https://api.indexnow.org/indexno
 inline constexpr QStringView Folder = u"data/indexnow";
 
 // 8 to 128 characters of a-z, A-Z, 0-9 and "-", as the protocol asks.
-bool isValid(QByteArrayView key);
+bool isValidKey(QByteArrayView key);
 // 32 hexadecimal characters from libsodium's random source. Throws UserError when
 // libsodium does not start.
-QByteArray make();
+QByteArray makeKey();
 
 struct Key
 {
@@ -33,14 +34,14 @@ struct Key
 // The key of the settings, its file written again when it is missing; a new key, written
 // to its file and then to the settings, when the settings have none. Throws UserError when
 // the settings' key is not valid or a file cannot be written.
-Key ensure(const ProgramDir &dir);
+Key ensureKey(const ProgramDir &dir);
 
 // The key file's name beside the site's root: "<key>.txt".
-QByteArray fileName(const QByteArray &key);
+QByteArray keyFileName(const QByteArray &key);
 // Where the key is published unless told otherwise: the root of the site of `siteUrl`.
-QByteArray defaultLocation(const QByteArray &siteUrl, const QByteArray &key);
+QByteArray defaultKeyLocation(const QByteArray &siteUrl, const QByteArray &key);
 
 // The endpoints the settings name, separated by blanks or commas; the default when none.
 QList<QByteArray> endpoints(const QString &settingsFile);
 
-} // namespace IndexNowKey
+} // namespace IndexNowSettings

@@ -1,4 +1,4 @@
-#include "IndexNowKey.h"
+#include "IndexNowSettings.h"
 
 #include "core/data/DataPaths.h"
 #include "core/data/FileIO.h"
@@ -14,14 +14,14 @@
 
 #include <algorithm>
 
-bool IndexNowKey::isValid(QByteArrayView key)
+bool IndexNowSettings::isValidKey(QByteArrayView key)
 {
     return key.size() >= 8 && key.size() <= 128 && std::all_of(key.begin(), key.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
            });
 }
 
-QByteArray IndexNowKey::make()
+QByteArray IndexNowSettings::makeKey()
 {
     if (sodium_init() < 0)
         throw UserError(QStringLiteral("No IndexNow key can be made: libsodium did not start"));
@@ -30,26 +30,26 @@ QByteArray IndexNowKey::make()
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex();
 }
 
-QByteArray IndexNowKey::fileName(const QByteArray &key)
+QByteArray IndexNowSettings::keyFileName(const QByteArray &key)
 {
     return key + ".txt";
 }
 
-IndexNowKey::Key IndexNowKey::ensure(const ProgramDir &dir)
+IndexNowSettings::Key IndexNowSettings::ensureKey(const ProgramDir &dir)
 {
     TIniFile settings(dir.path(DataPaths::Settings));
     Key result;
     result.key = settings.ReadString(Section, KeyName).trimmed();
-    if (!result.key.isEmpty() && !isValid(result.key))
+    if (!result.key.isEmpty() && !isValidKey(result.key))
         throw UserError(QStringLiteral("The IndexNow key in %1 (section %2, %3) is not valid: a key is 8 to 128 "
                                        "characters of a-z, A-Z, 0-9 and \"-\". Correct it, or remove it and Orvane "
                                        "makes a new one.")
                             .arg(settings.fileName(), QLatin1String(Section), QLatin1String(KeyName)));
     result.made = result.key.isEmpty();
     if (result.made)
-        result.key = make();
+        result.key = makeKey();
     const QString folder = dir.path(Folder);
-    result.file = folder + u'/' + QString::fromLatin1(fileName(result.key));
+    result.file = folder + u'/' + QString::fromLatin1(keyFileName(result.key));
     // The file first: the settings never name a key whose file is not there.
     if (!QFileInfo::exists(result.file)) {
         QDir().mkpath(folder);
@@ -60,13 +60,13 @@ IndexNowKey::Key IndexNowKey::ensure(const ProgramDir &dir)
     return result;
 }
 
-QByteArray IndexNowKey::defaultLocation(const QByteArray &siteUrl, const QByteArray &key)
+QByteArray IndexNowSettings::defaultKeyLocation(const QByteArray &siteUrl, const QByteArray &key)
 {
     const QUrl site = QUrl::fromEncoded(siteUrl);
-    return site.resolved(QUrl(QString::fromLatin1("/" + fileName(key)))).toEncoded();
+    return site.resolved(QUrl(QString::fromLatin1("/" + keyFileName(key)))).toEncoded();
 }
 
-QList<QByteArray> IndexNowKey::endpoints(const QString &settingsFile)
+QList<QByteArray> IndexNowSettings::endpoints(const QString &settingsFile)
 {
     QByteArray value = TIniFile(settingsFile).ReadString(Section, EndpointsName);
     value.replace(',', ' ');
