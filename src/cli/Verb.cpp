@@ -44,6 +44,7 @@ QString overview()
             text += indent + line + u'\n';
     }
     text += QStringLiteral("  --help            show this text\n"
+                           "  --version         show the version\n"
                            "  VERB --help       show the verb's options\n");
     return text;
 }

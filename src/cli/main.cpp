@@ -22,6 +22,10 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usageError(QStringLiteral("no verb given"));
     const QString name = args.takeFirst();
+    if (name == u"--version") {
+        std::printf("orvane-cli %s\n", ORVANE_VERSION);
+        return 0;
+    }
     if (name == u"--help" || name == u"-h" || name == u"help") {
         std::fputs(overview().toLocal8Bit().constData(), stdout);
         return 0;
