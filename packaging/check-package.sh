@@ -5,15 +5,19 @@
 # verb and option orvane-cli's help names, and lintian when it is there. With KEEP_DIR, a
 # package that passes is copied there.
 set -euo pipefail
+export LC_ALL=C
 build=$1
 keep=${2:-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export QT_QPA_PLATFORM=offscreen
+here=$(dirname "$0")
 fail() {
   echo "check-package: $*" >&2
   exit 1
 }
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog desktop-file-validate appstreamcli lintian; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run ./scripts/setup"
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 cpack -G DEB -B "$tmp" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 || {
   cat "$tmp/cpack.log" >&2
@@ -33,13 +37,18 @@ for path in /usr/bin/orvane /usr/bin/orvane-cli /usr/bin/orvane-demo-server \
   /usr/share/doc/orvane/changelog.gz; do
   grep -qx -- "$path" "$tmp/files" || fail "the package lacks $path"
 done
-if grep -v '^/usr/' "$tmp/files" | grep -qv '^/$'; then
-  fail "the package installs outside /usr: $(grep -v '^/usr/' "$tmp/files" | grep -v '^/$' | head -3)"
-fi
+outside=$(grep -v -e '^/usr/' -e '^/$' "$tmp/files" || true)
+[ -z "$outside" ] || fail "the package installs outside /usr: $outside"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6core6 libqt6widgets6 libcurl4 qt6-qpa-plugins; do
+for dep in libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 ca-certificates; do
   [[ $depends == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
+# The version the package, its changelog and its metadata give is one.
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-parsechangelog -l "$here/changelog" -S Version)" = "$version" ] ||
+  fail "packaging/changelog's latest entry is not version $version"
+grep -q "<release version=\"$version\"" "$here/org.orvane.Orvane.metainfo.xml" ||
+  fail "the metainfo's releases lack version $version"
 
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
@@ -50,22 +59,21 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvane.Orvane.metai
 }
 
 cli=$root/usr/bin/orvane-cli
-"$cli" --version | grep -qx "orvane-cli [0-9.]*" || fail "orvane-cli --version says: $("$cli" --version)"
+[ "$("$cli" --version)" = "orvane-cli $version" ] || fail "orvane-cli --version says: $("$cli" --version)"
 man=$(zcat "$root/usr/share/man/man1/orvane-cli.1.gz")
-verbs=$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | uniq)
+# The verbs and options as --help shows them, each on a heading or option line of the page.
+verbs=$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' | uniq)
 [ -n "$verbs" ] || fail "orvane-cli --help names no verbs"
+[ "$(sed -n 's/^\.SS //p' <<<"$man")" = "$verbs" ] ||
+  fail "the manual page's verbs are not those of orvane-cli --help: $(sed -n 's/^\.SS //p' <<<"$man" | tr '\n' ' ')"
 for verb in $verbs; do
-  grep -qx ".SS $verb" <<<"$man" || fail "the manual page lacks the verb $verb"
-  for option in $("$cli" "$verb" --help | sed -n '/^Options:/,$p' | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -q -- "${option//-/\\\\-}" <<<"$man" || fail "the manual page lacks $verb $option"
+  for option in $("$cli" "$verb" --help | awk -F '  +' '/^  -/ { print $2 }' | grep -o -- '--[a-z][a-z-]*'); do
+    grep -q "^\.B .*${option//-/\\\\-}" <<<"$man" || fail "the manual page lacks $verb $option"
   done
 done
-[ "$(grep -c '^\.SS ' <<<"$man")" -eq "$(wc -w <<<"$verbs")" ] || fail "the manual page names verbs orvane-cli does not"
 bash -n "$root/usr/share/bash-completion/completions/orvane-cli" || fail "the completion is no bash script"
 
-if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings"
-fi
+lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings"
 echo "check-package: $(basename "$deb") is sound ($(wc -l <"$tmp/files") entries)"
 if [ -n "$keep" ]; then
   cp "$deb" "$keep/"

@@ -4,19 +4,20 @@
 # built orvane-cli says of itself (--help, and VERB --help for each verb), so that neither
 # can drift from the program.
 set -euo pipefail
-cli=$1
+export LC_ALL=C
+CLI=$1
 out=$2
 version=$3
 mkdir -p "$out"
-# Runs anywhere: orvane-cli's help needs no program directory.
-export QT_QPA_PLATFORM=offscreen
+# shellcheck source=cli-help.sh
+source "$(dirname "$0")/cli-help.sh"
 
 # Text for troff: backslashes, minus signs and a dot or quote that would begin a request.
 roff() {
   sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"
 }
 
-verbs=$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | uniq)
+verbs=$(cli_verbs)
 
 {
   echo '.TH ORVANE\-CLI 1 "" "orvane\-cli '"$version"'" "User Commands"'
@@ -32,28 +33,28 @@ verbs=$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | uni
   echo '.SH DESCRIPTION'
   echo 'orvane\-cli drives the same code as the program Orvane, without a window. It works in'
   echo 'the current directory as Orvane'"'"'s program directory: the engine databases, sessions,'
-  echo 'reports and settings (rkd.ini) below it.'
+  echo 'reports and settings (rkd.ini) below it. Run it in the folder the program works in,'
+  echo 'such as ~/Orvane.'
   echo '.SH VERBS'
   for verb in $verbs; do
-    help=$("$cli" "$verb" --help)
+    help=$("$CLI" "$verb" --help)
     echo ".SS $verb"
     echo '.nf'
     printf '%s\n' "$help" | sed -n '1,/^$/p' | sed -e 's/^Usage: //' -e 's/^       //' -e '/^$/d' | roff
     echo '.fi'
     echo '.PP'
     printf '%s\n' "$help" | sed -n '/^$/,/^Options:/p' | sed -e '/^$/d' -e '/^Options:/d' | roff
-    printf '%s\n' "$help" | sed -n '/^Options:/,$p' | sed -n 's/^  \(.*[^ ]\)  \+\(.*\)$/\1\t\2/p' |
-      while IFS=$'\t' read -r option text; do
-        echo '.TP'
-        printf '.B %s\n' "$(printf '%s' "$option" | roff)"
-        printf '%s\n' "$text" | roff
-      done
+    cli_options "$verb" | while IFS=$'\t' read -r option text; do
+      echo '.TP'
+      printf '.B %s\n' "$(printf '%s' "$option" | roff)"
+      printf '%s\n' "$text" | roff
+    done
   done
   echo '.SH EXIT STATUS'
   echo '0 when the verb did what it promised; 2 when it was called wrongly (the reason and'
   echo 'where to look go to standard error); otherwise 1, or the code its description names,'
   echo 'after saying why.'
-  echo '.SH ENVIRONMENT'
+  echo '.SH OUTPUT'
   echo 'Standard output carries what a verb prints (status lines, records, lists); standard'
   echo 'error carries messages and the counts of long work.'
   echo '.SH SEE ALSO'
@@ -64,19 +65,20 @@ verbs=$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | uni
 {
   echo '# bash completion for orvane-cli, made from its own help.'
   echo '_orvane_cli() {'
-  echo '  local cur=${COMP_WORDS[COMP_CWORD]} options'
+  echo '  local cur=${COMP_WORDS[COMP_CWORD]} options subverbs'
   echo '  if [ "$COMP_CWORD" -eq 1 ]; then'
   echo "    mapfile -t COMPREPLY < <(compgen -W \"$(echo $verbs) --help --version\" -- \"\$cur\")"
   echo '    return'
   echo '  fi'
   echo '  case ${COMP_WORDS[1]} in'
   for verb in $verbs; do
-    options=$("$cli" "$verb" --help | sed -n '/^Options:/,$p' | grep -o -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ')
-    echo "    $verb) options=\"${options% }\" ;;"
+    echo "    $verb) options=\"$(echo $(cli_option_names "$verb"))\" subverbs=\"$(echo $(cli_subverbs "$verb"))\" ;;"
   done
-  echo '    *) options="" ;;'
+  echo '    *) options="" subverbs="" ;;'
   echo '  esac'
-  echo '  if [[ $cur == -* ]]; then'
+  echo '  if [ "$COMP_CWORD" -eq 2 ] && [ -n "$subverbs" ]; then'
+  echo '    mapfile -t COMPREPLY < <(compgen -W "$subverbs" -- "$cur")'
+  echo '  elif [[ $cur == -* ]]; then'
   echo '    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")'
   echo '  else'
   echo '    mapfile -t COMPREPLY < <(compgen -f -- "$cur")'

@@ -20,6 +20,8 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     TTamblin::setApplicationTitle();
+    // The desktop links the window to the menu's entry, and so to its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
     QtDialogs dialogs;
 
     // The program directory is the directory current at start-up, not the executable's;

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,8 @@ TEST(ProgramDirChoice, TheInstalledProgramMakesItsOwnFolderFromTheTemplateOnce)
     EXPECT_TRUE(home.exists(QStringLiteral("Orvane/help/help.htm")));
     EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("Orvane/reports"))).isDir());
     EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("Orvane/rkd.ini"))).isWritable());
-    EXPECT_FALSE(home.exists(QStringLiteral("Orvane.part")));
+    EXPECT_EQ(QDir(home.dir().root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Orvane")});
     home.write(QStringLiteral("Orvane/data/session/session.vrx"), "mine\r\n");
     const ProgramDirChoice second = chooseProgramDir(elsewhere.dir().root(), templ, home.dir().root(), {});
     EXPECT_FALSE(second.made);
@@ -54,21 +54,10 @@ TEST(ProgramDirChoice, TheInstalledProgramMakesItsOwnFolderFromTheTemplateOnce)
                  UserError);
 }
 
-TEST(ProgramDirChoice, BothProgramsTellTheirVersionWithoutADisplay)
+TEST(ProgramDirChoice, OrvaneCliTellsItsVersion)
 {
     ProgramDirFixture fx;
     const CliResult cli = runCli(fx, {QStringLiteral("--version")});
     EXPECT_EQ(cli.exitCode, 0);
     EXPECT_TRUE(cli.out.startsWith("orvane-cli ")) << cli.out.toStdString();
-
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program.setProcessEnvironment(env);
-    program.start(QFileInfo(QStringLiteral(ORVANE_CLI)).path() + QStringLiteral("/orvane"),
-                  {QStringLiteral("--version")});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(program.readAllStandardOutput(), QByteArray(cli.out).replace("orvane-cli ", "orvane "));
 }

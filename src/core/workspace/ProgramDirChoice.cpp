@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -29,8 +30,7 @@ void copyTree(const QString &from, const QString &to)
             if (!QDir().mkpath(target))
                 throw UserError(PlatformMessages::cannotCreateFile(target));
         } else if (!QFile::copy(source, target)
-                   || !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                         | QFile::ReadOther)) {
+                   || !QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner)) {
             throw UserError(PlatformMessages::cannotCreateFile(target));
         }
     }
@@ -56,19 +56,21 @@ ProgramDirChoice chooseProgramDir(const QString &currentFolder, const QString &i
         throw UserError(QStringLiteral("%1 is not empty and holds no Orvane settings (%2): Orvane does not make its "
                                        "program directory over it. Move it away, or set ORVANE_DIR to another folder.")
                             .arg(own.root(), DataPaths::Settings.toString()));
-    // Made aside and moved in whole: a copy that fails leaves nothing behind.
-    const QString part = own.root() + QStringLiteral(".part");
-    QDir(part).removeRecursively();
-    try {
-        copyTree(installedTemplate, part);
-    } catch (const UserError &) {
-        QDir(part).removeRecursively();
-        throw;
-    }
-    QDir().rmdir(own.root()); // an empty folder of that name gives way
-    if (!QDir().rename(part, own.root())) {
-        QDir(part).removeRecursively();
+    // Made aside, in a folder of its own beside the target, and moved in whole: a copy that
+    // fails leaves nothing behind, and nothing but that folder is ever removed.
+    QDir().mkpath(QFileInfo(own.root()).path());
+    QTemporaryDir part(QFileInfo(own.root()).path() + QStringLiteral("/.orvane-XXXXXX"));
+    if (!part.isValid())
         throw UserError(PlatformMessages::cannotCreateFile(own.root()));
+    copyTree(installedTemplate, part.path());
+    QDir().rmdir(own.root()); // an empty folder of that name gives way
+    if (!QDir().rename(part.path(), own.root())) {
+        // Another start of the program may have made it meanwhile.
+        if (isProgramDir(own.root()))
+            return {own, false};
+        throw UserError(
+            QStringLiteral("%1 cannot be made: a folder or file of that name stands in the way").arg(own.root()));
     }
+    part.setAutoRemove(false);
     return {own, true};
 }
