@@ -2,7 +2,7 @@
 # check-package.sh BUILD_DIR [KEEP_DIR]
 # Builds the Debian package of BUILD_DIR into a temporary folder and checks it: the files
 # it installs, the desktop entry and AppStream validators, that the manual page names every
-# verb and option orvane-cli's help names, and lintian when it is there. With KEEP_DIR, a
+# verb and option orvane-cli's help names, and lintian. With KEEP_DIR, a
 # package that passes is copied there.
 set -euo pipefail
 export LC_ALL=C
