@@ -1,5 +1,6 @@
 #include "Sitemap.h"
 
+#include "core/data/AddressSplit.h"
 #include "core/data/FileIO.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
@@ -126,14 +127,7 @@ std::optional<QByteArray> Sitemap::locOf(const QByteArray &address)
 {
     // Bytes that cannot stand in an address are percent-encoded as they are, before the
     // address is read: a page's address is bytes, not necessarily UTF-8.
-    QByteArray encoded;
-    for (const char c : address) {
-        const auto u = uchar(c);
-        if (u <= 0x20 || u >= 0x7f)
-            encoded += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
-        else
-            encoded += c;
-    }
+    const QByteArray encoded = percentEncoded(address, [](unsigned char c) { return c <= 0x20 || c >= 0x7f; });
     // A user name or password is no part of a page's public address.
     const QUrl url =
         QUrl::fromEncoded(encoded, QUrl::TolerantMode).adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
@@ -206,6 +200,16 @@ Sitemap::Written Sitemap::write(const QString &path, const QList<Page> &pages, c
     written.files.append(path);
     written.index = true;
     return written;
+}
+
+FileDialogRequest Sitemap::fileDialogRequest(const QString &folder)
+{
+    FileDialogRequest request;
+    request.filterName = QStringLiteral("Sitemaps ");
+    request.patterns = {QStringLiteral("*.xml")};
+    request.folder = folder;
+    request.defaultSuffix = QStringLiteral("xml");
+    return request;
 }
 
 QString Sitemap::summary(const Written &written)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/Dialogs.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -54,6 +56,9 @@ struct Written
 // published in, ending in "/"). Throws UserError when a file cannot be written or there
 // is no page to write.
 Written write(const QString &path, const QList<Page> &pages, const QByteArray &publishedAt, const Limits &limits = {});
+
+// The file dialog's choice of sitemap files, in `folder`.
+FileDialogRequest fileDialogRequest(const QString &folder = {});
 
 // What was written, in words: "Sitemap written to FILE: 6 pages".
 QString summary(const Written &written);

@@ -723,11 +723,8 @@ void Spider::SaveSitemapClick()
 {
     if (m_running || m_sitemapPages.isEmpty())
         return;
-    FileDialogRequest request;
-    request.filterName = QStringLiteral("Sitemaps ");
-    request.patterns = {QStringLiteral("*.xml")};
+    FileDialogRequest request = Sitemap::fileDialogRequest();
     request.fileName = QStringLiteral("sitemap.xml");
-    request.defaultSuffix = QStringLiteral("xml");
     const QString path = m_dialogs.saveFile(request);
     if (path.isEmpty())
         return;

@@ -151,10 +151,7 @@ void IndexNowWindow::open()
 
 void IndexNowWindow::loadSitemap()
 {
-    FileDialogRequest request;
-    request.filterName = QStringLiteral("Sitemaps ");
-    request.patterns = {QStringLiteral("*.xml")};
-    request.folder = m_dir.root();
+    const FileDialogRequest request = Sitemap::fileDialogRequest(m_dir.root());
     const QString path = m_dialogs.openFile(request);
     if (path.isEmpty())
         return;
