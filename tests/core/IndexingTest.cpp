@@ -15,6 +15,7 @@
 #include "support/Settle.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,11 +63,13 @@ TEST(Sitemap, AddressesAreEscapedAbsoluteAndOfAnAllowedLength)
         {"http://www.example.com/latin\xe9.htm", std::nullopt},
         {"http://ann:secret@www.example.com/private.htm", std::nullopt},
         {"http://www.example.com/" + QByteArray(2048, 'a'), std::nullopt},
+        // The path as a server reads it: dot segments resolved, "[" and "]" encoded.
+        {"http://www.example.com/a/./b/../%2e%2E/c[1].htm?q=[x]", std::nullopt},
         {"ftp://www.example.com/file", std::nullopt},
         {"/relative.htm", std::nullopt},
     };
     const Sitemap::Written written = Sitemap::write(path, pages, "http://www.example.com/");
-    EXPECT_EQ(written.addresses, 4);
+    EXPECT_EQ(written.addresses, 5);
     EXPECT_EQ(written.leftOut, 3);
     EXPECT_FALSE(written.index);
 
@@ -75,12 +78,12 @@ TEST(Sitemap, AddressesAreEscapedAbsoluteAndOfAnAllowedLength)
                                "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"))
         << xml.toStdString();
     EXPECT_TRUE(xml.contains("<loc>http://www.example.com/a?x=1&amp;y=%3C2%3E</loc>")) << xml.toStdString();
-    EXPECT_EQ(
-        valuesIn(xml, "loc"),
-        (QList<QByteArray>{"http://www.example.com/a?x=1&y=%3C2%3E", "http://www.example.com/caf%C3%A9%20menu.htm",
-                           "http://www.example.com/latin%E9.htm", "http://www.example.com/private.htm"}));
+    EXPECT_EQ(valuesIn(xml, "loc"),
+              (QList<QByteArray>{"http://www.example.com/a?x=1&y=%3C2%3E",
+                                 "http://www.example.com/caf%C3%A9%20menu.htm", "http://www.example.com/latin%E9.htm",
+                                 "http://www.example.com/private.htm", "http://www.example.com/c%5B1%5D.htm?q=[x]"}));
     EXPECT_EQ(valuesIn(xml, "lastmod"), QList<QByteArray>{"2026-12-01T06:00:00+00:00"});
-    EXPECT_EQ(Sitemap::read(path).size(), 4);
+    EXPECT_EQ(Sitemap::read(path).size(), 5);
 
     EXPECT_THROW(Sitemap::write(path, {{"ftp://x/", std::nullopt}}, "http://x/"), UserError);
 }
@@ -141,15 +144,63 @@ TEST(Sitemap, ReadingRefusesWhatIsNoSitemapOrLeadsOutOfItsFolder)
              "xmlns:image=\"http://www.google.com/schemas/sitemap-image/1.1\"><url><loc>http://h/a</loc>"
              "<image:image><image:loc>http://h/a.jpg</image:loc></image:image></url></urlset>");
     EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("in/map.xml"))), QList<QByteArray>{"http://h/a"});
+    const auto refused = [&](const QString &file, const char *message) {
+        try {
+            Sitemap::read(fx.path(file));
+            ADD_FAILURE() << message;
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(message))) << e.message().toStdString();
+        }
+    };
     for (const auto &c : cases) {
         fx.write(QStringLiteral("in/map.xml"), c.content);
-        try {
-            Sitemap::read(fx.path(QStringLiteral("in/map.xml")));
-            ADD_FAILURE() << c.message;
-        } catch (const UserError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.message().toStdString();
-        }
+        refused(QStringLiteral("in/map.xml"), c.message);
     }
+}
+
+// Files that would cost gigabytes or lead elsewhere on the disk are refused before that.
+TEST(Sitemap, ReadingRefusesEntitiesEndlessFilesAndLinksOutOfItsFolder)
+{
+    ProgramDirFixture fx;
+    const auto refused = [&](const QString &file, const char *message) {
+        try {
+            Sitemap::read(fx.path(file));
+            ADD_FAILURE() << message;
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(message))) << e.message().toStdString();
+        }
+    };
+    const QByteArray urlset = "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">";
+    // One entity of 4,000 characters, named 100,000 times in one <loc>.
+    QByteArray expanding = "<?xml version=\"1.0\"?>\n<!DOCTYPE urlset [<!ENTITY a \"" + QByteArray(4000, 'a')
+                           + "\">]>\n" + urlset + "<url><loc>http://h/";
+    for (int n = 0; n < 100000; ++n)
+        expanding += "&a;";
+    fx.write(QStringLiteral("in/entities.xml"), expanding + "</loc></url></urlset>");
+    refused(QStringLiteral("in/entities.xml"), "document type declaration");
+    fx.write(QStringLiteral("in/doctype.xml"), "<!DOCTYPE urlset>" + urlset + "</urlset>");
+    refused(QStringLiteral("in/doctype.xml"), "document type declaration");
+
+    // A file of /proc says it holds nothing and never ends: read to the limit, no further.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), fx.path(QStringLiteral("in/pagemap.xml"))));
+    refused(QStringLiteral("in/pagemap.xml"), "is larger than 64 MB");
+    const auto index = [&](const char *name) {
+        fx.write(QStringLiteral("in/index.xml"), "<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+                                                 "<sitemap><loc>http://h/"
+                                                     + QByteArray(name) + "</loc></sitemap></sitemapindex>");
+    };
+
+    // A link beside the index leads to a file of its folder only.
+    index("pagemap.xml");
+    refused(QStringLiteral("in/index.xml"), "leads out of its folder");
+    fx.write(QStringLiteral("secret.xml"), urlset + "<url><loc>http://h/secret</loc></url></urlset>");
+    ASSERT_TRUE(QFile::link(fx.path(QStringLiteral("secret.xml")), fx.path(QStringLiteral("in/link.xml"))));
+    index("link.xml");
+    refused(QStringLiteral("in/index.xml"), "leads out of its folder");
+    fx.write(QStringLiteral("in/part.xml"), urlset + "<url><loc>http://h/a</loc></url></urlset>");
+    ASSERT_TRUE(QFile::link(fx.path(QStringLiteral("in/part.xml")), fx.path(QStringLiteral("in/same.xml"))));
+    index("same.xml");
+    EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("in/index.xml"))), QList<QByteArray>{"http://h/a"});
 }
 
 TEST(IndexNowSettings, IsMadeOnceWrittenToItsFileAndChecked)
@@ -238,6 +289,11 @@ protected:
         return submission.succeeded();
     }
     QByteArray address(int n) const { return server.url("/p" + QByteArray::number(n)); }
+    // The report names the port of the site, which is not the scheme's own.
+    QByteArray report() const
+    {
+        return fx.read(QStringLiteral("reports/indexnow-127.0.0.1-%1.htm").arg(server.port()));
+    }
     QString logText() const { return log.join(u'\n'); }
 
     ProgramDirFixture fx;
@@ -283,8 +339,7 @@ TEST_F(IndexNowPosts, BatchesOfTenThousandToEveryEndpointWithOtherHostsLeftOut)
     EXPECT_EQ(QJsonDocument::fromJson(posts[3].body).object().value(u"urlList").toArray().first().toString(),
               QString::fromLatin1(address(1)));
     EXPECT_TRUE(posts[3].target.endsWith("?second"));
-    const QByteArray report = fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm"));
-    EXPECT_EQ(report.count("Status: 200 OK: the addresses were received"), 6);
+    EXPECT_EQ(report().count("Status: 200 OK: the addresses were received"), 6);
 }
 
 TEST_F(IndexNowPosts, AMissingOrWrongKeyFilePostsNothing)
@@ -325,6 +380,44 @@ TEST_F(IndexNowPosts, AMissingOrWrongKeyFilePostsNothing)
         << logText().toStdString();
 }
 
+// A key vouches for its own site and its own folder, as the server reads addresses: a key
+// file sent on to another site is not followed there, and "/keys/../x" is not below "/keys/".
+TEST_F(IndexNowPosts, TheKeyVouchesForItsOwnSiteAndFolderOnly)
+{
+    const auto redirect = [](const QByteArray &to) {
+        Answer moved = Answer::status("HTTP/1.0 302 Found");
+        moved.headers << "Location: " + to;
+        return moved;
+    };
+    const QByteArray keyOnOtherHost = "http://localhost:" + QByteArray::number(server.port()) + "/other/key.txt";
+    server.setAnswer("/other/key.txt", Answer::status("HTTP/1.0 200 OK", {Key.toByteArray()}));
+    setKeyFile(redirect(keyOnOtherHost));
+    EXPECT_FALSE(run(request({address(1)})));
+    EXPECT_TRUE(posts.isEmpty());
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("sends the key file on to %1, another site").arg(QString::fromLatin1(keyOnOtherHost))))
+        << logText().toStdString();
+    for (const LocalHttpServer::Request &asked : server.requests())
+        EXPECT_NE(asked.path(), "/other/key.txt"); // not even asked for
+
+    // Sent on within the site, the key counts.
+    setKeyFile(redirect("/other/key.txt"));
+    EXPECT_TRUE(run(request({address(1)}))) << logText().toStdString();
+
+    IndexNowSubmission::Request r = request({});
+    r.keyLocation = server.url("/keys/mine.txt");
+    server.setAnswer("/keys/mine.txt", Answer::status("HTTP/1.0 200 OK", {Key.toByteArray()}));
+    r.addresses = {server.url("/keys/../secret.htm"), server.url("/keys/%2e%2E/secret.htm"),
+                   server.url("/keys/./a/../b.htm")};
+    posts.clear();
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(posts.value(0).body).object().value(u"urlList").toArray(),
+              QJsonArray{QString::fromLatin1(server.url("/keys/b.htm"))});
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("2 addresses are not below /keys/, the folder of the key, and are left out")))
+        << logText().toStdString();
+}
+
 TEST_F(IndexNowPosts, AbortEndsAtOnceAndTheNextSubmissionStartsAfresh)
 {
     // Aborted while the key is fetched, and started again at once.
@@ -351,7 +444,7 @@ TEST_F(IndexNowPosts, AbortEndsAtOnceAndTheNextSubmissionStartsAfresh)
     EXPECT_FALSE(submission.isRunning());
     EXPECT_FALSE(submission.succeeded());
     EXPECT_EQ(posts.size(), 1);
-    EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains("Aborted by the user"));
+    EXPECT_TRUE(report().contains("Aborted by the user"));
 }
 
 TEST_F(IndexNowPosts, EachAnswerIsTakenByItsMeaning)
@@ -382,8 +475,7 @@ TEST_F(IndexNowPosts, EachAnswerIsTakenByItsMeaning)
         answers = {c.answer};
         EXPECT_EQ(run(request({address(1)})), c.succeeds) << c.says;
         EXPECT_TRUE(logText().contains(QLatin1String(c.says))) << logText().toStdString();
-        EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains(QByteArray("Status: ") + c.says))
-            << c.says;
+        EXPECT_TRUE(report().contains(QByteArray("Status: ") + c.says)) << c.says;
     }
     EXPECT_EQ(posts.size(), std::size(cases));
     // An endpoint that cannot be reached fails too, and the next one is still posted to.
@@ -432,7 +524,7 @@ TEST_F(IndexNowPosts, TooManyRequestsIsWaitedOutThreeTriesAtMost)
             EXPECT_TRUE(logText().contains(says)) << logText().toStdString();
     }
     EXPECT_EQ(ticks, 61);
-    EXPECT_TRUE(fx.read(QStringLiteral("reports/indexnow-127.0.0.1.htm")).contains("(try 1 of 3)"));
+    EXPECT_TRUE(report().contains("(try 1 of 3)"));
 }
 
 TEST_F(IndexNowPosts, GoThroughTheProxyInForce)
@@ -496,7 +588,7 @@ TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)
     EXPECT_EQ(world.submissions()[0].target, "IndexNow");
     EXPECT_TRUE(world.submissions()[0].data.startsWith("127.0.0.1: 6 addresses"))
         << world.submissions()[0].data.constData();
-    EXPECT_TRUE(fx.exists(QStringLiteral("reports/indexnow-127.0.0.1.htm")));
+    EXPECT_TRUE(fx.exists(QStringLiteral("reports/indexnow-127.0.0.1-%1.htm").arg(world.port())));
 
     // The demo endpoint answers as the real ones do.
     r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, page,

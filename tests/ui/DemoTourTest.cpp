@@ -285,7 +285,7 @@ void DemoTour::saveTheSitemapAndSubmitItToIndexNow()
     EXPECT_TRUE(box("IndexNowLog")->toPlainText().contains(QStringLiteral("200 OK: the addresses were received")))
         << box("IndexNowLog")->toPlainText().toStdString();
     EXPECT_EQ(submissionsTo("IndexNow"), 1);
-    EXPECT_TRUE(rows("reports").contains(QStringLiteral("indexnow-127.0.0.1.htm")));
+    EXPECT_TRUE(rows("reports").contains(QStringLiteral("indexnow-127.0.0.1-%1.htm").arg(world.port())));
     findIn<QWidget>("IndexNowWindow", "IndexNowSite")->window()->close();
 }
 

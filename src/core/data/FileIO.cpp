@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -36,22 +37,34 @@ QString notATextDocument(const QString &path)
 {
     return QStringLiteral("%1 is not a text document: it holds a NUL byte").arg(path);
 }
+QString fileTooLarge(const QString &path, qint64 maxBytes)
+{
+    return QStringLiteral("%1 is larger than %2 MB: it is not read").arg(path).arg(maxBytes / (1024 * 1024));
+}
 } // namespace PlatformMessages
 
-std::optional<QByteArray> loadWholeFile(const QString &path)
+namespace {
+
+enum class Loaded {
+    Whole,
+    CannotOpen,
+    TooLarge
+};
+
+Loaded load(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
     // Plain system calls: a walk looks for thousands of session files that are not
     // there, and QFile builds a message for every file it cannot open.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return Loaded::CannotOpen;
     struct stat info;
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return Loaded::CannotOpen;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::max<off_t>(info.st_size, 0)) + 1);
+    // The size a file states is only a hint: what counts is what is read.
+    bytes.reserve(qsizetype(std::clamp<qint64>(info.st_size, 0, maxBytes)) + 1);
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -59,22 +72,43 @@ std::optional<QByteArray> loadWholeFile(const QString &path)
             continue;
         if (got < 0) {
             ::close(fd);
-            return std::nullopt;
+            return Loaded::CannotOpen;
         }
         if (got == 0)
             break;
+        if (got > maxBytes - bytes.size()) {
+            ::close(fd);
+            bytes.clear();
+            return Loaded::TooLarge;
+        }
         bytes.append(buffer, got);
     }
     ::close(fd);
+    return Loaded::Whole;
+}
+
+} // namespace
+
+std::optional<QByteArray> loadWholeFile(const QString &path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    if (load(path, maxBytes, bytes) != Loaded::Whole)
+        return std::nullopt;
     return bytes;
 }
 
-QByteArray readWholeFile(const QString &path)
+QByteArray readWholeFile(const QString &path, qint64 maxBytes)
 {
-    auto bytes = loadWholeFile(path);
-    if (!bytes)
+    QByteArray bytes;
+    switch (load(path, maxBytes, bytes)) {
+    case Loaded::Whole:
+        break;
+    case Loaded::CannotOpen:
         throw UserError(PlatformMessages::cannotOpenFile(path));
-    return std::move(*bytes);
+    case Loaded::TooLarge:
+        throw UserError(PlatformMessages::fileTooLarge(path, maxBytes));
+    }
+    return bytes;
 }
 
 namespace {

@@ -13,11 +13,17 @@ class QFile;
 // within one call; writes go to a temporary file that replaces the target only when
 // complete, so a crash or a full disk never leaves a half-written file behind.
 
-// The bytes of the file, or nothing when it does not exist or cannot be read.
-std::optional<QByteArray> loadWholeFile(const QString &path);
+// No file is read past this many bytes, whatever its size says: a device, or a file of
+// /proc that calls itself empty, would otherwise be read until memory runs out.
+inline constexpr qint64 MaxFileBytes = 256 * 1024 * 1024;
 
-// The bytes of the file; throws UserError "Cannot open file <path>" when it cannot be read.
-QByteArray readWholeFile(const QString &path);
+// The bytes of the file, or nothing when it does not exist, cannot be read or holds more
+// than `maxBytes`.
+std::optional<QByteArray> loadWholeFile(const QString &path, qint64 maxBytes = MaxFileBytes);
+
+// The bytes of the file; throws UserError "Cannot open file <path>" when it cannot be
+// read, and "<path> is larger than N MB" when it holds more than `maxBytes`.
+QByteArray readWholeFile(const QString &path, qint64 maxBytes = MaxFileBytes);
 
 // When a replaced file is sure to be on the disk: before the write returns, or only after
 // the next syncFileSystem() of its folder, so that many files written in a row wait for

@@ -107,12 +107,16 @@ QList<QByteArray> readTextLines(const QString &path, const BlockDecoder &decode,
     constexpr qsizetype BlockSize = 64 * 1024;
     QByteArray block(BlockSize, Qt::Uninitialized);
     LineSplitter splitter(NulByte::EndsText);
+    qint64 total = 0;
     while (!splitter.ended()) {
         const qint64 got = file.read(block.data(), BlockSize);
         if (got < 0)
             throw UserError(PlatformMessages::cannotOpenFile(path));
         if (got == 0)
             break;
+        // Counted as read, not as the file says: a device never ends.
+        if ((total += got) > MaxFileBytes)
+            throw UserError(PlatformMessages::fileTooLarge(path, MaxFileBytes));
         if (decode)
             decode(reinterpret_cast<unsigned char *>(block.data()), got);
         splitter.feed(QByteArrayView(block.constData(), got));

@@ -29,4 +29,5 @@ QString cannotCreateFile(const QString &path);
 QString unableToWriteTo(const QString &path);
 QString notAValidInteger(const QByteArray &text);
 QString notATextDocument(const QString &path);
+QString fileTooLarge(const QString &path, qint64 maxBytes);
 } // namespace PlatformMessages

@@ -56,11 +56,22 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
     connect(&m_client, &THttpCli::headerEnd, this, [this](int status, const QByteArray &reason) {
         m_status = status;
         m_reason = reason;
-        if (m_step == Step::Posting && status >= 300 && status < 400) {
+        if (status < 300 || status >= 400)
+            return;
+        if (m_step == Step::Posting) {
             m_movedTo = m_client.responseHeader("Location");
             if (m_movedTo.isNull())
                 m_movedTo = "";
             m_client.Abort();
+        } else if (m_step == Step::CheckingKey) {
+            // A key vouches for its own site only: a key file sent on to another site is
+            // not followed there.
+            const QByteArray location = m_client.responseHeader("Location");
+            const QUrl to = QUrl::fromEncoded(m_client.documentUrl()).resolved(QUrl::fromEncoded(location));
+            if (!location.isEmpty() && !isSameSite(to, QUrl::fromEncoded(m_keyLocation))) {
+                m_movedTo = to.toEncoded();
+                m_client.Abort();
+            }
         }
     });
     connect(&m_client, &THttpCli::requestDone, this, [this](THttpCli::Failure failure) {
@@ -145,9 +156,11 @@ void IndexNowSubmission::start(const Request &request)
     // into the report.
     m_site = urlOf(request.site).adjusted(QUrl::RemoveUserInfo);
     m_host = m_site.host(QUrl::FullyEncoded).toLatin1();
+    // The key's folder is compared with the addresses as the server reads both, dot
+    // segments resolved.
     m_keyLocation = request.keyLocation.isEmpty()
                         ? IndexNowSettings::defaultKeyLocation(m_site.toEncoded(), request.key)
-                        : urlOf(request.keyLocation).toEncoded();
+                        : Sitemap::locOf(request.keyLocation.trimmed()).value_or(QByteArray());
     m_report.BeginReport();
     m_report.AddReportLine(SubmissionReport::heading("IndexNow", m_site.toEncoded()));
     takeAddresses();
@@ -218,19 +231,8 @@ void IndexNowSubmission::startRequest()
     m_status = 0;
     m_reason.clear();
     m_answerCut = false;
-    m_timedOut = false;
     m_movedTo = QByteArray();
-    m_requestTicks = 0;
-    m_silence.reset();
-}
-
-QString IndexNowSubmission::endedEarly() const
-{
-    if (m_silence.endedSilentRequest())
-        return QStringLiteral("nothing arrived for %1 seconds").arg(ReadLimits::NoDataSeconds);
-    if (m_timedOut)
-        return QStringLiteral("it did not end within %1 seconds").arg(MaxRequestSeconds);
-    return {};
+    m_guard.reset();
 }
 
 void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
@@ -243,7 +245,10 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
             .arg(m_request.keyFile.isEmpty() ? QStringLiteral("a file holding the key alone") : m_request.keyFile,
                  shown(m_keyLocation));
     QString problem;
-    if (const QString early = endedEarly(); !early.isEmpty())
+    if (!m_movedTo.isNull() || !isSameSite(QUrl::fromEncoded(m_client.documentUrl()), QUrl::fromEncoded(m_keyLocation)))
+        problem = QStringLiteral("%1 sends the key file on to %2, another site, where it vouches for nothing")
+                      .arg(shown(m_keyLocation), shown(m_movedTo.isNull() ? m_client.documentUrl() : m_movedTo, 200));
+    else if (const QString early = m_guard.endedText(); !early.isEmpty())
         problem = QStringLiteral("Cannot fetch %1: %2").arg(shown(m_keyLocation), early);
     else if (failure == THttpCli::Failure::Http)
         problem =
@@ -329,7 +334,7 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
         return;
     const QByteArray &endpoint = m_request.endpoints[m_endpoint];
     const int status = m_status;
-    const QString early = endedEarly();
+    const QString early = m_guard.endedText();
     const bool answered = early.isEmpty() && m_movedTo.isNull()
                           && (failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http || m_answerCut);
     if (answered && status == 429 && m_tries < MaxTries) {
@@ -395,12 +400,7 @@ void IndexNowSubmission::wait(int seconds)
 
 void IndexNowSubmission::tick()
 {
-    m_silence.tick();
-    if ((m_step == Step::CheckingKey || m_step == Step::Posting) && m_client.isBusy()
-        && ++m_requestTicks > MaxRequestSeconds) {
-        m_timedOut = true;
-        m_client.Abort();
-    }
+    m_guard.tick();
     if (m_step == Step::Waiting && m_waitTicks > 0 && --m_waitTicks == 0)
         post();
 }
@@ -434,8 +434,11 @@ void IndexNowSubmission::finish(bool succeeded)
     m_step = Step::Idle;
     m_waitTicks = 0;
     if (!m_report.ReportLines().isEmpty()) {
-        // The report is named after the host, as a session's report after the session.
+        // The report is named after the host, as a session's report after the session, and
+        // after a port of its own: two sites of one host keep a report each.
         QByteArray name = "indexnow-" + m_host;
+        if (m_site.port() >= 0 && m_site.port() != (m_site.scheme() == u"https" ? 443 : 80))
+            name += '-' + QByteArray::number(m_site.port());
         name.replace(':', '-');
         try {
             QDir().mkpath(m_reportsFolder);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/net/SilenceGuard.h"
+#include "core/net/ReadLimits.h"
+#include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
 #include "core/submit/SubmissionReport.h"
 
@@ -39,7 +40,7 @@ public:
     // neither for longer than this.
     static constexpr qint64 MaxKeyFileBytes = 4096;
     static constexpr qint64 MaxAnswerBytes = 64 * 1024;
-    static constexpr int MaxRequestSeconds = 120;
+    static constexpr int MaxRequestSeconds = ReadLimits::MaxRequestSeconds;
 
     explicit IndexNowSubmission(QString reportsFolder, QObject *parent = nullptr);
     ~IndexNowSubmission() override;
@@ -89,8 +90,6 @@ private:
     void post();
     void posted(THttpCli::Failure failure);
     void startRequest();
-    // Why the request in flight ended early, when the owner's clock or a limit ended it.
-    QString endedEarly() const;
     void nextPost();
     void wait(int seconds);
     void log(const QString &line);
@@ -99,7 +98,7 @@ private:
 
     QString m_reportsFolder;
     THttpCli m_client;
-    SilenceGuard m_silence{m_client};
+    RequestGuard m_guard{m_client, MaxRequestSeconds};
     SubmissionReport m_report;
     Request m_request;
     QUrl m_site; // without user name and password
@@ -116,12 +115,10 @@ private:
     qsizetype m_batch = 0; // the first address of the batch being posted
     int m_tries = 0;
     int m_waitTicks = 0;
-    // The request in flight: how long it has run, and whether a limit ended it.
-    int m_requestTicks = 0;
+    // The answer of the request in flight, and whether a limit ended it.
     int m_status = 0;
     QByteArray m_reason;
     bool m_answerCut = false;
-    bool m_timedOut = false;
-    QByteArray m_movedTo; // where a post was sent on to, instead of being answered
+    QByteArray m_movedTo; // where a post, or the key file to another site, was sent on to
     QString m_reportPath;
 };

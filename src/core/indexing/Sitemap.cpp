@@ -74,14 +74,21 @@ QList<QByteArray> readLocs(const QString &path, bool &isIndex, qint64 &bytesRead
     // Only a file of its own: a pipe or a device is no sitemap and might never end.
     if (info.exists() && !info.isFile())
         throw UserError(QStringLiteral("%1 is no sitemap file").arg(shownName(path)));
-    if (info.size() > Sitemap::MaxReadBytes)
-        throw UserError(QStringLiteral("%1 is larger than a sitemap may be").arg(shownName(path)));
-    const QByteArray bytes = readWholeFile(path);
+    // Read up to the limit whatever size the file states: one of /proc says 0 and never ends.
+    const QByteArray bytes = readWholeFile(path, Sitemap::MaxReadBytes);
     bytesRead += bytes.size();
     QXmlStreamReader xml(bytes);
     const QLatin1String ns(Sitemap::Namespace);
-    if (!xml.readNextStartElement()
-        || (xml.name() != QLatin1String("urlset") && xml.name() != QLatin1String("sitemapindex"))
+    // No sitemap needs a document type, and its entities are how a small file expands into
+    // gigabytes: a file with one is not read further.
+    while (!xml.atEnd() && !xml.isStartElement()) {
+        xml.readNext();
+        if (xml.isDTD())
+            throw UserError(QStringLiteral("%1 holds a document type declaration (<!DOCTYPE>), which no sitemap has: "
+                                           "it is not read")
+                                .arg(shownName(path)));
+    }
+    if (!xml.isStartElement() || (xml.name() != QLatin1String("urlset") && xml.name() != QLatin1String("sitemapindex"))
         || xml.namespaceUri() != ns)
         throw UserError(
             QStringLiteral("%1 is no sitemap: it has no <urlset> or <sitemapindex> of %2").arg(shownName(path), ns));
@@ -133,16 +140,16 @@ std::optional<QByteArray> Sitemap::locOf(const QByteArray &address)
         QUrl::fromEncoded(encoded, QUrl::TolerantMode).adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     if (!isWebAddress(url))
         return std::nullopt;
-    QByteArray loc = url.toEncoded();
+    // The path as the server reads it: its dot segments resolved, and "[" and "]", which
+    // only a host may hold, encoded.
+    const QByteArray path = percentEncoded(withoutDotSegments(url.path(QUrl::FullyEncoded).toLatin1()),
+                                           [](unsigned char c) { return c == '[' || c == ']'; });
+    QByteArray loc = url.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery) + path;
+    if (url.hasQuery())
+        loc += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     if (loc.size() > MaxAddressLength)
         return std::nullopt;
     return loc;
-}
-
-bool Sitemap::sameSite(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
-    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
 }
 
 QByteArray Sitemap::w3cDate(const QDateTime &when)
@@ -240,6 +247,7 @@ QList<QByteArray> Sitemap::read(const QString &path)
     QList<QByteArray> addresses;
     QSet<QString> names;
     const QString folder = QFileInfo(path).path();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     for (const QByteArray &loc : locs) {
         // Only a file beside the index, by the last part of its address: an index from
         // elsewhere leads nowhere else on the disk.
@@ -251,8 +259,13 @@ QList<QByteArray> Sitemap::read(const QString &path)
         if (names.contains(name))
             continue;
         names.insert(name);
+        // A link beside the index is followed only to a file of the same folder.
+        const QString file = folder + u'/' + name;
+        const QString resolved = QFileInfo(file).canonicalFilePath();
+        if (!resolved.isEmpty() && QFileInfo(resolved).path() != canonicalFolder)
+            throw UserError(QStringLiteral("%1 names %2, which leads out of its folder").arg(shownName(path), name));
         bool nested = false;
-        addresses += readLocs(folder + u'/' + name, nested, bytesRead);
+        addresses += readLocs(file, nested, bytesRead);
         if (nested)
             throw UserError(QStringLiteral("%1 names another index, %2").arg(shownName(path), name));
         if (bytesRead > MaxIndexReadBytes)

@@ -34,11 +34,9 @@ struct Limits
 };
 
 // The address as a sitemap holds it: absolute http or https, percent-encoded where it
-// must be, without user name, password or fragment, at most MaxAddressLength characters;
-// nothing when it cannot be one.
+// must be, its path's dot segments resolved, without user name, password or fragment, at
+// most MaxAddressLength characters; nothing when it cannot be one.
 std::optional<QByteArray> locOf(const QByteArray &address);
-// Whether two addresses are of one site as a sitemap counts it: scheme, host and port.
-bool sameSite(const QUrl &a, const QUrl &b);
 // A W3C date and time in UTC, "2026-12-17T07:03:30+00:00".
 QByteArray w3cDate(const QDateTime &when);
 
@@ -64,11 +62,13 @@ FileDialogRequest fileDialogRequest(const QString &folder = {});
 QString summary(const Written &written);
 
 // The addresses of the sitemap at `path`; of an index, those of every sitemap it names,
-// read from the files of the same names beside it. Throws UserError when a file cannot
-// be read or is no sitemap.
+// read from the files of the same names beside it (a link among them only to a file of
+// the same folder). Throws UserError when a file cannot be read, is no sitemap or declares
+// a document type, whose entities no sitemap needs.
 QList<QByteArray> read(const QString &path);
-// A file larger than this is not read, nor sitemaps of an index larger than this in all,
-// nor an index naming more sitemaps than the protocol allows.
+// A file that holds more than this is not read (counted as read, whatever its size says),
+// nor sitemaps of an index larger than this in all, nor an index naming more sitemaps
+// than the protocol allows.
 inline constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
 inline constexpr qint64 MaxIndexReadBytes = 4 * MaxReadBytes;
 inline constexpr qsizetype MaxIndexedSitemaps = 50000;

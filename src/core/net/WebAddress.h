@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QUrl>
 
 // Whether an address is one Orvane's clients ask for: http or https, with a host.
@@ -7,3 +9,12 @@ inline bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
+
+// Whether two addresses are of one site as the web counts it: scheme, host and port, a
+// port left out being the scheme's own.
+bool isSameSite(const QUrl &a, const QUrl &b);
+
+// A percent-encoded path with its "." and ".." segments resolved as a browser resolves
+// them, and so as a server reads the path: "%2e" counts as ".", and ".." never climbs
+// above the root. "/ok/../secret.htm" is "/secret.htm"; "/a/b/.." is "/a/".
+QByteArray withoutDotSegments(QByteArrayView path);
