@@ -11,7 +11,7 @@
 #include "core/engines/EngineExtractor.h"
 #include "core/forms/FormAnalyser.h"
 #include "core/net/ReadLimits.h"
-#include "core/net/SilenceGuard.h"
+#include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
 #include "core/settings/ProxySettings.h"
 
@@ -31,9 +31,9 @@ std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url
         std::fprintf(stderr, "orvane-cli: %s\n", passwordProblem.toLocal8Bit().constData());
     // No one is there to press "Abort": a server that stops sending is given up after
     // as long as a run waits for an engine.
-    SilenceGuard silence(client);
+    RequestGuard silence(client);
     QTimer clock;
-    tickEverySecond(clock, &silence, &SilenceGuard::tick);
+    tickEverySecond(clock, &silence, &RequestGuard::tick);
     bool cut = false;
     QByteArray page = EngineExtractor::fetchFormPage(client, url, &cut);
     if (cut)

@@ -11,29 +11,49 @@ using namespace HtmlTags;
 namespace {
 
 // Each tag of the text as "name" or "/name", with its attributes as name=value.
+QByteArray shownTag(const Tag &tag)
+{
+    QByteArray shown = (tag.isEnd ? "/" : "") + tag.name.toByteArray();
+    for (const Attribute &a : tag.attributes)
+        shown += ' ' + a.name.toByteArray() + '=' + a.value.toByteArray();
+    return shown;
+}
+
 QList<QByteArray> tagsOf(QByteArrayView text)
 {
     QList<QByteArray> tags;
     TagReader reader(text);
     Tag tag;
-    while (reader.next(tag)) {
-        QByteArray shown = (tag.isEnd ? "/" : "") + tag.name.toByteArray();
-        for (const Attribute &a : tag.attributes)
-            shown += ' ' + a.name.toByteArray() + '=' + a.value.toByteArray();
-        tags << shown;
+    while (reader.next(tag))
+        tags << shownTag(tag);
+    return tags;
+}
+
+// The tags a stream reads from the text given in pieces that end at `cuts`.
+QList<QByteArray> streamedTagsOf(QByteArrayView text, const QList<qsizetype> &cuts)
+{
+    QList<QByteArray> tags;
+    TagStream stream;
+    Tag tag;
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts + QList<qsizetype>{text.size()}) {
+        stream.append(text.sliced(from, cut - from));
+        from = cut;
+        while (stream.next(tag))
+            tags << shownTag(tag);
     }
     return tags;
 }
 
-} // namespace
-
-TEST(HtmlTags, TagsAndAttributesAsABrowserReadsThem)
+struct ReadingCase
 {
-    const struct
-    {
-        QByteArray text;
-        QList<QByteArray> tags;
-    } cases[] = {
+    QByteArray text;
+    QList<QByteArray> tags;
+};
+
+const QList<ReadingCase> &readingCases()
+{
+    static const QList<ReadingCase> cases{
         {"<a href=x>t</a>", {"a href=x", "/a"}},
         {"<A HREF = 'x y' Title=\"a>b\" disabled>", {"A HREF=x y Title=a>b disabled="}},
         {"<input\n\ttype=text\r\nname=url/>", {"input type=text name=url/"}},
@@ -50,9 +70,45 @@ TEST(HtmlTags, TagsAndAttributesAsABrowserReadsThem)
         {"<!-- never closed <a href=x>", {}},
         {"<a href=\"never closed>", {}},
         {"<a href=x", {}},
+        {"<!---- <i> ---><u><!-- - -! --!--> <s><!doctype <b> <a href=y>", {"u", "s", "a href=y"}},
+        {"<SCRIPT>a</scrip></scriptx></script\t><p></textarea><xmp></XMP/>",
+         {"SCRIPT", "/script", "p", "/textarea", "xmp", "/XMP"}},
+        // "</" and "<!" before anything but a letter begin a bogus comment, up to ">".
+        {"a<<b>></</b>< a><!<c><i><!-", {"b", "i"}},
     };
-    for (const auto &c : cases)
+    return cases;
+}
+
+} // namespace
+
+TEST(HtmlTags, TagsAndAttributesAsABrowserReadsThem)
+{
+    for (const ReadingCase &c : readingCases())
         EXPECT_EQ(tagsOf(c.text), c.tags) << c.text.constData();
+}
+
+// A page read as it arrives gives the tags of the whole page, wherever the network cut it:
+// in two pieces at every place, and in pieces of one, two and five bytes.
+TEST(HtmlTags, AStreamReadsTheTagsOfTheWholeTextHoweverItIsCut)
+{
+    for (const ReadingCase &c : readingCases()) {
+        for (qsizetype cut = 0; cut <= c.text.size(); ++cut)
+            EXPECT_EQ(streamedTagsOf(c.text, {cut}), c.tags) << c.text.constData() << " cut at " << cut;
+        for (const qsizetype piece : {1, 2, 5}) {
+            QList<qsizetype> cuts;
+            for (qsizetype at = piece; at < c.text.size(); at += piece)
+                cuts << at;
+            EXPECT_EQ(streamedTagsOf(c.text, cuts), c.tags) << c.text.constData() << " in pieces of " << piece;
+        }
+    }
+    // A tag longer than any page writes is text after its "<", however it arrives, and is
+    // never held whole.
+    const QByteArray huge = "<a href=\"" + QByteArray(TagStream::MaxTagBytes, 'x') + "\">t</a><b>";
+    EXPECT_EQ(streamedTagsOf(huge, {}), (QList<QByteArray>{"/a", "b"}));
+    QList<qsizetype> cuts;
+    for (qsizetype at = 4096; at < huge.size(); at += 4096)
+        cuts << at;
+    EXPECT_EQ(streamedTagsOf(huge, cuts), (QList<QByteArray>{"/a", "b"}));
 }
 
 TEST(HtmlTags, TheFirstAttributeOfANameCountsAndItsReferencesAreDecoded)

@@ -1,6 +1,8 @@
 // The HTTP client against the local test server: the exact request it sends, the order
 // of its events, how each kind of failure ends, redirects and the proxy.
 
+#include "core/net/ReadLimits.h"
+#include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
 #include "support/Printers.h"
 #include "support/Settle.h"
@@ -8,6 +10,9 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -391,4 +396,60 @@ TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
         EXPECT_EQ(next.Get(), Failure::None);
     }
     server.closeHeld();
+}
+
+// The guard of a walk's page or a post: a server that says nothing is ended after the
+// silence, one that trickles (a byte of its header now and then) at the deadline, and
+// each is told as what it is.
+TEST(RequestGuard, EndsSilentServersAndTricklingOnesAtTheirDeadline)
+{
+    QTcpServer trickler;
+    ASSERT_TRUE(trickler.listen(QHostAddress::LocalHost));
+    QTimer drip;
+    QList<QPointer<QTcpSocket>> sockets;
+    QObject::connect(&trickler, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = trickler.nextPendingConnection();
+        socket->write("HTTP/1.0 200 OK\r\nX-Slow: ");
+        sockets << socket;
+    });
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (const QPointer<QTcpSocket> &socket : std::as_const(sockets))
+            if (socket)
+                socket->write("a");
+    });
+    drip.start(5);
+    LocalHttpServer silent;
+    silent.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
+
+    constexpr int Deadline = 120;
+    const struct
+    {
+        QByteArray url;
+        int ticks; // after which the guard has ended the request
+        const char *says;
+    } cases[] = {
+        {"http://127.0.0.1:" + QByteArray::number(trickler.serverPort()) + "/slow", Deadline + 1,
+         "it did not end within 120 seconds"},
+        {silent.url("/silent"), ReadLimits::NoDataSeconds, "nothing arrived for 61 seconds"},
+    };
+    for (const auto &c : cases) {
+        THttpCli client;
+        RequestGuard guard(client, Deadline);
+        client.setURL(c.url);
+        client.GetASync();
+        guard.reset();
+        settle(20);
+        int ticks = 0;
+        // Each tick a second of the clock; the bytes that come meanwhile are heard.
+        while (guard.endedText().isEmpty() && ticks < 2 * Deadline) {
+            guard.tick();
+            ++ticks;
+            settle(c.ticks > Deadline ? 10 : 0);
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.says;
+        EXPECT_EQ(guard.endedText(), QLatin1String(c.says));
+        EXPECT_TRUE(waitUntil([&] { return !client.isBusy(); }));
+        EXPECT_EQ(client.failure(), Failure::Aborted);
+    }
+    silent.closeHeld();
 }

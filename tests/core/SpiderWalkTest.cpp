@@ -136,6 +136,86 @@ TEST_F(SpiderWalk, EightPagesInFlightSaveWhatOnePageAtATimeSaves)
     EXPECT_TRUE(eight.dialogs.shown().isEmpty());
 }
 
+// The network may cut a page anywhere: served a byte at a time, a site gives the same
+// sessions, links included, as served whole.
+TEST_F(SpiderWalk, APageCutAtEveryByteGivesWhatTheWholePageGives)
+{
+    serveSite(20, false);
+    Program whole(4);
+    whole.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(walkEnds(whole));
+
+    server.setHandler("/site/", [](const LocalHttpServer::Request &request) {
+        const int k = pageNumber(request.path());
+        if (k < 0 || k >= 20)
+            return Answer::status("HTTP/1.0 404 Not Found");
+        Answer answer = sitePage(k, 20, false);
+        QList<QByteArray> bytes;
+        for (const char c : answer.body.join())
+            bytes << QByteArray(1, c);
+        answer.body = bytes;
+        answer.chunkDelayMs = 1;
+        return answer;
+    });
+    Program cut(4);
+    cut.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(waitUntil([&] { return !cut.spider().isRunning(); }, 60000));
+    EXPECT_EQ(cut.sessionFiles().size(), 21);
+    EXPECT_EQ(cut.sessionFiles(), whole.sessionFiles());
+    EXPECT_EQ(cut.spider().SiteList().entries(), whole.spider().SiteList().entries());
+}
+
+// A site that makes pages without end, as a calendar does: the walk stops at its limit,
+// handles the pages in flight, and ends as a walk does.
+TEST_F(SpiderWalk, AnEndlessSiteIsWalkedUpToTheLimit)
+{
+    server.setHandler("/cal/", [](const LocalHttpServer::Request &request) {
+        const int n = request.path().mid(6).toInt();
+        return Answer::status("HTTP/1.0 200 OK",
+                              {"<title>Day " + QByteArray::number(n) + "</title><a href=\"d" + QByteArray::number(n + 1)
+                               + "\">next</a><a href=\"d" + QByteArray::number(n + 2) + "\">after</a>"});
+    });
+    Program program(4);
+    program.spider().setMaxPages(25);
+    program.spider().MapButtonClick(server.url("/cal/d0"));
+    ASSERT_TRUE(walkEnds(program));
+    EXPECT_EQ(program.spider().pagesWalked(), 25);
+    EXPECT_EQ(server.requests().size(), 25);
+    EXPECT_EQ(program.ws->sessions.LoadList().size(), 25);
+    EXPECT_EQ(program.spider().sitemapPages().size(), 25);
+    EXPECT_TRUE(program.spider().SiteToCr().isEmpty());
+    EXPECT_TRUE(program.statuses.contains(
+        QStringLiteral("Reached 25 pages, the most a walk fetches ([Spider] MaxPages): no further page is asked for")));
+    EXPECT_EQ(
+        program.statuses.last(),
+        QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(program.spider().SiteList().size()));
+}
+
+// A page that trickles a byte now and then is ended at its deadline, as a page that timed
+// out, and the walk goes on without it holding the pages behind it.
+TEST_F(SpiderWalk, ATricklingPageIsEndedAtItsDeadline)
+{
+    server.setAnswer("/site/p0.htm", Answer::status("HTTP/1.0 200 OK", {"<a href=\"slow.htm\">s</a>"
+                                                                        "<a href=\"p1.htm\">1</a>"}));
+    Answer slow = Answer::status("HTTP/1.0 200 OK", QList<QByteArray>(2000, " "));
+    slow.body.prepend("<title>Slow</title><body>");
+    slow.chunkDelayMs = 50;
+    server.setAnswer("/site/slow.htm", slow);
+    server.setAnswer("/site/p1.htm", Answer::status("HTTP/1.0 200 OK", {"<title>One</title>"}));
+    Program program(2);
+    program.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(waitUntil([&] { return program.spider().pagesWalked() == 1 && server.requests().size() == 3; }));
+    settle(100);
+    // p1 has arrived, and waits behind the page that trickles.
+    EXPECT_EQ(program.spider().pagesWalked(), 1);
+    for (int tick = 0; tick <= Spider::MaxPageSeconds; ++tick)
+        program.spider().tick();
+    ASSERT_TRUE(walkEnds(program));
+    EXPECT_EQ(program.spider().pagesWalked(), 3);
+    EXPECT_EQ(program.ws->sessions.ReadSession("1272")[SessionField::Title], "Slow");
+    EXPECT_EQ(program.ws->sessions.ReadSession("1273")[SessionField::Title], "One");
+}
+
 TEST_F(SpiderWalk, AbortEndsEveryPageInFlightAndSavesEachInQueueOrder)
 {
     // Home links to six pages; of the four in flight, two never answer and two have
@@ -260,6 +340,13 @@ TEST(SpiderSettings, PagesInFlightFromTheSettingsFile)
     for (const auto &c : cases) {
         fx.write(QStringLiteral("rkd.ini"), "[Spider]\r\nPagesInFlight=" + c.value + "\r\n");
         EXPECT_EQ(Spider::pagesInFlightOf(settings), c.pages) << c.value.constData();
+    }
+    // How many pages a walk fetches: 0 for no limit.
+    EXPECT_EQ(Spider::maxPagesOf(settings), Spider::DefaultMaxPages);
+    for (const auto &[value, pages] : std::initializer_list<std::pair<QByteArray, qint64>>{
+             {"500", 500}, {"0", 0}, {"-1", Spider::DefaultMaxPages}, {"lots", Spider::DefaultMaxPages}}) {
+        fx.write(QStringLiteral("rkd.ini"), "[Spider]\r\nMaxPages=" + value + "\r\n");
+        EXPECT_EQ(Spider::maxPagesOf(settings), pages) << value.constData();
     }
 }
 

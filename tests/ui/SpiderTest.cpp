@@ -82,7 +82,7 @@ TEST(SpiderRules, LinksAreMadeAbsoluteAndCut)
 
 TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
 {
-    const QByteArray root = "h.example/dir";
+    const QByteArray start = "http://h.example/dir/page.htm";
     const QByteArray inside = "http://h.example/dir/";
     const struct
     {
@@ -90,11 +90,19 @@ TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
         bool accepted;
     } cases[] = {
         {inside + "a.htm", true},
+        {"http://h.example/dir", true},
+        {"http://h.example:80/dir/sub/a.htm", true},
+        {"http://H.Example/dir/a.htm", true}, // a host in any case is one host
         {"http://h.example/other.htm", false},
-        {"http://H.example/dir/a.htm", false}, // the root is compared case-sensitively
+        {"http://h.example/Dir/a.htm", false}, // the path keeps its case
+        {"http://h.example/directory/a.htm", false},
         {inside + QByteArray(99 - inside.size(), 'x'), true},
         {inside + QByteArray(100 - inside.size(), 'x'), false},
-        {"https://h.example/dir/a.htm", true},
+        // Another scheme, port or host is another site, wherever the root's text stands.
+        {"https://h.example/dir/a.htm", false},
+        {"http://h.example:8080/dir/a.htm", false},
+        {"http://h.example.evil.test/dir/a.htm", false},
+        {"http://evil.test/h.example/dir/a.htm", false},
         {"file://h.example/dir/a.htm", false},
         {"gopher://h.example/dir/a.htm", false},
         {"dict://h.example/dir/a.htm", false},
@@ -102,11 +110,15 @@ TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
         {"telnet:h.example/dir/a.htm", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Spider::acceptedLink(c.link, root), c.accepted) << c.link.constData();
+        EXPECT_EQ(Spider::acceptedLink(c.link, start), c.accepted) << c.link.constData();
     for (const char *word :
          {"javascript:x", "a#b",   "a>b",   "a<b",   "mailto:x", "a@b", "a=b",   "a.cgi", "a.PL",  "a.gif",
           "a.jpg",        "a.exe", "a.tar", "a.zip", "a.rar",    "a?b", "ftp:x", "a;b",   "a.vrx", "a.qmf"})
-        EXPECT_FALSE(Spider::acceptedLink(inside + word, root)) << word;
+        EXPECT_FALSE(Spider::acceptedLink(inside + word, start)) << word;
+    // A start page at the root takes the whole site; one named like a folder, that folder.
+    EXPECT_TRUE(Spider::acceptedLink("http://h.example/any/a.htm", "http://h.example/"));
+    EXPECT_TRUE(Spider::acceptedLink("http://h.example/any/a.htm", "http://h.example/index.htm"));
+    EXPECT_FALSE(Spider::acceptedLink("http://h.example/any/a.htm", "http://h.example/dir"));
 }
 
 TEST(SpiderRules, SessionNamesAvoidEveryNameThatHoldsThem)
@@ -189,7 +201,7 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
     homeAnswer.chunkDelayMs = 50;
     server.setAnswer("/site/index.htm", homeAnswer);
     // The description without quotes is not recognised; the link split between two
-    // chunks is lost; b.htm is found twice.
+    // chunks is found all the same; b.htm is found twice.
     Answer a = Answer::status("HTTP/1.0 200 OK", {"<title>Page A</title><meta name=description content=nope>"
                                                   "<a href=\"b.htm\">b</a> <a href=\"sp",
                                                   "lit.htm\">lost</a>"});
@@ -209,13 +221,13 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
     walk(start);
 
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_EQ(rows("SiteList"),
-              (QStringList{QString::fromLatin1(server.url("/site/a.htm")),
-                           QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start)}));
-    EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
-    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 3  Queued: 0  In flight: 0"));
+    EXPECT_EQ(rows("SiteList"), (QStringList{QString::fromLatin1(server.url("/site/a.htm")),
+                                             QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start),
+                                             QString::fromLatin1(server.url("/site/split.htm"))}));
+    EXPECT_EQ(status(), QStringLiteral("All Done...4 Urls Found and added to your Sessions"));
+    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 4  Queued: 0  In flight: 0"));
     EXPECT_EQ(roots.value(0), QString::fromLatin1(server.hostPort() + "/site"));
-    EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274"}));
+    EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274", "1275"}));
 
     const TSessionRecord home = session("1272");
     EXPECT_EQ(home[SessionField::Url], start);
@@ -239,7 +251,8 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
     EXPECT_EQ(missing[SessionField::Url], server.url("/site/b.htm"));
     EXPECT_EQ(missing[SessionField::Title], "");
     EXPECT_EQ(missing[SessionField::Email], "me@example.com");
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(session("1275")[SessionField::Url], server.url("/site/split.htm"));
+    EXPECT_EQ(server.requests().size(), 4);
 }
 
 TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)

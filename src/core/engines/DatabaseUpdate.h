@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/ProgramDir.h"
-#include "core/net/SilenceGuard.h"
+#include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
 
 #include <QByteArray>
@@ -79,7 +79,7 @@ private:
     DatabaseChoice &m_choice;
     Dialogs &m_dialogs;
     THttpCli m_client;
-    SilenceGuard m_silence{m_client};
+    RequestGuard m_silence{m_client};
     QByteArray m_host;
     bool m_running = false;
     bool m_tooLarge = false; // the download was ended past the size an update may have

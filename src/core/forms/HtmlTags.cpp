@@ -387,4 +387,128 @@ bool TagReader::readTag(qsizetype lt, bool isEnd, Tag &tag)
     return false;
 }
 
+void TagStream::append(QByteArrayView piece)
+{
+    m_text.remove(0, m_pos);
+    m_text.append(piece);
+    m_pos = 0;
+}
+
+qsizetype TagStream::commentEnd()
+{
+    // "-->" ends a comment, and so does "--!>".
+    for (qsizetype dashes = m_text.indexOf("--", m_pos); dashes >= 0; dashes = m_text.indexOf("--", dashes + 1)) {
+        const QByteArrayView after = QByteArrayView(m_text).sliced(dashes + 2);
+        if (after.startsWith('>'))
+            return dashes + 3;
+        if (after.startsWith("!>"))
+            return dashes + 4;
+        // Its end may be in the next piece.
+        if (after.isEmpty() || after == "!") {
+            m_pos = dashes;
+            return -1;
+        }
+    }
+    // A "-" at the end may begin "--".
+    m_pos = std::max(m_pos, m_text.size() - 1);
+    return -1;
+}
+
+bool TagStream::next(Tag &tag)
+{
+    const qsizetype size = m_text.size();
+    while (m_pos < size) {
+        switch (m_inside) {
+        case Inside::TextElement: {
+            TagReader reader(m_text, m_pos);
+            const qsizetype end = reader.textElementEnd(m_element);
+            // The end tag is "</", the name and one more byte: as much may stand at the end
+            // unfinished.
+            if (end >= size) {
+                m_pos = std::max(m_pos, size - (m_element.size() + 2));
+                return false;
+            }
+            m_pos = end;
+            m_inside = Inside::Text;
+            continue;
+        }
+        case Inside::Comment: {
+            const qsizetype end = commentEnd();
+            if (end < 0)
+                return false;
+            m_pos = end;
+            m_inside = Inside::Text;
+            continue;
+        }
+        case Inside::Declaration: {
+            const qsizetype gt = m_text.indexOf('>', m_pos);
+            if (gt < 0) {
+                m_pos = size;
+                return false;
+            }
+            m_pos = gt + 1;
+            m_inside = Inside::Text;
+            continue;
+        }
+        case Inside::Text:
+            break;
+        }
+        const void *hit = std::memchr(m_text.constData() + m_pos, '<', std::size_t(size - m_pos));
+        if (!hit) {
+            m_pos = size;
+            return false;
+        }
+        const qsizetype lt = static_cast<const char *>(hit) - m_text.constData();
+        const QByteArrayView rest = QByteArrayView(m_text).sliced(lt);
+        // What follows the "<" decides what it begins; it may not have arrived yet.
+        if (rest.size() < 2 || (rest.size() < 3 && rest[1] == '/') || (rest.size() < 6 && rest[1] == '!')) {
+            m_pos = lt;
+            return false;
+        }
+        const char c = rest[1];
+        if (isAlpha(c) || (c == '/' && isAlpha(rest[2]))) {
+            TagReader reader(QByteArrayView(m_text).first(std::min(size, lt + MaxTagBytes + 1)), lt);
+            const bool whole = reader.next(tag) && tag.begin == lt && tag.end - lt <= MaxTagBytes;
+            if (!whole) {
+                if (size - lt <= MaxTagBytes) {
+                    m_pos = lt; // its end may still come
+                    return false;
+                }
+                m_pos = lt + 1; // longer than a tag may be: text
+                continue;
+            }
+            m_pos = tag.end;
+            if (!tag.isEnd) {
+                for (const QByteArrayView element : TextElements) {
+                    if (tag.is(element)) {
+                        m_inside = Inside::TextElement;
+                        m_element = element.toByteArray();
+                        break;
+                    }
+                }
+            }
+            return true;
+        }
+        if (rest.startsWith("<!--")) {
+            // "<!-->" and "<!--->" are whole comments.
+            if (rest.sliced(4).startsWith(">"))
+                m_pos = lt + 5;
+            else if (rest.sliced(4).startsWith("->"))
+                m_pos = lt + 6;
+            else {
+                m_pos = lt + 4;
+                m_inside = Inside::Comment;
+            }
+            continue;
+        }
+        if (c == '!' || c == '?' || c == '/') {
+            m_pos = lt + 1;
+            m_inside = Inside::Declaration;
+            continue;
+        }
+        m_pos = lt + 1; // a "<" that starts no tag is text
+    }
+    return false;
+}
+
 } // namespace HtmlTags

@@ -47,6 +47,8 @@ struct Tag
     bool attributeIs(QByteArrayView lowerName, QByteArrayView lowerValue) const;
 };
 
+class TagStream;
+
 class TagReader
 {
 public:
@@ -56,6 +58,7 @@ public:
     bool next(Tag &tag);
 
 private:
+    friend class TagStream;
     bool readTag(qsizetype lt, bool isEnd, Tag &tag);
     // Where a comment or another markup declaration that starts at `lt` ends.
     qsizetype declarationEnd(qsizetype lt) const;
@@ -63,6 +66,38 @@ private:
 
     QByteArrayView m_text;
     qsizetype m_pos;
+};
+
+// The tags of a text that arrives in pieces, such as a page as it is received: each tag
+// is read once it is whole, as a TagReader reads it from the whole text, however the text
+// was split. What has not ended when a piece ends (a tag, a comment, a script) is held
+// for the next piece; only an unfinished tag is held whole, and one longer than
+// MaxTagBytes is read as text after its "<" (no page links from such a tag), so that
+// nothing a page sends makes the held part grow without end or be read again and again.
+class TagStream
+{
+public:
+    static constexpr qsizetype MaxTagBytes = 64 * 1024;
+
+    // Adds the next piece: the tags read so far no longer hold.
+    void append(QByteArrayView piece);
+    // The next whole tag of what has arrived; false when more text is needed.
+    bool next(Tag &tag);
+
+private:
+    enum class Inside {
+        Text,
+        TextElement, // its end tag is looked for
+        Comment,
+        Declaration, // "<!DOCTYPE", "<?xml" and the like, up to ">"
+    };
+    // Where a comment ends, from m_pos: just past it, or -1 while its end has not arrived.
+    qsizetype commentEnd();
+
+    QByteArray m_text; // what is not yet read, from its first byte that may still matter
+    qsizetype m_pos = 0;
+    Inside m_inside = Inside::Text;
+    QByteArray m_element; // the text element whose end tag is looked for
 };
 
 // An attribute value with its character references decoded as a browser decodes them in

@@ -157,9 +157,9 @@ void CurlLoop::defer(CurlTransfer *t, CurlTransfer::Place place)
     m_deferred.append(t);
 }
 
-int CurlLoop::socketCallback(CURL *, curl_socket_t socket, int what, void *loop, void *socketData)
+int CurlLoop::socketCallback(CURL *easy, curl_socket_t socket, int what, void *loop, void *socketData)
 {
-    static_cast<CurlLoop *>(loop)->watchSocket(socket, what, socketData);
+    static_cast<CurlLoop *>(loop)->watchSocket(easy, socket, what, socketData);
     return 0;
 }
 
@@ -173,13 +173,17 @@ int CurlLoop::timerCallback(CURLM *, long timeoutMs, void *loop)
     return 0;
 }
 
-void CurlLoop::watchSocket(curl_socket_t socket, int what, void *socketData)
+void CurlLoop::watchSocket(CURL *easy, curl_socket_t socket, int what, void *socketData)
 {
     if (what == CURL_POLL_REMOVE) {
         // curl may have closed it already, which took it out of the set.
         epoll_ctl(m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+        m_socketOwners.remove(socket);
         return;
     }
+    void *owner = nullptr;
+    if (easy && curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner) == CURLE_OK && owner)
+        m_socketOwners.insert(socket, static_cast<CurlTransfer *>(owner));
     epoll_event event{};
     event.data.fd = socket;
     if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
@@ -210,6 +214,8 @@ void CurlLoop::socketsReady()
             mask |= CURL_CSELECT_OUT;
         if (e & EPOLLERR)
             mask |= CURL_CSELECT_ERR;
+        if (CurlTransfer *owner = m_socketOwners.value(events[i].data.fd); owner && m_transfers.contains(owner))
+            ++owner->heard;
         curl_multi_socket_action(m_multi, events[i].data.fd, mask, &m_running);
     }
     --m_insideCurl;

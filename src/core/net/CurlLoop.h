@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -37,6 +38,9 @@ struct CurlTransfer
     char error[CURL_ERROR_SIZE] = {};
     Place place = Place::Idle;
     int deferrals = 0; // entries in the loop's list of what was put off; never freed while any
+    // Grows whenever a socket of the transfer is ready to be read or written: bytes move,
+    // also where curl reports nothing yet (a header that arrives a byte at a time).
+    quint64 heard = 0;
 };
 
 // Drives libcurl's multi interface from the Qt event loop. curl says which sockets to
@@ -76,7 +80,7 @@ private:
     static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *loop, void *socketData);
     static int timerCallback(CURLM *multi, long timeoutMs, void *loop);
 
-    void watchSocket(curl_socket_t socket, int what, void *socketData);
+    void watchSocket(CURL *easy, curl_socket_t socket, int what, void *socketData);
     void socketsReady();
     void timeout();
     // What was put off while curl was busy, then every finished transfer to its client.
@@ -98,4 +102,5 @@ private:
     QSet<CurlTransfer *> m_transfers; // every transfer, spare or in use
     QList<CurlTransfer *> m_spares;
     QList<CurlTransfer *> m_deferred;
+    QHash<curl_socket_t, CurlTransfer *> m_socketOwners; // the transfer each watched socket serves
 };

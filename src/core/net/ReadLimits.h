@@ -26,6 +26,10 @@ inline QString cutPageText()
 // Seconds without data after which a read is ended, as a run ends a silent engine.
 inline constexpr int NoDataSeconds = 61;
 
+// Seconds after which a request of a walk or a post is ended however steadily it trickles:
+// a server that sends a byte now and then must not hold the work for ever.
+inline constexpr int MaxRequestSeconds = 120;
+
 // A page as it arrives, kept up to MaxPageBytes: the chunk that goes past it is cut
 // there, and nothing after it is taken.
 class CappedPage

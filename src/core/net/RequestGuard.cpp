@@ -1,30 +1,54 @@
-#include "SilenceGuard.h"
+#include "RequestGuard.h"
 
 #include "ReadLimits.h"
 #include "THttpCli.h"
 
-SilenceGuard::SilenceGuard(THttpCli &client, QObject *parent) : QObject(parent), m_client(client)
+RequestGuard::RequestGuard(THttpCli &client, int deadlineSeconds, QObject *parent)
+    : QObject(parent),
+      m_client(client),
+      m_deadlineSeconds(deadlineSeconds)
 {
-    // Anything the server sends shows it is still there.
-    const auto heard = [this] { m_silentTicks = 0; };
-    connect(&client, &THttpCli::commandSent, this, heard);
-    connect(&client, &THttpCli::headerEnd, this, heard);
-    connect(&client, &THttpCli::documentBegin, this, heard);
-    connect(&client, &THttpCli::documentData, this, heard);
 }
 
-void SilenceGuard::reset()
+void RequestGuard::reset()
 {
     m_silentTicks = 0;
-    m_ended = false;
+    m_ticks = 0;
+    m_lastHeard = m_client.heard();
+    m_ended = Ended::No;
 }
 
-void SilenceGuard::tick()
+void RequestGuard::tick()
 {
-    if (!m_client.isBusy() || m_ended)
+    if (!m_client.isBusy() || m_ended != Ended::No)
         return;
+    // Any byte on the connection shows the server is still there, also one of a header
+    // that comes a byte at a time.
+    const quint64 heard = m_client.heard();
+    if (heard != m_lastHeard) {
+        m_lastHeard = heard;
+        m_silentTicks = 0;
+    }
     if (++m_silentTicks >= ReadLimits::NoDataSeconds) {
-        m_ended = true;
+        m_ended = Ended::Silent;
+        m_client.Abort();
+        return;
+    }
+    if (m_deadlineSeconds > 0 && ++m_ticks > m_deadlineSeconds) {
+        m_ended = Ended::Overdue;
         m_client.Abort();
     }
+}
+
+QString RequestGuard::endedText() const
+{
+    switch (m_ended) {
+    case Ended::No:
+        break;
+    case Ended::Silent:
+        return QStringLiteral("nothing arrived for %1 seconds").arg(ReadLimits::NoDataSeconds);
+    case Ended::Overdue:
+        return QStringLiteral("it did not end within %1 seconds").arg(m_deadlineSeconds);
+    }
+    return {};
 }

@@ -1,27 +1,43 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class THttpCli;
 
 // Ends a client's request that brings nothing for ReadLimits::NoDataSeconds seconds, as a
-// run ends a silent engine. The clock is the owner's: it calls tick() once a second, so a
-// window runs a timer and a test ticks without waiting.
-class SilenceGuard : public QObject
+// run ends a silent engine, and, given a deadline, one that has not ended that many
+// seconds after it started, however steadily it trickles. The clock is the owner's: it
+// calls tick() once a second, so a window runs a timer and a test ticks without waiting.
+class RequestGuard : public QObject
 {
     Q_OBJECT
 public:
-    explicit SilenceGuard(THttpCli &client, QObject *parent = nullptr);
+    // No deadline: only silence ends a request.
+    explicit RequestGuard(THttpCli &client, int deadlineSeconds = 0, QObject *parent = nullptr);
 
-    // The owner starts a request: the count starts again.
+    // The owner starts a request: the counts start again.
     void reset();
     // One second of the owner's clock.
     void tick();
     // Whether the request in flight, or the last one, was ended for its silence.
-    bool endedSilentRequest() const { return m_ended; }
+    bool endedSilentRequest() const { return m_ended == Ended::Silent; }
+    // Whether it was ended at its deadline.
+    bool endedOverdueRequest() const { return m_ended == Ended::Overdue; }
+    // Why the guard ended it, in words ("nothing arrived for 61 seconds"); empty when it
+    // did not.
+    QString endedText() const;
 
 private:
+    enum class Ended {
+        No,
+        Silent,
+        Overdue
+    };
     THttpCli &m_client;
+    int m_deadlineSeconds;
     int m_silentTicks = 0;
-    bool m_ended = false;
+    int m_ticks = 0;
+    quint64 m_lastHeard = 0;
+    Ended m_ended = Ended::No;
 };

@@ -163,6 +163,11 @@ THttpCli::Failure THttpCli::waitForDone()
     return m_failure;
 }
 
+quint64 THttpCli::heard() const
+{
+    return m_transfer ? m_transfer->heard : 0;
+}
+
 QString THttpCli::cannotFetchText() const
 {
     return QStringLiteral("Cannot fetch %1: %2")

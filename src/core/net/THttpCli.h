@@ -98,6 +98,9 @@ public:
     static constexpr qsizetype MaxKeptHeaderLines = 100;
     const QByteArray &ReasonPhrase() const { return m_reason; }
     qint64 RcvdCount() const { return m_received; }
+    // A count that grows whenever bytes move on the connection of the request, also those
+    // of a header not yet whole: what tells a slow server from a silent one.
+    quint64 heard() const;
     const QByteArray &document() const { return m_document; }
     // The address the answer came from: the one requested, or where its redirects led.
     // The addresses written in the document are relative to it.

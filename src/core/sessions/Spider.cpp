@@ -9,6 +9,7 @@
 #include "core/data/TextCompare.h"
 #include "core/forms/HtmlTags.h"
 #include "core/net/HttpDate.h"
+#include "core/net/WebAddress.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -142,12 +143,12 @@ struct Spider::HeadState
     }
 };
 
-// A client of the walk, with the guard that ends its silent requests, and the page it
-// fetches.
+// A client of the walk, with the guard that ends its silent and overdue requests, and the
+// page it fetches.
 struct Spider::Slot
 {
     THttpCli client;
-    SilenceGuard silence{client};
+    RequestGuard guard{client, MaxPageSeconds};
     Fetch *fetch = nullptr;
 };
 
@@ -173,7 +174,7 @@ struct Spider::Fetch
     qint64 bytes = 0;
     // How the request ended, once Done arrived.
     THttpCli::Failure failure = THttpCli::Failure::None;
-    bool silent = false;
+    QString endedByGuard; // why the guard ended it, when it did
     QString cannotFetch;
     // The site asked to come back later: this attempt is dropped, and the page is asked
     // for once more after the pause.
@@ -228,6 +229,23 @@ int Spider::pagesInFlightOf(const QString &settingsFile)
     return ok && pages >= 1 && pages <= MaxPagesInFlight ? pages : DefaultPagesInFlight;
 }
 
+void Spider::setMaxPages(qint64 pages)
+{
+    m_maxPages = std::max<qint64>(pages, 0);
+}
+
+qint64 Spider::maxPagesOf(const QString &settingsFile)
+{
+    bool ok = false;
+    const qint64 pages = TIniFile(settingsFile).ReadString("Spider", "MaxPages").trimmed().toLongLong(&ok);
+    return ok && pages >= 0 ? pages : DefaultMaxPages;
+}
+
+bool Spider::pageLimitReached() const
+{
+    return m_maxPages > 0 && m_started >= m_maxPages;
+}
+
 std::optional<int> Spider::retryAfterSeconds(const QByteArray &value, const QDateTime &now)
 {
     return HttpDate::retryAfterSeconds(value, now, MaxRetryAfterSeconds);
@@ -257,6 +275,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_names = NameNumbers(m_base);
     m_namesStale = true;
     m_walked = 0;
+    m_started = 0;
     m_notFetched = 0;
     m_sitemapPages.clear();
     m_sitemapAddresses.clear();
@@ -319,7 +338,7 @@ void Spider::MapAbortClick()
 void Spider::tick()
 {
     for (const std::unique_ptr<Slot> &slot : m_slots)
-        slot->silence.tick();
+        slot->guard.tick();
     if (m_pauseTicks > 0 && --m_pauseTicks == 0)
         scheduleHandling();
 }
@@ -342,6 +361,13 @@ void Spider::startFetches()
         m_inFlight.push_back(std::move(fetch));
         startFetch(*m_inFlight.back());
         started = true;
+        if (++m_started == m_maxPages) {
+            // The pages in flight are still handled; what they link to is found, not queued.
+            addStatus(QStringLiteral("Reached %1 pages, the most a walk fetches ([Spider] MaxPages): no further "
+                                     "page is asked for")
+                          .arg(m_maxPages));
+            m_queue.clear();
+        }
     }
     if (started)
         emitCounts();
@@ -355,7 +381,7 @@ void Spider::startFetch(Fetch &fetch)
     fetch.events.clear();
     fetch.answered = false;
     fetch.bytes = 0;
-    slot.silence.reset();
+    slot.guard.reset();
     slot.client.setURL(fetch.address);
     slot.client.GetASync();
 }
@@ -453,7 +479,7 @@ void Spider::doneArrived(Slot &slot, THttpCli::Failure failure)
     }
     fetch->failure = failure;
     fetch->documentUrl = slot.client.documentUrl();
-    fetch->silent = slot.silence.endedSilentRequest();
+    fetch->endedByGuard = slot.guard.endedText();
     if (!fetch->answered)
         fetch->cannotFetch = slot.client.cannotFetchText();
     fetch->events.push_back({Fetch::Kind::Done, {}});
@@ -514,6 +540,7 @@ void Spider::beginPage(Fetch &fetch)
 {
     fetch.begun = true;
     m_page = fetch.address;
+    m_links = HtmlTags::TagStream();
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
     m_pageValues.name = nextSessionName();
@@ -547,7 +574,7 @@ void Spider::documentData(const QByteArray &chunk)
     text.removeIf([](char c) { return c == '\n' || c == '\r'; });
     m_head->append(text);
     readHead();
-    // Links are read from the chunk as it came: a line break may stand between a tag's
+    // Links are read from the page as it came: a line break may stand between a tag's
     // attributes.
     takeLinks(chunk);
     // The head ends where a link, a form or the body begins; a head longer than any page
@@ -641,14 +668,15 @@ void Spider::applyPage()
         m_editor.setField(sessionKeyword(n), m_pageValues[sessionKeyword(n)]);
 }
 
-// Every complete tag of the chunk with an href gives a link; a tag that the chunk ends in
-// is not taken.
+// Every tag with an href that the chunk completes gives a link: one that a chunk ends in
+// is taken with the next, so the links of a page do not depend on how the network split
+// it.
 void Spider::takeLinks(const QByteArray &chunk)
 {
     bool anyLink = false;
-    HtmlTags::TagReader reader(chunk);
+    m_links.append(chunk);
     HtmlTags::Tag tag;
-    while (reader.next(tag)) {
+    while (m_links.next(tag)) {
         if (tag.isEnd)
             continue;
         const std::optional<QByteArray> href = tag.attribute("href");
@@ -675,12 +703,13 @@ void Spider::takeLink(const QByteArray &rawLink)
             return;
         }
     }
-    if (!acceptedLink(link, m_siteRoot))
+    if (!acceptedLink(link, m_start))
         return;
     m_found.add(link);
-    // Pages that arrived before an Abort are handled after it: their links are found, as
-    // they would have been before it, but the walk goes no further.
-    if (!m_aborted)
+    // Pages that arrived before an Abort, or before the walk reached its limit, are handled
+    // after it: their links are found, as they would have been before, but the walk goes
+    // no further.
+    if (!m_aborted && !pageLimitReached())
         m_queue.add(link);
     emitCounts();
     addStatus(QStringLiteral("Extracting Urls..%1").arg(m_found.size()));
@@ -699,14 +728,14 @@ qsizetype Spider::foundAt(const QByteArray &address) const
 void Spider::pageDone(const Fetch &fetch)
 {
     // A page no server answered is no page: it is not saved, and the user learns why. One
-    // that the user aborted is saved as far as it came; one the silence guard ended was
-    // never answered.
-    if (!fetch.answered && (fetch.failure != THttpCli::Failure::Aborted || fetch.silent)) {
+    // that the user aborted is saved as far as it came; one the guard ended before an
+    // answer was never answered.
+    if (!fetch.answered && (fetch.failure != THttpCli::Failure::Aborted || !fetch.endedByGuard.isEmpty())) {
         ++m_notFetched;
-        addStatus(fetch.silent ? QStringLiteral("Cannot fetch %1: nothing arrived for %2 seconds")
-                                     .arg(shownText(RemoteText::shown(fetch.address)),
-                                          QString::number(ReadLimits::NoDataSeconds))
-                               : fetch.cannotFetch);
+        addStatus(fetch.endedByGuard.isEmpty()
+                      ? fetch.cannotFetch
+                      : QStringLiteral("Cannot fetch %1: %2")
+                            .arg(shownText(RemoteText::shown(fetch.address)), fetch.endedByGuard));
         return;
     }
     if (fetch.bytes > 0)
@@ -763,7 +792,7 @@ void Spider::addSitemapPage(const Fetch &fetch)
     // port only, so a redirect elsewhere leaves a page out.
     if (loc && fetch.address == m_start)
         setSitemapSite(*loc);
-    if (!loc || !Sitemap::sameSite(QUrl::fromEncoded(*loc), QUrl::fromEncoded(m_sitemapFolder))
+    if (!loc || !isSameSite(QUrl::fromEncoded(*loc), QUrl::fromEncoded(m_sitemapFolder))
         || m_sitemapAddresses.contains(*loc))
         return;
     m_sitemapAddresses.insert(*loc);
@@ -880,13 +909,35 @@ QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
     return link;
 }
 
-bool Spider::acceptedLink(const QByteArray &link, const QByteArray &siteRoot)
+bool Spider::acceptedLink(const QByteArray &link, const QByteArray &startAddress)
 {
-    if (link.size() >= MaxLinkLength || !link.contains(siteRoot))
+    if (link.size() >= MaxLinkLength)
         return false;
     if (!link.startsWith("http://") && !link.startsWith("https://"))
         return false;
     const QByteArray upperLink = upper(link);
-    return std::none_of(Filtered.begin(), Filtered.end(),
-                        [&](QByteArrayView word) { return upperLink.contains(word); });
+    if (std::any_of(Filtered.begin(), Filtered.end(), [&](QByteArrayView word) { return upperLink.contains(word); }))
+        return false;
+    // The site is the start page's scheme, host and port, and the folders below the start
+    // page's: compared part by part, so that no other host whose address merely holds the
+    // root's text is walked.
+    const TAddress start = SplitAddress(startAddress);
+    const TAddress parts = SplitAddress(link);
+    const auto scheme = [](const TAddress &a) { return a.scheme.isEmpty() ? QByteArray("http") : a.scheme.toLower(); };
+    const auto port = [&](const TAddress &a) {
+        return a.port.isEmpty() ? QByteArray(scheme(a) == "https" ? "443" : "80") : a.port;
+    };
+    if (scheme(parts) != scheme(start) || parts.host.toLower() != start.host.toLower() || port(parts) != port(start))
+        return false;
+    const QByteArray root = rootPathOf(start.path);
+    return root.isEmpty() || parts.path == root || parts.path.startsWith(root + '/');
+}
+
+QByteArray Spider::rootPathOf(const QByteArray &startPath)
+{
+    const qsizetype last = startPath.lastIndexOf('/');
+    if (last > 0)
+        return startPath.first(last);
+    // "/" or a name at the root: the root itself, unless the name is a folder's.
+    return startPath.contains('.') || startPath.size() <= 1 ? QByteArray() : startPath;
 }

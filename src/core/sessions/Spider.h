@@ -5,7 +5,8 @@
 #include "core/data/TextListModel.h"
 #include "core/indexing/Sitemap.h"
 #include "core/net/ReadLimits.h"
-#include "core/net/SilenceGuard.h"
+#include "core/forms/HtmlTags.h"
+#include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
 
 #include <QByteArray>
@@ -45,10 +46,12 @@ public:
     // "Abort": ends every page in flight and the walk; the pages are still saved.
     void MapAbortClick();
     // One second of the clock, while the spider runs: a page that sends nothing for
-    // NoDataTicks seconds is ended as an aborted page, and the walk goes on; a pause the
-    // site asked for counts down.
+    // NoDataTicks seconds, or has not ended MaxPageSeconds after it was asked for, is ended
+    // as a page that timed out, and the walk goes on; a pause the site asked for counts
+    // down.
     void tick();
     static constexpr int NoDataTicks = ReadLimits::NoDataSeconds;
+    static constexpr int MaxPageSeconds = ReadLimits::MaxRequestSeconds;
     // A page is read up to this size; a stream that goes on is ended there.
     static constexpr qint64 MaxPageBytes = ReadLimits::MaxPageBytes;
     // The title and META tags are looked for in at most this much of a head.
@@ -63,6 +66,19 @@ public:
     // "PagesInFlight" of section "Spider" of the settings file; the default when it is
     // missing or no number from 1 to MaxPagesInFlight.
     static int pagesInFlightOf(const QString &settingsFile);
+
+    // How many pages a walk fetches at most (retries of a busy page not counted): a site
+    // that makes pages without end (a calendar, a search, an id in every address) must
+    // not fill the disk. 0: no limit. When it is reached, the pages in flight are still
+    // handled and saved, and the walk ends as it would without further links.
+    static constexpr qint64 DefaultMaxPages = 10000;
+    void setMaxPages(qint64 pages);
+    qint64 maxPages() const { return m_maxPages; }
+    // "MaxPages" of section "Spider" of the settings file; the default when it is missing
+    // or no number of 0 or more.
+    static qint64 maxPagesOf(const QString &settingsFile);
+    // Whether the walk has fetched as many pages as it may.
+    bool pageLimitReached() const;
 
     // A page answered 429 or 503 with Retry-After: the walk starts no page for that long
     // (at least, and at most this many seconds), then asks for the page once more.
@@ -109,8 +125,12 @@ public:
     static QByteArray siteRootOf(const QByteArray &address);
     // A link of the page `pageAddress` made absolute and cut as the walk stores it.
     static QByteArray absoluteLink(QByteArray link, const QByteArray &pageAddress);
-    // Whether a link may be queued as far as its text goes (site root, filters, length).
-    static bool acceptedLink(const QByteArray &link, const QByteArray &siteRoot);
+    // Whether a link may be queued as far as its text goes: of the start page's scheme,
+    // host and port, in the start page's folder or below it, not filtered, short enough.
+    static bool acceptedLink(const QByteArray &link, const QByteArray &startAddress);
+    // The folder of the site's pages, from the start page's path: "/dir/sub" for
+    // "/dir/sub/page.htm", "/dir" for "/dir", empty for the root.
+    static QByteArray rootPathOf(const QByteArray &startPath);
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -180,6 +200,8 @@ private:
     QByteArray m_start;
     QByteArray m_startAsLink;
     qint64 m_walked = 0;
+    qint64 m_started = 0; // pages asked for, retries not counted
+    qint64 m_maxPages = DefaultMaxPages;
     qint64 m_notFetched = 0;
     QList<Sitemap::Page> m_sitemapPages;
     QSet<QByteArray> m_sitemapAddresses;
@@ -212,6 +234,9 @@ private:
     NameNumbers m_names;
     bool m_namesStale = true;
     qint64 m_nextNumber = 1;
+
+    // The links of the page being handled, read as its chunks come.
+    HtmlTags::TagStream m_links;
 
     // The head buffer, upper-cased beside it, and where each of its searches stands.
     struct HeadState;

@@ -29,6 +29,7 @@ void Startup::loadSettings()
     m_ws.crawler.setSearchService(CrawlerSettings::searchService(settings));
     m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
     m_ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));
+    m_ws.spider.setMaxPages(Spider::maxPagesOf(settings));
     m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
 }
 
