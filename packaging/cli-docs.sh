@@ -34,7 +34,9 @@ verbs=$(cli_verbs)
   echo 'orvane\-cli drives the same code as the program Orvane, without a window. It works in'
   echo 'the current directory as Orvane'"'"'s program directory: the engine databases, sessions,'
   echo 'reports and settings (rkd.ini) below it. Run it in the folder the program works in,'
-  echo 'such as ~/Orvane.'
+  echo 'such as ~/Orvane. One Orvane at a time writes there: a verb that writes (spider,'
+  echo 'submit, crawl, update, indexnow, profile import) exits 1 while the window or another'
+  echo 'such verb works in the same program directory.'
   echo '.SH VERBS'
   for verb in $verbs; do
     help=$("$CLI" "$verb" --help)

@@ -1,5 +1,6 @@
 #include "core/data/UserError.h"
 #include "core/workspace/ProgramDirChoice.h"
+#include "core/workspace/WriterLock.h"
 #include "ui/mainwindow/QtDialogs.h"
 #include "ui/mainwindow/TTamblin.h"
 
@@ -36,6 +37,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     QDir::setCurrent(choice.dir.root());
+    // One writer per program directory. A second window would be one the user edits in
+    // vain, so it is not opened: the user is told which Orvane works there.
+    WriterLock writerLock(choice.dir);
+    if (const std::optional<QString> holder = writerLock.take()) {
+        dialogs.warn(QStringLiteral("Orvane"),
+                     QStringLiteral("%1: %2.\n\nClose that Orvane, or wait until it has ended, then start Orvane "
+                                    "again.")
+                         .arg(*holder, choice.dir.root()));
+        return 1;
+    }
     TTamblin window(choice.dir, dialogs);
     dialogs.setParent(&window);
     window.show();

@@ -1,9 +1,11 @@
 #include "CliWorkspace.h"
 
 #include "CliDialogs.h"
+#include "CliOutput.h"
 #include "core/data/DataPaths.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 
 #include <QFileInfo>
 
@@ -42,4 +44,13 @@ bool openProfiles(Workspace &ws, CliDialogs &dialogs)
 {
     ws.customQueries.OpenStore(ws.dir.path(DataPaths::QueryProfiles));
     return !dialogs.failed();
+}
+
+bool takeWriterLock(WriterLock &lock)
+{
+    if (const std::optional<QString> holder = lock.take()) {
+        failure(*holder + QStringLiteral(": wait until it has ended, or close it, and try again"));
+        return false;
+    }
+    return true;
 }

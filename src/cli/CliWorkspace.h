@@ -6,6 +6,7 @@
 
 class CliDialogs;
 class Workspace;
+class WriterLock;
 
 // The start-up steps that several verbs share.
 
@@ -19,6 +20,10 @@ bool openProfiles(Workspace &ws, CliDialogs &dialogs);
 
 // The proxy and the other settings of the program directory, as at the program's start.
 void loadSettings(Workspace &ws);
+
+// Takes the program directory's lock for a verb that writes there, before it reads what
+// it will write; false, after saying which process holds it, when another Orvane does.
+[[nodiscard]] bool takeWriterLock(WriterLock &lock);
 
 // Runs the controller's one-second clock on `clock` while the verb runs: no one is there
 // to press "Abort", so the clock is what ends a server that stays silent.

@@ -3,8 +3,10 @@
 #include "CliDialogs.h"
 #include "CliOutput.h"
 #include "CliWorkspace.h"
+#include "Interruption.h"
 #include "Verb.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 #include "core/crawler/CrawlerClock.h"
 #include "core/data/AddressSplit.h"
 #include "core/data/DataPaths.h"
@@ -16,18 +18,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <csignal>
 #include <optional>
 #include <variant>
 
 namespace {
-
-volatile std::sig_atomic_t interrupts = 0;
-
-extern "C" void countInterrupt(int)
-{
-    interrupts = interrupts + 1;
-}
 
 // The database a crawl saves into must be one that saving cannot harm: not one of the
 // main window's databases, and not a file that holds more than its records as read.
@@ -125,6 +119,9 @@ int crawl(const QStringList &args)
         return line.usageError(*message);
     const CrawlOptions &options = std::get<CrawlOptions>(parsed);
 
+    WriterLock writerLock(ProgramDir::current());
+    if (!takeWriterLock(writerLock))
+        return 1;
     CliDialogs dialogs;
     Workspace ws(ProgramDir::current(), dialogs);
     loadSettings(ws);
@@ -170,37 +167,27 @@ int crawl(const QStringList &args)
     };
     QObject::connect(&crawler, &Crawler::controlsChanged, &loop, quitWhenIdle, Qt::QueuedConnection);
     // Ctrl+C stops the crawl as "Stop Crawler" does; a second one also ends what is in flight.
-    interrupts = 0;
-    const auto previous = std::signal(SIGINT, countInterrupt);
-    QTimer interruptWatch;
-    bool stopped = false;
-    bool aborted = false;
-    QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
-        if (interrupts >= 1 && !stopped) {
-            stopped = true;
+    const Interruption interruption(
+        [&] {
             printLine("Stopping the crawl; Ctrl+C again ends the pages under way.");
             crawler.SubStopClick();
-        }
-        if (interrupts >= 2 && !aborted) {
-            aborted = true;
-            crawler.StopNow();
-        }
-        quitWhenIdle();
-    });
-    interruptWatch.start(100);
+        },
+        [&] { crawler.StopNow(); });
+    QTimer idleWatch;
+    QObject::connect(&idleWatch, &QTimer::timeout, quitWhenIdle);
+    idleWatch.start(100);
 
     crawler.SubStartClick();
-    if (!crawler.isRunning() && dialogs.failed()) {
-        std::signal(SIGINT, previous);
+    if (!crawler.isRunning() && dialogs.failed())
         return 1; // the profile holds a number that is none; said already
-    }
     if (crawler.isRunning() || crawler.isBusy())
         loop.exec();
-    std::signal(SIGINT, previous);
 
     ws.crawlerDatabase.saveDatabase();
     printCounters(crawler.counters());
     printText("Saved: " + QFile::encodeName(path));
+    if (interruption.happened())
+        return Interruption::ExitCode;
     if (crawler.counters().engineQueries > 0 && serviceAnswers == 0)
         return failure(QStringLiteral("the search service %1 answered none of the queries")
                            .arg(shownText(crawler.searchService())));
@@ -215,9 +202,10 @@ const Verb CrawlVerb{"crawl", "crawl --database FILE [--profile NAME] [--service
                      "(\"default\" by default) and the search service of the settings or\n"
                      "URL until the crawl is done or N pages (result pages included)\n"
                      "were requested, save FILE and print the status lines and the\n"
-                     "counters. Ctrl+C stops the crawl and still saves. Exits 1, FILE\n"
-                     "untouched, when FILE is a database of the main window, holds lines\n"
-                     "that are no engine records or could be read only in part; exits 1\n"
-                     "when FILE cannot be read or written or the search service answered\n"
-                     "no query",
+                     "counters. Ctrl+C stops the crawl and still saves, then exits 130.\n"
+                     "Exits 1, FILE untouched, when FILE is a database of the main\n"
+                     "window, holds lines that are no engine records or could be read\n"
+                     "only in part, or another Orvane works in the program directory;\n"
+                     "exits 1 when FILE cannot be read or written or the search service\n"
+                     "answered no query",
                      crawl};

@@ -3,12 +3,14 @@
 #include "CliDialogs.h"
 #include "CliOutput.h"
 #include "CliWorkspace.h"
+#include "Interruption.h"
 #include "Verb.h"
 #include "core/data/DataPaths.h"
 #include "core/data/UserError.h"
 #include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/Sitemap.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -35,6 +37,10 @@ int indexNow(const QStringList &args)
     if (sitemap.isEmpty() == line.positional().isEmpty())
         return line.usageError(QStringLiteral("indexnow takes either --sitemap FILE or addresses"));
 
+    // The key may be made, and the report is written.
+    WriterLock writerLock(ProgramDir::current());
+    if (!takeWriterLock(writerLock))
+        return 1;
     CliDialogs dialogs;
     Workspace ws(ProgramDir::current(), dialogs);
     loadSettings(ws);
@@ -73,9 +79,13 @@ int indexNow(const QStringList &args)
     tickEverySecond(clock, &submission, &IndexNowSubmission::tick);
     QEventLoop loop;
     QObject::connect(&submission, &IndexNowSubmission::finished, &loop, &QEventLoop::quit);
+    // Ctrl+C ends the submission as Abort does: the report still says what was posted.
+    const Interruption interruption([&] { submission.abort(); });
     submission.start(request);
     if (submission.isRunning())
         loop.exec();
+    if (interruption.happened())
+        return Interruption::ExitCode;
     if (!submission.succeeded())
         return failure(QStringLiteral("the submission did not succeed; the lines above say why"));
     return 0;
@@ -93,7 +103,10 @@ const Verb IndexNowVerb{"indexnow",
                         "Nothing is posted unless the key location serves the key. An\n"
                         "endpoint that answers 429 is asked again after its Retry-After\n"
                         "(at most 60 s; else 5 s, then 10 s), three tries at most. Every\n"
-                        "answer is printed and written to reports/indexnow-<host>.htm.\n"
-                        "Exits 0 when every post was accepted (200 or 202), 1 when the\n"
-                        "key was not found or a post failed, 2 on a wrong command line",
+                        "answer is printed and written to reports/indexnow-<host>.htm\n"
+                        "(indexnow-<host>-<port>.htm for a port of its own). Ctrl+C ends\n"
+                        "the submission, still writing the report, and exits 130. Exits\n"
+                        "0 when every post was accepted (200 or 202), 1 when the key was\n"
+                        "not found or a post failed (or another Orvane works in the\n"
+                        "program directory), 2 on a wrong command line",
                         indexNow};

@@ -8,6 +8,7 @@
 #include "core/data/FileIO.h"
 #include "core/data/TextCodec.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 
 #include <cstdio>
 
@@ -24,6 +25,10 @@ int profile(const QStringList &args)
     if (!exporting && !importing)
         return line.usageError(QStringLiteral("profile needs 'import NAME FILE' or 'export NAME'"));
     const QByteArray name = words[1].toLocal8Bit();
+    // Only an import writes.
+    WriterLock writerLock(ProgramDir::current());
+    if (importing && !takeWriterLock(writerLock))
+        return 1;
 
     CliDialogs dialogs;
     dialogs.answerYes(QStringLiteral("Default Overwrite WARNING!!"));

@@ -3,12 +3,14 @@
 #include "CliDialogs.h"
 #include "CliOutput.h"
 #include "CliWorkspace.h"
+#include "Interruption.h"
 #include "Verb.h"
 #include "core/data/TextLines.h"
 #include "core/data/UserError.h"
 #include "core/indexing/Sitemap.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -59,6 +61,10 @@ int spider(const QStringList &args)
                                  "[Spider] PagesInFlight, else %2)")
                       .arg(Spider::MaxPagesInFlight)
                       .arg(Spider::DefaultPagesInFlight));
+    line.addValue(QStringLiteral("max-pages"), QStringLiteral("N"),
+                  QStringLiteral("fetch at most N pages, 0 for no limit (default: the settings' [Spider] "
+                                 "MaxPages, else %1)")
+                      .arg(Spider::DefaultMaxPages));
     line.addValue(QStringLiteral("sitemap"), QStringLiteral("FILE"),
                   QStringLiteral("after the walk, write a sitemap of the pages that answered with HTML to FILE"));
     if (const std::optional<int> exit = line.read(args))
@@ -71,11 +77,21 @@ int spider(const QStringList &args)
             return line.usageError(
                 QStringLiteral("--pages-in-flight must be a number from 1 to %1").arg(Spider::MaxPagesInFlight));
     }
+    std::optional<qint64> maxPages;
+    if (line.isSet(QStringLiteral("max-pages"))) {
+        bool ok = false;
+        maxPages = line.value(QStringLiteral("max-pages")).toLongLong(&ok);
+        if (!ok || *maxPages < 0)
+            return line.usageError(QStringLiteral("--max-pages must be a whole number, 0 for no limit"));
+    }
     if (line.positional().isEmpty() || line.positional()[0].isEmpty())
         return line.usageError(QStringLiteral("spider needs a URL"));
     if (line.positional().size() > 1)
         return line.usageError(QStringLiteral("spider takes one URL"));
 
+    WriterLock writerLock(ProgramDir::current());
+    if (!takeWriterLock(writerLock))
+        return 1;
     CliDialogs dialogs;
     dialogs.answerYes(QStringLiteral("Missing Field"));
     Workspace ws(ProgramDir::current(), dialogs);
@@ -96,6 +112,8 @@ int spider(const QStringList &args)
     Spider &spider = ws.spider;
     if (pagesInFlight)
         spider.setPagesInFlight(*pagesInFlight);
+    if (maxPages)
+        spider.setMaxPages(*maxPages);
     // Every status line goes to standard output; the counts for people to standard error,
     // a few times a second and once at the end.
     QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
@@ -110,6 +128,9 @@ int spider(const QStringList &args)
         if (!running)
             loop.quit();
     });
+    // Ctrl+C ends the walk as "Abort" does: the pages in flight are saved, and so is the
+    // sitemap of what was walked.
+    const Interruption interruption([&] { spider.MapAbortClick(); });
     spider.MapButtonClick(line.positional()[0].toLocal8Bit());
     if (!spider.isRunning() && spider.pagesWalked() == 0)
         return 1; // refused; the message is out already
@@ -118,22 +139,30 @@ int spider(const QStringList &args)
     bool sitemapWritten = true;
     if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
         sitemapWritten = writeSitemap(spider, sitemap);
+    if (interruption.happened())
+        return Interruption::ExitCode;
     // A session that could not be saved, and a page that never came, have been reported.
     return dialogs.failed() || spider.pagesNotFetched() > 0 || !sitemapWritten ? 1 : 0;
 }
 
 } // namespace
 
-const Verb SpiderVerb{"spider", "spider URL [--category C] [--contact FILE] [--pages-in-flight N] [--sitemap FILE]",
+const Verb SpiderVerb{"spider",
+                      "spider URL [--category C] [--contact FILE] [--pages-in-flight N] [--max-pages N] "
+                      "[--sitemap FILE]",
                       "walk the site from URL and save every page as a session, with the\n"
                       "contact details of FILE (key=value lines with the session keys:\n"
                       "email, name, last, company, address1, ...) and the category C,\n"
-                      "fetching up to N pages at once; print every status line, ending\n"
-                      "with \"All Done...\", and the counts of pages walked, queued and\n"
-                      "in flight to standard error; with --sitemap, then write a\n"
-                      "sitemap of the pages that answered 2xx with HTML (several files\n"
-                      "and an index beyond 50,000 pages or 50 MB). Exits 1 when the\n"
-                      "walk could not start, a page could not be fetched (the other\n"
-                      "pages are still saved), a session could not be saved or the\n"
-                      "sitemap could not be written",
+                      "fetching up to N pages at once and 10,000 pages in all (or\n"
+                      "--max-pages); print every status line, ending with \"All\n"
+                      "Done...\", and the counts of pages walked, queued and in flight\n"
+                      "to standard error; with --sitemap, then write a sitemap of the\n"
+                      "pages that answered 2xx with HTML (several files and an index\n"
+                      "beyond 50,000 pages or 50 MB). Ctrl+C ends the walk as Abort\n"
+                      "does (the pages in flight and the sitemap are still saved), then\n"
+                      "exits 130; a second Ctrl+C ends at once. Exits 1 when the walk\n"
+                      "could not start (also while another Orvane works in the program\n"
+                      "directory), a page could not be fetched (the other pages are\n"
+                      "still saved), a session could not be saved or the sitemap could\n"
+                      "not be written",
                       spider};

@@ -5,6 +5,7 @@
 #include "CliWorkspace.h"
 #include "Verb.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,6 +35,9 @@ int submit(const QStringList &args)
             return line.usageError(QStringLiteral("--speed must be one of 1, 5, 10, 25, 50, ..., 300"));
     }
 
+    WriterLock writerLock(ProgramDir::current());
+    if (!takeWriterLock(writerLock))
+        return 1;
     CliDialogs dialogs;
     Workspace ws(ProgramDir::current(), dialogs);
     loadDatabase(ws, dialogs, line.value(QStringLiteral("database")));

@@ -6,6 +6,7 @@
 #include "Verb.h"
 #include "core/data/AddressSplit.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WriterLock.h"
 
 #include <QTimer>
 
@@ -23,6 +24,9 @@ int update(const QStringList &args)
     if (line.isSet(QStringLiteral("url")) && !isHttpAddress(url))
         return line.usageError(QStringLiteral("--url needs an http or https address"));
 
+    WriterLock writerLock(ProgramDir::current());
+    if (!takeWriterLock(writerLock))
+        return 1;
     CliDialogs dialogs;
     dialogs.answerYes(QStringLiteral("Update Complete"));
     Workspace ws(ProgramDir::current(), dialogs);

@@ -25,7 +25,8 @@ QList<const Verb *> allVerbs()
 QString overview()
 {
     QString text = QStringLiteral("Usage: orvane-cli VERB [ARGUMENTS]\n"
-                                  "Runs in the current directory as Orvane's program directory.\n"
+                                  "Runs in the current directory as Orvane's program directory. A verb\n"
+                                  "that writes there exits 1 while another Orvane writes there.\n"
                                   "\n"
                                   "Verbs:\n");
     const QString indent(DescriptionColumn, u' ');

@@ -15,6 +15,9 @@ int main(int argc, char *argv[])
     // short connections of a walk or a run with less work per socket than GLib's.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
+    // Each line goes out as it is printed, also into a pipe or a file: a verb ended by
+    // Ctrl+C or a crash has said all it said.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
 

@@ -1,13 +1,17 @@
 #include "ui/mainwindow/TTamblin.h"
 #include "core/workspace/Workspace.h"
 #include "core/data/DataPaths.h"
+#include "core/workspace/WriterLock.h"
+#include "support/CliRun.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Settle.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -135,4 +139,28 @@ TEST(Startup, ProxySettingsAreRead)
     fx.write(QStringLiteral("rkd.ini"), "[Proxy]\r\nKeyProxy=no\r\n");
     TTamblin second(fx.dir(), dialogs);
     EXPECT_FALSE(second.workspace().proxy.behindProxy);
+}
+
+// The program holds its program directory while it runs: orvane-cli is not let in to
+// write there meanwhile, and is once the program has ended.
+TEST(Startup, TheProgramIsTheOnlyWriterOfItsProgramDirectory)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    QProcess program;
+    program.setWorkingDirectory(fx.path(QString()));
+    program.start(QStringLiteral(ORVANE_PROGRAM), QStringList{});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return fx.exists(WriterLock::FileName.toString()); }));
+
+    CliResult r = runCli(fx, {QStringLiteral("update")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Another Orvane is working in this program directory (process "
+                               + QByteArray::number(program.processId()) + ")"))
+        << r.err.toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished());
+    r = runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("mine"),
+                    QStringLiteral("missing.txt")});
+    EXPECT_FALSE(r.err.contains("Another Orvane")) << r.err.toStdString();
 }
