@@ -30,18 +30,18 @@ std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url
     if (LoadProxyInForce(settings, &passwordProblem).behindProxy && !passwordProblem.isEmpty())
         std::fprintf(stderr, "orvane-cli: %s\n", passwordProblem.toLocal8Bit().constData());
     // No one is there to press "Abort": a server that stops sending is given up after
-    // as long as a run waits for an engine.
-    RequestGuard silence(client);
+    // as long as a run waits for an engine, one that never gets its answer going too.
+    RequestGuard guard(client);
     QTimer clock;
-    tickEverySecond(clock, &silence, &RequestGuard::tick);
+    tickEverySecond(clock, &guard, &RequestGuard::tick);
     bool cut = false;
     QByteArray page = EngineExtractor::fetchFormPage(client, url, &cut);
     if (cut)
         std::fprintf(stderr, "orvane-cli: %s: %s\n", RemoteText::shown(url).constData(),
                      ReadLimits::cutPageText().toLocal8Bit().constData());
-    if (silence.endedSilentRequest()) {
-        std::fprintf(stderr, "orvane-cli: cannot fetch %s: nothing arrived for %d seconds\n",
-                     RemoteText::shown(url).constData(), ReadLimits::NoDataSeconds);
+    if (const QString ended = guard.endedText(); !ended.isEmpty()) {
+        std::fprintf(stderr, "orvane-cli: cannot fetch %s: %s\n", RemoteText::shown(url).constData(),
+                     ended.toLocal8Bit().constData());
         return std::nullopt;
     }
     // Only the end of the form stops a fetch early; any other failure means the page was

@@ -56,6 +56,9 @@ int indexNow(const QStringList &args)
     if (const std::optional<QString> problem = IndexNowSubmission::problemWithAddresses(request))
         return line.usageError(*problem);
     try {
+        // A sitemap that cannot be read makes no key either.
+        if (!sitemap.isEmpty())
+            request.addresses = Sitemap::read(sitemap);
         const IndexNowSettings::Key key = IndexNowSettings::ensureKey(ws.dir);
         request.key = key.key;
         request.keyFile = key.file;
@@ -63,8 +66,6 @@ int indexNow(const QStringList &args)
             printLine(QStringLiteral("A new IndexNow key was made and written to %1: upload it to the site's root")
                           .arg(key.file)
                           .toLocal8Bit());
-        if (!sitemap.isEmpty())
-            request.addresses = Sitemap::read(sitemap);
     } catch (const UserError &e) {
         return failure(e.message());
     }

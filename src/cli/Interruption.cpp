@@ -26,7 +26,7 @@ Interruption::Interruption(std::function<void()> stop, std::function<void()> sto
     sigemptyset(&action.sa_mask);
     // Without a second way to stop, the second Ctrl+C meets the system's own handling,
     // which ends the program at once, whatever it is doing.
-    action.sa_flags = m_stopNow ? 0 : SA_RESETHAND;
+    action.sa_flags = SA_RESTART | (m_stopNow ? 0 : SA_RESETHAND);
     sigaction(SIGINT, &action, &previous);
     // A signal handler may do next to nothing: the event loop looks at what it counted.
     QObject::connect(&m_watch, &QTimer::timeout, [this] { look(); });
@@ -36,6 +36,11 @@ Interruption::Interruption(std::function<void()> stop, std::function<void()> sto
 Interruption::~Interruption()
 {
     sigaction(SIGINT, &previous, nullptr);
+}
+
+bool Interruption::happened() const
+{
+    return m_stopped || interrupts > 0;
 }
 
 void Interruption::look()

@@ -17,7 +17,8 @@ public:
     Interruption(const Interruption &) = delete;
     Interruption &operator=(const Interruption &) = delete;
 
-    bool happened() const { return m_stopped; }
+    // Also when the signal came after the work ended, before the timer saw it.
+    bool happened() const;
     static constexpr int ExitCode = 130;
 
 private:

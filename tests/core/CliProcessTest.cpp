@@ -11,7 +11,9 @@
 #include "support/ProgramDirFixture.h"
 #include "support/Settle.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,20 @@ TEST_F(CliProcess, OnlyOneWriterWorksInAProgramDirectory)
     const QList<QByteArray> listed = TSessionStore(fx.dir()).LoadList();
     EXPECT_EQ(listed.size(), 5 + 3);
     EXPECT_EQ(listed.size(), sessionFiles());
+
+    // A lock file that names no process of this computer is taken over once it has
+    // settled and no process holds it.
+    const QString lockFile = fx.path(WriterLock::FileName.toString());
+    for (const QByteArray &written : {QByteArray(), QByteArray("4242\norvane-cli\nanother-computer\n")}) {
+        fx.write(WriterLock::FileName.toString(), written);
+        QFile lock(lockFile);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+        const CliResult taken =
+            runCli(fx, spider(server.url("/day/d0"), {QStringLiteral("--max-pages"), QStringLiteral("1")}));
+        EXPECT_EQ(taken.exitCode, 0) << taken.err.toStdString();
+    }
 }
 
 // Ctrl+C ends a walk as Abort does: every page walked is in the list, the sitemap is
@@ -179,8 +195,7 @@ TEST_F(CliProcess, AWalkOfAnEndlessSiteStopsAtItsLimit)
     TIniFile(fx.path(DataPaths::Settings.toString())).WriteString("Spider", "MaxPages", "40");
     CliResult r = runCli(fx, spider(server.url("/day/d0"), {QStringLiteral("--sitemap"), QStringLiteral("map.xml")}));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("Reached 40 pages, the most a walk fetches ([Spider] MaxPages): no further page is "
-                               "asked for\n"))
+    EXPECT_TRUE(r.out.contains("Reached 40 pages, the most this walk fetches: no further page is asked for\n"))
         << r.out.toStdString();
     EXPECT_EQ(server.requests().size(), 40);
     EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("map.xml"))).size(), 40);

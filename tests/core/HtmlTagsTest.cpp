@@ -109,6 +109,13 @@ TEST(HtmlTags, AStreamReadsTheTagsOfTheWholeTextHoweverItIsCut)
     for (qsizetype at = 4096; at < huge.size(); at += 4096)
         cuts << at;
     EXPECT_EQ(streamedTagsOf(huge, cuts), (QList<QByteArray>{"/a", "b"}));
+    // Nor is the text after such a "<" read again for every "<" in it.
+    QByteArray opened;
+    for (int n = 0; n < 200000; ++n)
+        opened += "<a";
+    opened += "><i>";
+    EXPECT_EQ(streamedTagsOf(opened, cuts), streamedTagsOf(opened, {}));
+    EXPECT_EQ(streamedTagsOf(opened, {}).last(), "i");
 }
 
 TEST(HtmlTags, TheFirstAttributeOfANameCountsAndItsReferencesAreDecoded)

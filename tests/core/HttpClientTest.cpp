@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Answer = LocalHttpServer::Answer;
@@ -399,8 +401,8 @@ TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
 }
 
 // The guard of a walk's page or a post: a server that says nothing is ended after the
-// silence, one that trickles (a byte of its header now and then) at the deadline, and
-// each is told as what it is.
+// silence, one that trickles (a byte of its header now and then) at the deadline, or,
+// without one, when its answer has not begun, and each is told as what it is.
 TEST(RequestGuard, EndsSilentServersAndTricklingOnesAtTheirDeadline)
 {
     QTcpServer trickler;
@@ -422,29 +424,37 @@ TEST(RequestGuard, EndsSilentServersAndTricklingOnesAtTheirDeadline)
     silent.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
 
     constexpr int Deadline = 120;
+    const QByteArray slow = "http://127.0.0.1:" + QByteArray::number(trickler.serverPort()) + "/slow";
     const struct
     {
         QByteArray url;
+        int deadline;
+        std::function<bool()> asked; // the server has the request
         int ticks; // after which the guard has ended the request
         const char *says;
     } cases[] = {
-        {"http://127.0.0.1:" + QByteArray::number(trickler.serverPort()) + "/slow", Deadline + 1,
-         "it did not end within 120 seconds"},
-        {silent.url("/silent"), ReadLimits::NoDataSeconds, "nothing arrived for 61 seconds"},
+        {slow, Deadline, [&] { return !sockets.isEmpty(); }, Deadline + 1, "it did not end within 120 seconds"},
+        // Without a deadline of its own (a download may take long), an answer must begin.
+        {slow, 0, [&] { return sockets.size() == 2; }, ReadLimits::MaxRequestSeconds + 1,
+         "no answer began within 120 seconds"},
+        {silent.url("/silent"), Deadline, [&] { return !silent.requests().isEmpty(); }, ReadLimits::NoDataSeconds,
+         "nothing arrived for 61 seconds"},
     };
     for (const auto &c : cases) {
         THttpCli client;
-        RequestGuard guard(client, Deadline);
+        RequestGuard guard(client, c.deadline);
         client.setURL(c.url);
         client.GetASync();
         guard.reset();
+        // Connected and asked: what the client sent is no sign of the server.
+        ASSERT_TRUE(waitUntil(c.asked));
         settle(20);
         int ticks = 0;
         // Each tick a second of the clock; the bytes that come meanwhile are heard.
         while (guard.endedText().isEmpty() && ticks < 2 * Deadline) {
             guard.tick();
             ++ticks;
-            settle(c.ticks > Deadline ? 10 : 0);
+            settle(c.ticks > ReadLimits::NoDataSeconds ? 10 : 0);
         }
         EXPECT_EQ(ticks, c.ticks) << c.says;
         EXPECT_EQ(guard.endedText(), QLatin1String(c.says));

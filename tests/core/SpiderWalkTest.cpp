@@ -185,7 +185,7 @@ TEST_F(SpiderWalk, AnEndlessSiteIsWalkedUpToTheLimit)
     EXPECT_EQ(program.spider().sitemapPages().size(), 25);
     EXPECT_TRUE(program.spider().SiteToCr().isEmpty());
     EXPECT_TRUE(program.statuses.contains(
-        QStringLiteral("Reached 25 pages, the most a walk fetches ([Spider] MaxPages): no further page is asked for")));
+        QStringLiteral("Reached 25 pages, the most this walk fetches: no further page is asked for")));
     EXPECT_EQ(
         program.statuses.last(),
         QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(program.spider().SiteList().size()));
@@ -504,7 +504,9 @@ TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
             moved.headers << "Location: http://" + canonical + request.path();
             return moved;
         }
-        return Answer::status("HTTP/1.0 200 OK", {"<title>t</title><a href=\"a.htm\">a</a>"});
+        // Its pages link to where they are, as many sites write their links.
+        return Answer::status("HTTP/1.0 200 OK", {"<title>t</title><a href=\"a.htm\">a</a><a href=\"http://" + canonical
+                                                  + "/s/b.htm\">b</a>"});
     });
     Program program(2);
     program.spider().MapButtonClick("http://localhost:" + QByteArray::number(server.port()) + "/s/index.htm");
@@ -512,6 +514,7 @@ TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
     QList<QByteArray> addresses;
     for (const Sitemap::Page &p : program.spider().sitemapPages())
         addresses.append(p.address);
-    EXPECT_EQ(addresses, (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm")}));
+    EXPECT_EQ(addresses,
+              (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm"), server.url("/s/b.htm")}));
     EXPECT_EQ(program.spider().sitemapFolder(), server.url("/"));
 }

@@ -64,7 +64,7 @@ void DatabaseUpdate::UpdateAbortClick()
 void DatabaseUpdate::tick()
 {
     if (m_running)
-        m_silence.tick();
+        m_guard.tick();
 }
 
 bool DatabaseUpdate::UpdateButtonClick(const QByteArray &address)
@@ -93,7 +93,7 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
 {
     setRunning(true);
     setStatus(QStringLiteral("Status: Loading"));
-    m_silence.reset();
+    m_guard.reset();
     m_tooLarge = false;
     bool writeFailed = false;
     const QMetaObject::Connection data =
@@ -118,7 +118,7 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
         setStatus(QStringLiteral("Status: Received %1 bytes").arg(file.size()));
     } else {
         const QString reason =
-            m_silence.endedSilentRequest() ? QStringLiteral("Request_Timeout")
+            !m_guard.endedText().isEmpty() ? QStringLiteral("Request_Timeout")
             : m_tooLarge
                 ? QStringLiteral("The update is larger than %1 MB").arg(UpdateArchive::MaxTotalBytes / (1024 * 1024))
             : m_client.ReasonPhrase().isEmpty()

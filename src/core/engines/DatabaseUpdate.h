@@ -18,8 +18,9 @@ class Dialogs;
 //
 // The archive comes from the network. The download goes into a file without a name in
 // the data folder, so that nothing of it is left behind however the update ends; it is
-// ended past UpdateArchive::MaxTotalBytes, and after ReadLimits::NoDataSeconds ticks of
-// the owner's clock without data. An archive that UpdateArchive finds unusable fails the
+// ended past UpdateArchive::MaxTotalBytes, after ReadLimits::NoDataSeconds ticks of the
+// owner's clock without data, and when its answer has not begun after
+// ReadLimits::MaxRequestSeconds ticks. An archive that UpdateArchive finds unusable fails the
 // test, and nothing is extracted. The archive is extracted into a folder of its own
 // inside "data" first; its files replace those of "data" all or none, once every one of
 // them has come out, so a broken or cancelled update, or one whose files cannot all take
@@ -79,7 +80,7 @@ private:
     DatabaseChoice &m_choice;
     Dialogs &m_dialogs;
     THttpCli m_client;
-    RequestGuard m_silence{m_client};
+    RequestGuard m_guard{m_client};
     QByteArray m_host;
     bool m_running = false;
     bool m_tooLarge = false; // the download was ended past the size an update may have

@@ -467,16 +467,26 @@ bool TagStream::next(Tag &tag)
         }
         const char c = rest[1];
         if (isAlpha(c) || (c == '/' && isAlpha(rest[2]))) {
-            TagReader reader(QByteArrayView(m_text).first(std::min(size, lt + MaxTagBytes + 1)), lt);
-            const bool whole = reader.next(tag) && tag.begin == lt && tag.end - lt <= MaxTagBytes;
+            const qsizetype window = std::min(size, lt + MaxTagBytes + 1);
+            // A tag held back from the last piece ends only at a ">" of what came since.
+            const bool mayEnd =
+                lt != m_pos || m_heldBytes == 0
+                || std::memchr(m_text.constData() + lt + m_heldBytes, '>', std::size_t(window - lt - m_heldBytes));
+            TagReader reader(QByteArrayView(m_text).first(window), lt);
+            const bool whole = mayEnd && reader.next(tag) && tag.begin == lt && tag.end - lt <= MaxTagBytes;
             if (!whole) {
                 if (size - lt <= MaxTagBytes) {
                     m_pos = lt; // its end may still come
+                    m_heldBytes = size - lt;
                     return false;
                 }
-                m_pos = lt + 1; // longer than a tag may be: text
+                // Longer than a tag may be: the whole stretch is text, so that no "<" in
+                // it is read again.
+                m_pos = window;
+                m_heldBytes = 0;
                 continue;
             }
+            m_heldBytes = 0;
             m_pos = tag.end;
             if (!tag.isEnd) {
                 for (const QByteArrayView element : TextElements) {

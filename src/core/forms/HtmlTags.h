@@ -72,8 +72,9 @@ private:
 // is read once it is whole, as a TagReader reads it from the whole text, however the text
 // was split. What has not ended when a piece ends (a tag, a comment, a script) is held
 // for the next piece; only an unfinished tag is held whole, and one longer than
-// MaxTagBytes is read as text after its "<" (no page links from such a tag), so that
-// nothing a page sends makes the held part grow without end or be read again and again.
+// MaxTagBytes is read as text, with the MaxTagBytes after its "<" (no page links from
+// such a tag), so that nothing a page sends makes the held part grow without end or be
+// read again and again.
 class TagStream
 {
 public:
@@ -98,6 +99,7 @@ private:
     qsizetype m_pos = 0;
     Inside m_inside = Inside::Text;
     QByteArray m_element; // the text element whose end tag is looked for
+    qsizetype m_heldBytes = 0; // of the tag at m_pos, read before without its end
 };
 
 // An attribute value with its character references decoded as a browser decodes them in

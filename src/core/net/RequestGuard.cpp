@@ -8,6 +8,7 @@ RequestGuard::RequestGuard(THttpCli &client, int deadlineSeconds, QObject *paren
       m_client(client),
       m_deadlineSeconds(deadlineSeconds)
 {
+    connect(&client, &THttpCli::headerEnd, this, [this] { m_answered = true; });
 }
 
 void RequestGuard::reset()
@@ -15,6 +16,7 @@ void RequestGuard::reset()
     m_silentTicks = 0;
     m_ticks = 0;
     m_lastHeard = m_client.heard();
+    m_answered = false;
     m_ended = Ended::No;
 }
 
@@ -34,8 +36,12 @@ void RequestGuard::tick()
         m_client.Abort();
         return;
     }
-    if (m_deadlineSeconds > 0 && ++m_ticks > m_deadlineSeconds) {
+    ++m_ticks;
+    if (m_deadlineSeconds > 0 && m_ticks > m_deadlineSeconds) {
         m_ended = Ended::Overdue;
+        m_client.Abort();
+    } else if (!m_answered && m_ticks > ReadLimits::MaxRequestSeconds) {
+        m_ended = Ended::Unanswered;
         m_client.Abort();
     }
 }
@@ -47,6 +53,8 @@ QString RequestGuard::endedText() const
         break;
     case Ended::Silent:
         return QStringLiteral("nothing arrived for %1 seconds").arg(ReadLimits::NoDataSeconds);
+    case Ended::Unanswered:
+        return QStringLiteral("no answer began within %1 seconds").arg(ReadLimits::MaxRequestSeconds);
     case Ended::Overdue:
         return QStringLiteral("it did not end within %1 seconds").arg(m_deadlineSeconds);
     }

@@ -187,6 +187,7 @@ struct Spider::Fetch
     QByteArray contentType;
     QByteArray lastModified;
     QByteArray documentUrl;
+    QByteArray beganAt; // where the document came from, once it began
 };
 
 Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
@@ -277,6 +278,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_walked = 0;
     m_started = 0;
     m_notFetched = 0;
+    m_startAnsweredFrom.clear();
     m_sitemapPages.clear();
     m_sitemapAddresses.clear();
     setSitemapSite(address);
@@ -363,8 +365,7 @@ void Spider::startFetches()
         started = true;
         if (++m_started == m_maxPages) {
             // The pages in flight are still handled; what they link to is found, not queued.
-            addStatus(QStringLiteral("Reached %1 pages, the most a walk fetches ([Spider] MaxPages): no further "
-                                     "page is asked for")
+            addStatus(QStringLiteral("Reached %1 pages, the most this walk fetches: no further page is asked for")
                           .arg(m_maxPages));
             m_queue.clear();
         }
@@ -437,6 +438,7 @@ void Spider::beginArrived(Slot &slot)
     if (!fetch || fetch->retryWanted)
         return;
     fetch->answered = true;
+    fetch->beganAt = slot.client.documentUrl();
     fetch->events.push_back({Fetch::Kind::Begin, {}});
     scheduleHandling();
 }
@@ -523,7 +525,7 @@ bool Spider::handlePage(Fetch &fetch)
         fetch.events.pop_front();
         switch (event.kind) {
         case Fetch::Kind::Begin:
-            documentBegin();
+            documentBegin(fetch);
             break;
         case Fetch::Kind::Data:
             documentData(event.chunk);
@@ -563,8 +565,12 @@ QByteArray Spider::nextSessionName()
     return m_names.candidate(m_nextNumber);
 }
 
-void Spider::documentBegin()
+void Spider::documentBegin(const Fetch &fetch)
 {
+    // A site often sends its start page on ("example.com" to "https://www.example.com/"),
+    // and its pages then link to where it went: that site is walked too.
+    if (fetch.address == m_start && !fetch.beganAt.isEmpty())
+        m_startAnsweredFrom = fetch.beganAt;
     addStatus(QStringLiteral("Connected... to ") + shownText(RemoteText::shown(m_page)));
 }
 
@@ -703,7 +709,7 @@ void Spider::takeLink(const QByteArray &rawLink)
             return;
         }
     }
-    if (!acceptedLink(link, m_start))
+    if (!acceptedLink(link, m_start) && (m_startAnsweredFrom.isEmpty() || !acceptedLink(link, m_startAnsweredFrom)))
         return;
     m_found.add(link);
     // Pages that arrived before an Abort, or before the walk reached its limit, are handled
@@ -740,6 +746,9 @@ void Spider::pageDone(const Fetch &fetch)
     }
     if (fetch.bytes > 0)
         readUnendedValues();
+    if (!fetch.endedByGuard.isEmpty())
+        addStatus(QStringLiteral("%1 was cut: %2; it is saved as far as it came")
+                      .arg(shownText(RemoteText::shown(fetch.address)), fetch.endedByGuard));
     addStatus(QStringLiteral("Adding Url To Session List..."));
     applyPage();
     m_editor.SiteAddClick();
@@ -929,8 +938,10 @@ bool Spider::acceptedLink(const QByteArray &link, const QByteArray &startAddress
     };
     if (scheme(parts) != scheme(start) || parts.host.toLower() != start.host.toLower() || port(parts) != port(start))
         return false;
+    // The path as the server reads it: "/dir/../x.htm" is not in "/dir".
+    const QByteArray path = withoutDotSegments(parts.path);
     const QByteArray root = rootPathOf(start.path);
-    return root.isEmpty() || parts.path == root || parts.path.startsWith(root + '/');
+    return root.isEmpty() || path == root || path.startsWith(root + '/');
 }
 
 QByteArray Spider::rootPathOf(const QByteArray &startPath)

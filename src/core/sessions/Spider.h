@@ -31,9 +31,10 @@ class SessionEditor;
 // Several pages are fetched at once, and what arrives is recorded per page; pages are
 // handled strictly one after the other in queue order, each with the chunks it
 // received, so a walk gives the same sessions, names, "Urls Found" and status lines
-// however many pages were in flight and in whatever order they arrived. Each data chunk
-// is read once: the head buffer's searches go on from where they stopped, and links are
-// taken with a cursor over the chunk.
+// however many pages were in flight and in whatever order they arrived, and however the
+// network cut them. Each data chunk is read once: the head buffer's searches go on from
+// where they stopped, and links are read by a tag stream that holds back only what a
+// chunk ends in the middle of.
 class Spider : public QObject
 {
     Q_OBJECT
@@ -127,6 +128,7 @@ public:
     static QByteArray absoluteLink(QByteArray link, const QByteArray &pageAddress);
     // Whether a link may be queued as far as its text goes: of the start page's scheme,
     // host and port, in the start page's folder or below it, not filtered, short enough.
+    // The walk also takes the links of the site the start page's answer came from.
     static bool acceptedLink(const QByteArray &link, const QByteArray &startAddress);
     // The folder of the site's pages, from the start page's path: "/dir/sub" for
     // "/dir/sub/page.htm", "/dir" for "/dir", empty for the root.
@@ -162,7 +164,7 @@ private:
     bool handlePage(Fetch &fetch);
 
     void beginPage(Fetch &fetch);
-    void documentBegin();
+    void documentBegin(const Fetch &fetch);
     void documentData(const QByteArray &chunk);
     void pageDone(const Fetch &fetch);
     void addSitemapPage(const Fetch &fetch);
@@ -199,6 +201,7 @@ private:
     QByteArray m_siteRoot;
     QByteArray m_start;
     QByteArray m_startAsLink;
+    QByteArray m_startAnsweredFrom; // where the start page's answer came from
     qint64 m_walked = 0;
     qint64 m_started = 0; // pages asked for, retries not counted
     qint64 m_maxPages = DefaultMaxPages;

@@ -1,11 +1,19 @@
 #include "WriterLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
-WriterLock::WriterLock(const ProgramDir &dir)
-    : m_folder(QFileInfo(dir.path(FileName)).path()),
-      m_lock(dir.path(FileName))
+namespace {
+
+// A lock file is written just after it is made: younger than this, an empty one may be a
+// lock being taken.
+constexpr qint64 SettledMs = 2000;
+
+} // namespace
+
+WriterLock::WriterLock(const ProgramDir &dir) : m_path(dir.path(FileName)), m_lock(m_path)
 {
     // Held for as long as the program runs, however long that is: only a process that has
     // ended leaves a stale lock.
@@ -16,13 +24,23 @@ std::optional<QString> WriterLock::take()
 {
     if (m_lock.isLocked())
         return std::nullopt;
-    QDir().mkpath(m_folder);
+    QDir().mkpath(QFileInfo(m_path).path());
     if (m_lock.tryLock(0) || m_lock.error() != QLockFile::LockFailedError)
         return std::nullopt;
     qint64 pid = 0;
     QString host;
     QString application;
-    if (m_lock.getLockInfo(&pid, &host, &application) && pid > 0)
+    const bool named = m_lock.getLockInfo(&pid, &host, &application) && pid > 0;
+    if (named && (host.isEmpty() || host == QSysInfo::machineHostName()))
         return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(pid);
-    return QStringLiteral("Another Orvane is working in this program directory");
+    // A file that names no process, or one of another computer (a renamed machine, a disk
+    // moved over): taken over when no process here holds it, which the system's own lock
+    // on the file tells.
+    const QDateTime written = QFileInfo(m_path).lastModified();
+    if (written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > SettledMs && m_lock.removeStaleLockFile()
+        && m_lock.tryLock(0))
+        return std::nullopt;
+    return QStringLiteral("Another Orvane is working in this program directory, or was on another computer (%1): "
+                          "if none is, delete that file")
+        .arg(m_path);
 }

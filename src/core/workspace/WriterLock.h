@@ -14,7 +14,8 @@
 // other's sessions. Programs that only read need no lock.
 //
 // The lock is a file in data/ that names the process holding it; one left by a process
-// that has ended is taken over.
+// that has ended is taken over, and so is one that names no process of this computer
+// while none holds it.
 class WriterLock
 {
 public:
@@ -30,6 +31,6 @@ public:
     static constexpr QStringView FileName = u"data/orvane.lock";
 
 private:
-    QString m_folder;
+    QString m_path;
     QLockFile m_lock;
 };
