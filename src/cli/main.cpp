@@ -9,15 +9,22 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 int main(int argc, char *argv[])
 {
     // No window shares this event loop: Qt's own dispatcher watches the thousands of
     // short connections of a walk or a run with less work per socket than GLib's.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    // Each line goes out as it is printed, also into a pipe or a file: a verb ended by
-    // Ctrl+C or a crash has said all it said.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Each line goes out as it is printed, also into a pipe or a file: a verb ended by a
+    // second Ctrl+C or a crash has said all it said. A device keeps the C library's own
+    // buffering: a terminal gets each line anyway, and nothing written to /dev/null can
+    // be lost, so thousands of status lines there cost no system call each.
+    struct stat out;
+    if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISCHR(out.st_mode))
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
 
