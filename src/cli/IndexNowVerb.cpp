@@ -55,10 +55,18 @@ int indexNow(const QStringList &args)
     // A wrong command line changes nothing: no key is made for it.
     if (const std::optional<QString> problem = IndexNowSubmission::problemWithAddresses(request))
         return line.usageError(*problem);
+    // A sitemap that cannot be read, or holds nothing, makes no key either.
     try {
-        // A sitemap that cannot be read makes no key either.
         if (!sitemap.isEmpty())
             request.addresses = Sitemap::read(sitemap);
+    } catch (const UserError &e) {
+        return failure(e.message());
+    }
+    for (const QString &address : line.positional())
+        request.addresses.append(address.toLocal8Bit());
+    if (request.addresses.isEmpty())
+        return failure(QStringLiteral("%1 holds no addresses to submit").arg(sitemap));
+    try {
         const IndexNowSettings::Key key = IndexNowSettings::ensureKey(ws.dir);
         request.key = key.key;
         request.keyFile = key.file;
@@ -69,10 +77,6 @@ int indexNow(const QStringList &args)
     } catch (const UserError &e) {
         return failure(e.message());
     }
-    for (const QString &address : line.positional())
-        request.addresses.append(address.toLocal8Bit());
-    if (request.addresses.isEmpty())
-        return failure(QStringLiteral("%1 holds no addresses to submit").arg(sitemap));
 
     IndexNowSubmission &submission = ws.indexNow;
     QObject::connect(&submission, &IndexNowSubmission::logLine, [](const QString &text) { printText(text.toUtf8()); });

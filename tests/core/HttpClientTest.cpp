@@ -425,6 +425,9 @@ TEST(RequestGuard, EndsSilentServersAndTricklingOnesAtTheirDeadline)
 
     constexpr int Deadline = 120;
     const QByteArray slow = "http://127.0.0.1:" + QByteArray::number(trickler.serverPort()) + "/slow";
+    Answer moved = Answer::status("HTTP/1.0 302 Found");
+    moved.headers << "Location: " + slow;
+    silent.setAnswer("/moved", moved);
     const struct
     {
         QByteArray url;
@@ -434,8 +437,11 @@ TEST(RequestGuard, EndsSilentServersAndTricklingOnesAtTheirDeadline)
         const char *says;
     } cases[] = {
         {slow, Deadline, [&] { return !sockets.isEmpty(); }, Deadline + 1, "it did not end within 120 seconds"},
-        // Without a deadline of its own (a download may take long), an answer must begin.
+        // Without a deadline of its own (a download may take long), an answer must begin;
+        // a redirect to a server that trickles is no answer.
         {slow, 0, [&] { return sockets.size() == 2; }, ReadLimits::MaxRequestSeconds + 1,
+         "no answer began within 120 seconds"},
+        {silent.url("/moved"), 0, [&] { return sockets.size() == 3; }, ReadLimits::MaxRequestSeconds + 1,
          "no answer began within 120 seconds"},
         {silent.url("/silent"), Deadline, [&] { return !silent.requests().isEmpty(); }, ReadLimits::NoDataSeconds,
          "nothing arrived for 61 seconds"},

@@ -1,8 +1,9 @@
 // Random bytes fed to the readers of outside data: record lines, INI files, scrambled
-// files and the pages the form analyser reads. Run under the sanitizers, this catches reads out of bounds and overflows;
+// files, the pages the form analyser reads and pages read as they arrive. Run under the sanitizers, this catches reads out of bounds and overflows;
 // the invariants catch readers that lose or invent data.
 
 #include "core/forms/FormAnalyser.h"
+#include "core/forms/HtmlTags.h"
 #include "core/data/EngineRecord.h"
 #include "core/data/IniFile.h"
 #include "core/data/ScrambledList.h"
@@ -188,5 +189,47 @@ TEST(RandomInput, FormPages)
                 ASSERT_TRUE(outcome.categoryType >= 0 && outcome.categoryType <= 3);
             }
         }
+    }
+}
+
+// Pages of tags, quotes, comments and scripts cut at random places: a stream reads the tags
+// that a reader of the whole page reads, whatever the cuts.
+TEST(RandomInput, PagesInPieces)
+{
+    static const QList<QByteArray> pieces{
+        "<a",          "<A ",      " href=",   "=",         "\"",      "'",         ">",
+        "/",           " ",        "\n",       "x",         "<b>",     "</",        "</a>",
+        "<!--",        "-->",      "--",       "--!>",      "!",       "<!",        "<?",
+        "<!-->",       "<script>", "</script", "</SCRIPT>", "<title>", "</title >", "<textarea x=1>",
+        "</textarea>", "<",        "a=b",      "'>'",       "\">\"",
+    };
+    // Short pages of the few bytes that move a tokenizer, so that every order of them comes up.
+    static const QByteArray moving = "<a/=\"'> !-";
+    QRandomGenerator rng(1034);
+    for (int i = 0; i < 40000; ++i) {
+        QByteArray page;
+        if (i % 2 == 0) {
+            for (int n = rng.bounded(1, 80); n > 0; --n)
+                page += rng.bounded(10) == 0 ? QByteArray(rng.bounded(1, 200), "a> \"<"[rng.bounded(5)])
+                                             : pieces[rng.bounded(pieces.size())];
+        } else {
+            for (int n = rng.bounded(1, 40); n > 0; --n)
+                page += moving[rng.bounded(moving.size())];
+        }
+        QList<QByteArray> whole;
+        HtmlTags::TagReader reader(page);
+        HtmlTags::Tag tag;
+        while (reader.next(tag))
+            whole << tag.name.toByteArray() + (tag.isEnd ? "/" : "") + QByteArray::number(tag.attributes.size());
+        QList<QByteArray> streamed;
+        HtmlTags::TagStream stream;
+        for (qsizetype from = 0; from < page.size();) {
+            const qsizetype length = std::min<qsizetype>(page.size() - from, rng.bounded(1, 40));
+            stream.append(QByteArrayView(page).sliced(from, length));
+            from += length;
+            while (stream.next(tag))
+                streamed << tag.name.toByteArray() + (tag.isEnd ? "/" : "") + QByteArray::number(tag.attributes.size());
+        }
+        ASSERT_EQ(streamed, whole) << page.constData();
     }
 }

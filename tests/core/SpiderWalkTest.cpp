@@ -516,5 +516,7 @@ TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
         addresses.append(p.address);
     EXPECT_EQ(addresses,
               (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm"), server.url("/s/b.htm")}));
+    // Links are read relative to where a page came from: each page is walked once.
+    EXPECT_EQ(program.spider().pagesWalked(), 3);
     EXPECT_EQ(program.spider().sitemapFolder(), server.url("/"));
 }

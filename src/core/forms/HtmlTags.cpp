@@ -414,6 +414,79 @@ qsizetype TagStream::commentEnd()
     return -1;
 }
 
+qsizetype TagStream::tagEnd(qsizetype limit)
+{
+    // The transitions of TagReader::readTag, byte by byte; only where the tag ends counts.
+    const char *data = m_text.constData();
+    qsizetype i = m_pos + m_tagScanned;
+    for (; i < limit; ++i) {
+        const char c = data[i];
+        switch (m_inTag) {
+        case InTag::None:
+        case InTag::Name:
+            if (c == '>')
+                return i + 1;
+            if (isSpace(c) || c == '/')
+                m_inTag = InTag::BeforeAttribute;
+            break;
+        case InTag::BeforeAttribute:
+            if (c == '>')
+                return i + 1;
+            if (!isSpace(c) && c != '/')
+                m_inTag = InTag::AttributeName; // its first byte, whatever it is
+            break;
+        case InTag::AttributeName:
+            if (c == '>')
+                return i + 1;
+            if (isSpace(c))
+                m_inTag = InTag::AfterAttributeName;
+            else if (c == '/')
+                m_inTag = InTag::BeforeAttribute;
+            else if (c == '=')
+                m_inTag = InTag::BeforeValue;
+            break;
+        case InTag::AfterAttributeName:
+            if (c == '>')
+                return i + 1;
+            if (c == '=')
+                m_inTag = InTag::BeforeValue;
+            else if (c == '/')
+                m_inTag = InTag::BeforeAttribute;
+            else if (!isSpace(c))
+                m_inTag = InTag::AttributeName;
+            break;
+        case InTag::BeforeValue:
+            if (c == '>')
+                return i + 1;
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_inTag = InTag::QuotedValue;
+            } else if (!isSpace(c)) {
+                m_inTag = InTag::UnquotedValue;
+            }
+            break;
+        case InTag::QuotedValue: {
+            const void *close = std::memchr(data + i, m_quote, std::size_t(limit - i));
+            if (!close) {
+                i = limit - 1;
+                break;
+            }
+            i = static_cast<const char *>(close) - data;
+            m_inTag = InTag::BeforeAttribute;
+            break;
+        }
+        case InTag::UnquotedValue:
+            if (c == '>')
+                return i + 1;
+            if (isSpace(c))
+                m_inTag = InTag::BeforeAttribute;
+            break;
+        }
+    }
+    m_tagScanned = i - m_pos;
+    return -1;
+}
+
 bool TagStream::next(Tag &tag)
 {
     const qsizetype size = m_text.size();
@@ -467,26 +540,29 @@ bool TagStream::next(Tag &tag)
         }
         const char c = rest[1];
         if (isAlpha(c) || (c == '/' && isAlpha(rest[2]))) {
-            const qsizetype window = std::min(size, lt + MaxTagBytes + 1);
-            // A tag held back from the last piece ends only at a ">" of what came since.
-            const bool mayEnd =
-                lt != m_pos || m_heldBytes == 0
-                || std::memchr(m_text.constData() + lt + m_heldBytes, '>', std::size_t(window - lt - m_heldBytes));
-            TagReader reader(QByteArrayView(m_text).first(window), lt);
-            const bool whole = mayEnd && reader.next(tag) && tag.begin == lt && tag.end - lt <= MaxTagBytes;
-            if (!whole) {
-                if (size - lt <= MaxTagBytes) {
-                    m_pos = lt; // its end may still come
-                    m_heldBytes = size - lt;
-                    return false;
-                }
+            if (m_inTag == InTag::None || lt != m_pos) {
+                m_inTag = InTag::Name;
+                m_tagScanned = c == '/' ? 3 : 2; // "<" or "</", and the name's first letter
+            }
+            const qsizetype window = std::min(size, lt + MaxTagBytes);
+            m_pos = lt;
+            const qsizetype end = tagEnd(window);
+            if (end < 0) {
+                if (size - lt < MaxTagBytes)
+                    return false; // its end may still come
                 // Longer than a tag may be: the whole stretch is text, so that no "<" in
                 // it is read again.
+                m_inTag = InTag::None;
                 m_pos = window;
-                m_heldBytes = 0;
                 continue;
             }
-            m_heldBytes = 0;
+            m_inTag = InTag::None;
+            // Its end is known: the tag is read once, as a whole text would read it.
+            TagReader reader(QByteArrayView(m_text).first(end), lt);
+            if (!reader.next(tag) || tag.begin != lt) {
+                m_pos = end;
+                continue;
+            }
             m_pos = tag.end;
             if (!tag.isEnd) {
                 for (const QByteArrayView element : TextElements) {

@@ -94,12 +94,30 @@ private:
     };
     // Where a comment ends, from m_pos: just past it, or -1 while its end has not arrived.
     qsizetype commentEnd();
+    // Where the tag at m_pos ends, just past its ">", looked for up to `limit` from where
+    // the last look stopped; -1 while its end has not arrived.
+    qsizetype tagEnd(qsizetype limit);
 
     QByteArray m_text; // what is not yet read, from its first byte that may still matter
     qsizetype m_pos = 0;
     Inside m_inside = Inside::Text;
     QByteArray m_element; // the text element whose end tag is looked for
-    qsizetype m_heldBytes = 0; // of the tag at m_pos, read before without its end
+
+    // How far the look for the end of the tag at m_pos has come, in the states of a
+    // browser's tokenizer, so that a tag held for the next piece is not read again.
+    enum class InTag {
+        None, // no tag is being looked at
+        Name,
+        BeforeAttribute,
+        AttributeName,
+        AfterAttributeName,
+        BeforeValue,
+        QuotedValue,
+        UnquotedValue,
+    };
+    InTag m_inTag = InTag::None;
+    char m_quote = 0;
+    qsizetype m_tagScanned = 0; // bytes of the tag looked at, from its "<"
 };
 
 // An attribute value with its character references decoded as a browser decodes them in

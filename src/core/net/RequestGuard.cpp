@@ -8,7 +8,11 @@ RequestGuard::RequestGuard(THttpCli &client, int deadlineSeconds, QObject *paren
       m_client(client),
       m_deadlineSeconds(deadlineSeconds)
 {
-    connect(&client, &THttpCli::headerEnd, this, [this] { m_answered = true; });
+    // A redirect the client follows is no answer yet: the answer is where it leads.
+    connect(&client, &THttpCli::headerEnd, this, [this](int status) {
+        if (status < 300 || status >= 400)
+            m_answered = true;
+    });
 }
 
 void RequestGuard::reset()

@@ -279,6 +279,7 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_started = 0;
     m_notFetched = 0;
     m_startAnsweredFrom.clear();
+    m_startAnsweredAsLink.clear();
     m_sitemapPages.clear();
     m_sitemapAddresses.clear();
     setSitemapSite(address);
@@ -542,6 +543,7 @@ void Spider::beginPage(Fetch &fetch)
 {
     fetch.begun = true;
     m_page = fetch.address;
+    m_pageBase = fetch.address;
     m_links = HtmlTags::TagStream();
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
@@ -567,10 +569,16 @@ QByteArray Spider::nextSessionName()
 
 void Spider::documentBegin(const Fetch &fetch)
 {
+    // A page's links are written relative to where its answer came from, as a browser
+    // reads them.
+    m_pageBase = fetch.beganAt.isEmpty() ? fetch.address : fetch.beganAt;
     // A site often sends its start page on ("example.com" to "https://www.example.com/"),
-    // and its pages then link to where it went: that site is walked too.
-    if (fetch.address == m_start && !fetch.beganAt.isEmpty())
-        m_startAnsweredFrom = fetch.beganAt;
+    // and its pages then link to where it went: that site is walked too, and the page
+    // there is the start page, found already.
+    if (fetch.address == m_start && m_pageBase != m_start) {
+        m_startAnsweredFrom = m_pageBase;
+        m_startAnsweredAsLink = absoluteLink(m_pageBase, m_pageBase);
+    }
     addStatus(QStringLiteral("Connected... to ") + shownText(RemoteText::shown(m_page)));
 }
 
@@ -699,10 +707,10 @@ void Spider::takeLinks(const QByteArray &chunk)
 
 void Spider::takeLink(const QByteArray &rawLink)
 {
-    const QByteArray link = absoluteLink(linkFromPage(rawLink), m_page);
+    const QByteArray link = absoluteLink(linkFromPage(rawLink), m_pageBase);
     if (link.size() > 1) {
         qsizetype item = foundAt(link);
-        if (item < 0 && link == m_startAsLink)
+        if (item < 0 && (link == m_startAsLink || link == m_startAnsweredAsLink))
             item = foundAt(m_start);
         if (item >= 0) {
             addStatus(QStringLiteral("Checking for possible duplicate Urls.. Item: %1").arg(item));
@@ -939,7 +947,8 @@ bool Spider::acceptedLink(const QByteArray &link, const QByteArray &startAddress
     if (scheme(parts) != scheme(start) || parts.host.toLower() != start.host.toLower() || port(parts) != port(start))
         return false;
     // The path as the server reads it: "/dir/../x.htm" is not in "/dir".
-    const QByteArray path = withoutDotSegments(parts.path);
+    const qsizetype query = parts.path.indexOf('?');
+    const QByteArray path = withoutDotSegments(query < 0 ? parts.path : parts.path.first(query));
     const QByteArray root = rootPathOf(start.path);
     return root.isEmpty() || path == root || path.startsWith(root + '/');
 }

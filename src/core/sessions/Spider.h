@@ -201,7 +201,8 @@ private:
     QByteArray m_siteRoot;
     QByteArray m_start;
     QByteArray m_startAsLink;
-    QByteArray m_startAnsweredFrom; // where the start page's answer came from
+    QByteArray m_startAnsweredFrom; // where the start page's answer came from, when elsewhere
+    QByteArray m_startAnsweredAsLink;
     qint64 m_walked = 0;
     qint64 m_started = 0; // pages asked for, retries not counted
     qint64 m_maxPages = DefaultMaxPages;
@@ -222,8 +223,9 @@ private:
     int m_groupPages = 0;
     QTimer m_groupTimer;
 
-    // The page being handled.
+    // The page being handled, and where its answer came from, which its links are relative to.
     QByteArray m_page;
+    QByteArray m_pageBase;
     TSessionRecord m_pageValues; // its session name, address, title, description, keywords
     struct Applied
     {

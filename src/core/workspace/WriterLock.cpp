@@ -27,20 +27,36 @@ std::optional<QString> WriterLock::take()
     QDir().mkpath(QFileInfo(m_path).path());
     if (m_lock.tryLock(0) || m_lock.error() != QLockFile::LockFailedError)
         return std::nullopt;
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    const bool named = m_lock.getLockInfo(&pid, &host, &application) && pid > 0;
-    if (named && (host.isEmpty() || host == QSysInfo::machineHostName()))
-        return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(pid);
+    if (const std::optional<qint64> pid = holderHere())
+        return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(*pid);
     // A file that names no process, or one of another computer (a renamed machine, a disk
     // moved over): taken over when no process here holds it, which the system's own lock
-    // on the file tells.
-    const QDateTime written = QFileInfo(m_path).lastModified();
-    if (written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > SettledMs && m_lock.removeStaleLockFile()
-        && m_lock.tryLock(0))
+    // on the file tells. One being written just now is waited for; two programs taking
+    // one over take turns on the lock that the system's own takeover takes too.
+    if (m_lock.tryLock(SettledMs))
         return std::nullopt;
+    QLockFile takeover(m_path + QStringLiteral(".rmlock"));
+    takeover.setStaleLockTime(0);
+    if (!holderHere() && takeover.tryLock(0)) {
+        const QDateTime written = QFileInfo(m_path).lastModified();
+        const bool settled = written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > SettledMs;
+        if (settled && m_lock.removeStaleLockFile() && m_lock.tryLock(0))
+            return std::nullopt;
+    }
+    if (const std::optional<qint64> pid = holderHere())
+        return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(*pid);
     return QStringLiteral("Another Orvane is working in this program directory, or was on another computer (%1): "
                           "if none is, delete that file")
         .arg(m_path);
+}
+
+std::optional<qint64> WriterLock::holderHere() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock.getLockInfo(&pid, &host, &application) && pid > 0
+        && (host.isEmpty() || host == QSysInfo::machineHostName()))
+        return pid;
+    return std::nullopt;
 }

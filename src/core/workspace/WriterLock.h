@@ -31,6 +31,9 @@ public:
     static constexpr QStringView FileName = u"data/orvane.lock";
 
 private:
+    // The process of this computer that the lock file names, when it names one.
+    std::optional<qint64> holderHere() const;
+
     QString m_path;
     QLockFile m_lock;
 };
