@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
     WriterLock writerLock(choice.dir);
     if (const std::optional<QString> holder = writerLock.take()) {
         dialogs.warn(QStringLiteral("Orvane"),
-                     QStringLiteral("%1: %2.\n\nClose that Orvane, or wait until it has ended, then start Orvane "
-                                    "again.")
+                     QStringLiteral("%1.\n\nProgram directory: %2\n\nClose that Orvane, or wait until it has ended, "
+                                    "then start Orvane again.")
                          .arg(*holder, choice.dir.root()));
         return 1;
     }

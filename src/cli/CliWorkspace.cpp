@@ -49,7 +49,7 @@ bool openProfiles(Workspace &ws, CliDialogs &dialogs)
 bool takeWriterLock(WriterLock &lock)
 {
     if (const std::optional<QString> holder = lock.take()) {
-        failure(*holder + QStringLiteral(": wait until it has ended, or close it, and try again"));
+        failure(*holder);
         return false;
     }
     return true;

@@ -27,8 +27,8 @@ std::optional<QString> WriterLock::take()
     QDir().mkpath(QFileInfo(m_path).path());
     if (m_lock.tryLock(0) || m_lock.error() != QLockFile::LockFailedError)
         return std::nullopt;
-    if (const std::optional<qint64> pid = holderHere())
-        return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(*pid);
+    if (std::optional<QString> holder = heldHere())
+        return holder;
     // A file that names no process, or one of another computer (a renamed machine, a disk
     // moved over): taken over when no process here holds it, which the system's own lock
     // on the file tells. One being written just now is waited for; two programs taking
@@ -37,26 +37,26 @@ std::optional<QString> WriterLock::take()
         return std::nullopt;
     QLockFile takeover(m_path + QStringLiteral(".rmlock"));
     takeover.setStaleLockTime(0);
-    if (!holderHere() && takeover.tryLock(0)) {
+    if (!heldHere() && takeover.tryLock(0)) {
         const QDateTime written = QFileInfo(m_path).lastModified();
         const bool settled = written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > SettledMs;
         if (settled && m_lock.removeStaleLockFile() && m_lock.tryLock(0))
             return std::nullopt;
     }
-    if (const std::optional<qint64> pid = holderHere())
-        return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(*pid);
+    if (std::optional<QString> holder = heldHere())
+        return holder;
     return QStringLiteral("Another Orvane is working in this program directory, or was on another computer (%1): "
                           "if none is, delete that file")
         .arg(m_path);
 }
 
-std::optional<qint64> WriterLock::holderHere() const
+std::optional<QString> WriterLock::heldHere() const
 {
     qint64 pid = 0;
     QString host;
     QString application;
     if (m_lock.getLockInfo(&pid, &host, &application) && pid > 0
         && (host.isEmpty() || host == QSysInfo::machineHostName()))
-        return pid;
+        return QStringLiteral("Another Orvane is working in this program directory (process %1)").arg(pid);
     return std::nullopt;
 }

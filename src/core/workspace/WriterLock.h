@@ -26,13 +26,12 @@ public:
     // saved either); otherwise the words that say who holds it:
     // "Another Orvane is working in this program directory (process N)".
     std::optional<QString> take();
-    bool isHeld() const { return m_lock.isLocked(); }
 
     static constexpr QStringView FileName = u"data/orvane.lock";
 
 private:
-    // The process of this computer that the lock file names, when it names one.
-    std::optional<qint64> holderHere() const;
+    // Who holds the lock, when the lock file names a process of this computer.
+    std::optional<QString> heldHere() const;
 
     QString m_path;
     QLockFile m_lock;
