@@ -42,6 +42,17 @@ QList<QByteArray> valuesIn(const QByteArray &xml, const char *element)
     return values;
 }
 
+// Reading the file below the program directory fails, with words that hold `message`.
+void expectRefused(const ProgramDirFixture &fx, const QString &file, const char *message)
+{
+    try {
+        Sitemap::read(fx.path(file));
+        ADD_FAILURE() << message;
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(message))) << e.message().toStdString();
+    }
+}
+
 QList<Sitemap::Page> pagesOf(int count)
 {
     QList<Sitemap::Page> pages;
@@ -144,17 +155,9 @@ TEST(Sitemap, ReadingRefusesWhatIsNoSitemapOrLeadsOutOfItsFolder)
              "xmlns:image=\"http://www.google.com/schemas/sitemap-image/1.1\"><url><loc>http://h/a</loc>"
              "<image:image><image:loc>http://h/a.jpg</image:loc></image:image></url></urlset>");
     EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("in/map.xml"))), QList<QByteArray>{"http://h/a"});
-    const auto refused = [&](const QString &file, const char *message) {
-        try {
-            Sitemap::read(fx.path(file));
-            ADD_FAILURE() << message;
-        } catch (const UserError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(message))) << e.message().toStdString();
-        }
-    };
     for (const auto &c : cases) {
         fx.write(QStringLiteral("in/map.xml"), c.content);
-        refused(QStringLiteral("in/map.xml"), c.message);
+        expectRefused(fx, QStringLiteral("in/map.xml"), c.message);
     }
 }
 
@@ -162,14 +165,6 @@ TEST(Sitemap, ReadingRefusesWhatIsNoSitemapOrLeadsOutOfItsFolder)
 TEST(Sitemap, ReadingRefusesEntitiesEndlessFilesAndLinksOutOfItsFolder)
 {
     ProgramDirFixture fx;
-    const auto refused = [&](const QString &file, const char *message) {
-        try {
-            Sitemap::read(fx.path(file));
-            ADD_FAILURE() << message;
-        } catch (const UserError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(message))) << e.message().toStdString();
-        }
-    };
     const QByteArray urlset = "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">";
     // One entity of 4,000 characters, named 100,000 times in one <loc>.
     QByteArray expanding = "<?xml version=\"1.0\"?>\n<!DOCTYPE urlset [<!ENTITY a \"" + QByteArray(4000, 'a')
@@ -177,13 +172,13 @@ TEST(Sitemap, ReadingRefusesEntitiesEndlessFilesAndLinksOutOfItsFolder)
     for (int n = 0; n < 100000; ++n)
         expanding += "&a;";
     fx.write(QStringLiteral("in/entities.xml"), expanding + "</loc></url></urlset>");
-    refused(QStringLiteral("in/entities.xml"), "document type declaration");
+    expectRefused(fx, QStringLiteral("in/entities.xml"), "document type declaration");
     fx.write(QStringLiteral("in/doctype.xml"), "<!DOCTYPE urlset>" + urlset + "</urlset>");
-    refused(QStringLiteral("in/doctype.xml"), "document type declaration");
+    expectRefused(fx, QStringLiteral("in/doctype.xml"), "document type declaration");
 
     // A file of /proc says it holds nothing and never ends: read to the limit, no further.
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), fx.path(QStringLiteral("in/pagemap.xml"))));
-    refused(QStringLiteral("in/pagemap.xml"), "is larger than 64 MB");
+    expectRefused(fx, QStringLiteral("in/pagemap.xml"), "is larger than 64 MB");
     const auto index = [&](const char *name) {
         fx.write(QStringLiteral("in/index.xml"), "<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
                                                  "<sitemap><loc>http://h/"
@@ -192,11 +187,11 @@ TEST(Sitemap, ReadingRefusesEntitiesEndlessFilesAndLinksOutOfItsFolder)
 
     // A link beside the index leads to a file of its folder only.
     index("pagemap.xml");
-    refused(QStringLiteral("in/index.xml"), "leads out of its folder");
+    expectRefused(fx, QStringLiteral("in/index.xml"), "leads out of its folder");
     fx.write(QStringLiteral("secret.xml"), urlset + "<url><loc>http://h/secret</loc></url></urlset>");
     ASSERT_TRUE(QFile::link(fx.path(QStringLiteral("secret.xml")), fx.path(QStringLiteral("in/link.xml"))));
     index("link.xml");
-    refused(QStringLiteral("in/index.xml"), "leads out of its folder");
+    expectRefused(fx, QStringLiteral("in/index.xml"), "leads out of its folder");
     fx.write(QStringLiteral("in/part.xml"), urlset + "<url><loc>http://h/a</loc></url></urlset>");
     ASSERT_TRUE(QFile::link(fx.path(QStringLiteral("in/part.xml")), fx.path(QStringLiteral("in/same.xml"))));
     index("same.xml");
