@@ -421,23 +421,24 @@ qsizetype TagStream::tagEnd(qsizetype limit)
     qsizetype i = m_pos + m_tagScanned;
     for (; i < limit; ++i) {
         const char c = data[i];
+        // Outside a quoted value, the first ">" ends the tag.
+        if (c == '>' && m_inTag != InTag::QuotedValue)
+            return i + 1;
         switch (m_inTag) {
         case InTag::None:
         case InTag::Name:
-            if (c == '>')
-                return i + 1;
             if (isSpace(c) || c == '/')
                 m_inTag = InTag::BeforeAttribute;
             break;
+        case InTag::UnquotedValue: // a "/" belongs to the value
+            if (isSpace(c))
+                m_inTag = InTag::BeforeAttribute;
+            break;
         case InTag::BeforeAttribute:
-            if (c == '>')
-                return i + 1;
             if (!isSpace(c) && c != '/')
                 m_inTag = InTag::AttributeName; // its first byte, whatever it is
             break;
         case InTag::AttributeName:
-            if (c == '>')
-                return i + 1;
             if (isSpace(c))
                 m_inTag = InTag::AfterAttributeName;
             else if (c == '/')
@@ -446,8 +447,6 @@ qsizetype TagStream::tagEnd(qsizetype limit)
                 m_inTag = InTag::BeforeValue;
             break;
         case InTag::AfterAttributeName:
-            if (c == '>')
-                return i + 1;
             if (c == '=')
                 m_inTag = InTag::BeforeValue;
             else if (c == '/')
@@ -456,8 +455,6 @@ qsizetype TagStream::tagEnd(qsizetype limit)
                 m_inTag = InTag::AttributeName;
             break;
         case InTag::BeforeValue:
-            if (c == '>')
-                return i + 1;
             if (c == '"' || c == '\'') {
                 m_quote = c;
                 m_inTag = InTag::QuotedValue;
@@ -475,12 +472,6 @@ qsizetype TagStream::tagEnd(qsizetype limit)
             m_inTag = InTag::BeforeAttribute;
             break;
         }
-        case InTag::UnquotedValue:
-            if (c == '>')
-                return i + 1;
-            if (isSpace(c))
-                m_inTag = InTag::BeforeAttribute;
-            break;
         }
     }
     m_tagScanned = i - m_pos;
