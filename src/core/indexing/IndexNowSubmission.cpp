@@ -437,7 +437,7 @@ void IndexNowSubmission::finish(bool succeeded)
         // The report is named after the host, as a session's report after the session, and
         // after a port of its own: two sites of one host keep a report each.
         QByteArray name = "indexnow-" + m_host;
-        if (m_site.port() >= 0 && m_site.port() != (m_site.scheme() == u"https" ? 443 : 80))
+        if (portOf(m_site) != portOf(m_site.adjusted(QUrl::RemovePort)))
             name += '-' + QByteArray::number(m_site.port());
         name.replace(':', '-');
         try {

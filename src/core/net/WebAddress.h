@@ -10,6 +10,12 @@ inline bool isWebAddress(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
+// The port of an address, the scheme's own when it names none.
+inline int portOf(const QUrl &url)
+{
+    return url.port(url.scheme() == u"https" ? 443 : 80);
+}
+
 // Whether two addresses are of one site as the web counts it: scheme, host and port, a
 // port left out being the scheme's own.
 bool isSameSite(const QUrl &a, const QUrl &b);

@@ -869,13 +869,8 @@ QByteArray Spider::siteRootOf(const QByteArray &address)
     const TAddress parts = SplitAddress(address);
     // Links are compared with their host in lower case, and so is the root.
     const QByteArray host = hostWithPort(parts).toLower();
-    const QByteArray &p = parts.path;
-    if (p.isEmpty())
-        return host;
-    const qsizetype last = p.lastIndexOf('/');
-    if (last > 0)
-        return host + '/' + p.mid(1, last - 1);
-    return p.contains('.') ? host : host + p;
+    // The start page's folder; a start page typed as "host/" keeps its "/".
+    return host + (parts.path == "/" ? QByteArray("/") : rootPathOf(parts.path));
 }
 
 QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
