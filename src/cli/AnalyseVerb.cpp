@@ -15,8 +15,6 @@
 #include "core/net/THttpCli.h"
 #include "core/settings/ProxySettings.h"
 
-#include <QTimer>
-
 #include <cstdio>
 
 namespace {
@@ -32,7 +30,7 @@ std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url
     // No one is there to press "Abort": a server that stops sending is given up after
     // as long as a run waits for an engine, one that never gets its answer going too.
     RequestGuard guard(client);
-    QTimer clock;
+    SecondClock clock;
     tickEverySecond(clock, &guard, &RequestGuard::tick);
     bool cut = false;
     QByteArray page = EngineExtractor::fetchFormPage(client, url, &cut);

@@ -2,7 +2,7 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include "core/data/SecondClock.h"
 
 class CliDialogs;
 class Workspace;
@@ -27,9 +27,8 @@ void loadSettings(Workspace &ws);
 
 // Runs the controller's one-second clock on `clock` while the verb runs: no one is there
 // to press "Abort", so the clock is what ends a server that stays silent.
-template<class Receiver, class Tick> void tickEverySecond(QTimer &clock, Receiver *receiver, Tick tick)
+template<class Receiver, class Tick> void tickEverySecond(SecondClock &clock, Receiver *receiver, Tick tick)
 {
-    clock.setInterval(1000);
-    QObject::connect(&clock, &QTimer::timeout, receiver, tick);
-    clock.start();
+    QObject::connect(&clock, &SecondClock::ticked, receiver, tick);
+    clock.run(true);
 }

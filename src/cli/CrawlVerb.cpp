@@ -5,10 +5,11 @@
 #include "CliWorkspace.h"
 #include "Interruption.h"
 #include "Verb.h"
+#include "core/data/SecondClock.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WriterLock.h"
-#include "core/crawler/CrawlerClock.h"
 #include "core/data/AddressSplit.h"
+#include "core/net/WebAddress.h"
 #include "core/data/DataPaths.h"
 #include "core/data/FileIO.h"
 #include "core/data/TextCodec.h"
@@ -90,7 +91,7 @@ std::variant<CrawlOptions, QString> crawlOptions(const VerbLine &line)
         options.profile = line.value(QStringLiteral("profile")).toLocal8Bit();
     if (line.isSet(QStringLiteral("service"))) {
         options.service = baseAddress(line.value(QStringLiteral("service")).toLocal8Bit());
-        if (!isHttpAddress(options.service))
+        if (!isWebAddress(options.service))
             return QStringLiteral("--service needs an http or https address with a host");
     }
     if (line.isSet(QStringLiteral("max-pages"))) {
@@ -140,7 +141,9 @@ int crawl(const QStringList &args)
     if (const std::optional<QString> refusal = openCrawlDatabase(ws, path))
         return failure(*refusal);
 
-    CrawlerClock clock(crawler);
+    SecondClock clock;
+    clock.drive(&crawler, &Crawler::timersChanged, &crawler, &Crawler::tick,
+                [&crawler] { return crawler.clockNeeded(); });
     QObject::connect(&crawler, &Crawler::crawlerStatusChanged,
                      [](const QString &t) { printStatus("Crawler Status", t); });
     QObject::connect(&crawler, &Crawler::engineStatusChanged,

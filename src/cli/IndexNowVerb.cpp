@@ -13,7 +13,6 @@
 #include "core/workspace/WriterLock.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 namespace {
 
@@ -80,7 +79,7 @@ int indexNow(const QStringList &args)
 
     IndexNowSubmission &submission = ws.indexNow;
     QObject::connect(&submission, &IndexNowSubmission::logLine, [](const QString &text) { printText(text.toUtf8()); });
-    QTimer clock;
+    SecondClock clock;
     tickEverySecond(clock, &submission, &IndexNowSubmission::tick);
     QEventLoop loop;
     QObject::connect(&submission, &IndexNowSubmission::finished, &loop, &QEventLoop::quit);

@@ -13,7 +13,6 @@
 #include "core/workspace/WriterLock.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 #include <variant>
 
@@ -38,10 +37,10 @@ std::variant<QList<std::pair<SessionField, QByteArray>>, QString> readContact(co
     return values;
 }
 
-bool writeSitemap(const Spider &spider, const QString &file)
+bool writeSitemap(const WalkSitemap &walk, const QString &file)
 {
     try {
-        const Sitemap::Written written = Sitemap::write(file, spider.sitemapPages(), spider.sitemapFolder());
+        const Sitemap::Written written = Sitemap::write(file, walk.pages(), walk.folder());
         printLine(Sitemap::summary(written).toLocal8Bit());
         return true;
     } catch (const UserError &e) {
@@ -121,7 +120,7 @@ int spider(const QStringList &args)
     QObject::connect(&spider, &Spider::countsChanged, [&](qint64 walked, qint64 queued, qint64 inFlight) {
         progressLine.show(Spider::countsText(walked, queued, inFlight).toUtf8(), !spider.isRunning());
     });
-    QTimer clock;
+    SecondClock clock;
     tickEverySecond(clock, &spider, &Spider::tick);
     QEventLoop loop;
     QObject::connect(&spider, &Spider::runningChanged, &loop, [&](bool running) {
@@ -138,7 +137,7 @@ int spider(const QStringList &args)
         loop.exec();
     bool sitemapWritten = true;
     if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
-        sitemapWritten = writeSitemap(spider, sitemap);
+        sitemapWritten = writeSitemap(ws.walkSitemap, sitemap);
     if (interruption.happened())
         return Interruption::ExitCode;
     // A session that could not be saved, and a page that never came, have been reported.

@@ -4,11 +4,11 @@
 #include "CliOutput.h"
 #include "CliWorkspace.h"
 #include "Verb.h"
+#include "core/data/SecondClock.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WriterLock.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -76,8 +76,9 @@ int submit(const QStringList &args)
     QObject::connect(&run.progress(), &RunProgress::countersChanged, [&] { showProgress(false); });
     QObject::connect(&run.progress(), &RunProgress::waitingChanged, [&] { showProgress(false); });
 
-    QTimer clock;
-    attachClock(run, clock);
+    SecondClock clock;
+    clock.drive(&run, &RunController::buttonsChanged, &run, &RunController::Timer1Timer,
+                [&run] { return run.clockRunning(); });
     QEventLoop loop;
     QObject::connect(&run, &RunController::buttonsChanged, &loop, [&] {
         if (run.isIdle())

@@ -4,11 +4,9 @@
 #include "CliOutput.h"
 #include "CliWorkspace.h"
 #include "Verb.h"
-#include "core/data/AddressSplit.h"
+#include "core/net/WebAddress.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WriterLock.h"
-
-#include <QTimer>
 
 namespace {
 
@@ -21,7 +19,7 @@ int update(const QStringList &args)
     if (!line.positional().isEmpty())
         return line.usageError(QStringLiteral("update takes only --url URL"));
     const QByteArray url = line.value(QStringLiteral("url")).toLocal8Bit();
-    if (line.isSet(QStringLiteral("url")) && !isHttpAddress(url))
+    if (line.isSet(QStringLiteral("url")) && !isWebAddress(url))
         return line.usageError(QStringLiteral("--url needs an http or https address"));
 
     WriterLock writerLock(ProgramDir::current());
@@ -33,7 +31,7 @@ int update(const QStringList &args)
     loadSettings(ws);
     QObject::connect(&ws.update, &DatabaseUpdate::statusChanged,
                      [](const QString &status) { printText(status.toUtf8()); });
-    QTimer clock;
+    SecondClock clock;
     tickEverySecond(clock, &ws.update, &DatabaseUpdate::tick);
     const bool installed = ws.update.UpdateButtonClick(url.isEmpty() ? ws.update.updateAddress() : url);
     return installed ? 0 : 1;

@@ -412,7 +412,8 @@ TEST_F(Crawl, ResultLinksAndNextPagesAreFiltered)
     const QByteArray next = "/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=(a1)&stq=10";
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)",
                  {page("/one/links.htm"), "http://www.altavista.com/x.htm", "ffa.localhost/rel.htm", page("/x.gif"),
-                  page("/two.htm"), page("/two.htm"), page("/" + QByteArray(Crawler::MaxResultLinkLength, 'l'))},
+                  page("/two.htm"), page("/two.htm"),
+                  page("/" + QByteArray(ResultPageReader::MaxResultLinkLength, 'l'))},
                  {next, next});
     server.setAnswer(next.left(next.indexOf("&stq")),
                      Answer::status("HTTP/1.0 200 OK", {resultPage({page("/one/links.htm")})}));

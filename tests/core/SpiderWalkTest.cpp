@@ -86,6 +86,7 @@ protected:
             });
         }
         Spider &spider() { return ws->spider; }
+        WalkSitemap &walkSitemap() { return ws->walkSitemap; }
         // Every file of the session folder by name, with its bytes.
         QMap<QString, QByteArray> sessionFiles() const
         {
@@ -182,7 +183,7 @@ TEST_F(SpiderWalk, AnEndlessSiteIsWalkedUpToTheLimit)
     EXPECT_EQ(program.spider().pagesWalked(), 25);
     EXPECT_EQ(server.requests().size(), 25);
     EXPECT_EQ(program.ws->sessions.LoadList().size(), 25);
-    EXPECT_EQ(program.spider().sitemapPages().size(), 25);
+    EXPECT_EQ(program.walkSitemap().pages().size(), 25);
     EXPECT_TRUE(program.spider().SiteToCr().isEmpty());
     EXPECT_TRUE(program.statuses.contains(
         QStringLiteral("Reached 25 pages, the most this walk fetches: no further page is asked for")));
@@ -476,17 +477,16 @@ TEST_F(SpiderWalk, ItsSitemapHoldsThePagesThatAnsweredWithHtmlByTheAddressTheyCa
     ASSERT_TRUE(walkEnds(program));
     EXPECT_EQ(program.spider().pagesWalked(), 7);
     QList<QByteArray> addresses;
-    for (const Sitemap::Page &p : program.spider().sitemapPages())
+    for (const Sitemap::Page &p : program.walkSitemap().pages())
         addresses.append(p.address);
     EXPECT_EQ(addresses, (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm"), server.url("/s/b.htm"),
                                             server.url("/s/plain.htm")}));
-    EXPECT_EQ(program.spider().sitemapPages().first().lastModified,
-              QDateTime(QDate(2026, 12, 1), QTime(6, 0), Qt::UTC));
-    EXPECT_EQ(program.spider().sitemapFolder(), server.url("/"));
+    EXPECT_EQ(program.walkSitemap().pages().first().lastModified, QDateTime(QDate(2026, 12, 1), QTime(6, 0), Qt::UTC));
+    EXPECT_EQ(program.walkSitemap().folder(), server.url("/"));
 
     // "Save Sitemap" asks where, writes it and says where it belongs.
     program.dialogs.chooseFile(program.fx.path(QStringLiteral("sitemap.xml")));
-    program.spider().SaveSitemapClick();
+    program.walkSitemap().SaveSitemapClick();
     EXPECT_EQ(Sitemap::read(program.fx.path(QStringLiteral("sitemap.xml"))), addresses);
     ASSERT_EQ(program.dialogs.shown().size(), 2);
     EXPECT_TRUE(program.dialogs.shown()[1].text.contains(
@@ -512,11 +512,11 @@ TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
     program.spider().MapButtonClick("http://localhost:" + QByteArray::number(server.port()) + "/s/index.htm");
     ASSERT_TRUE(walkEnds(program));
     QList<QByteArray> addresses;
-    for (const Sitemap::Page &p : program.spider().sitemapPages())
+    for (const Sitemap::Page &p : program.walkSitemap().pages())
         addresses.append(p.address);
     EXPECT_EQ(addresses,
               (QList<QByteArray>{server.url("/s/index.htm"), server.url("/s/a.htm"), server.url("/s/b.htm")}));
     // Links are read relative to where a page came from: each page is walked once.
     EXPECT_EQ(program.spider().pagesWalked(), 3);
-    EXPECT_EQ(program.spider().sitemapFolder(), server.url("/"));
+    EXPECT_EQ(program.walkSitemap().folder(), server.url("/"));
 }

@@ -5,6 +5,7 @@
 #include "core/workspace/Workspace.h"
 #include "core/data/AddressSplit.h"
 #include "core/data/NameNumbers.h"
+#include "core/sessions/SiteLinks.h"
 #include "core/sessions/Spider.h"
 #include "support/Printers.h"
 #include "localweb/LocalHttpServer.h"
@@ -43,7 +44,7 @@ TEST(SpiderRules, BaseNamesAndSiteRoots)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(hostBaseName(c.address), c.base) << c.address.constData();
-        EXPECT_EQ(Spider::siteRootOf(c.address), c.root) << c.address.constData();
+        EXPECT_EQ(SiteLinks::siteRootOf(c.address), c.root) << c.address.constData();
     }
 }
 
@@ -76,7 +77,7 @@ TEST(SpiderRules, LinksAreMadeAbsoluteAndCut)
         {"telnet:h.example/dir", "http://h.example/dir/", "telnet:h.example/dir"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Spider::absoluteLink(c.link, c.page), c.absolute)
+        EXPECT_EQ(SiteLinks::absoluteLink(c.link, c.page), c.absolute)
             << c.link.constData() << " on " << c.page.constData();
 }
 
@@ -110,15 +111,15 @@ TEST(SpiderRules, LinksOutsideTheSiteOrFilteredAreNotQueued)
         {"telnet:h.example/dir/a.htm", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Spider::acceptedLink(c.link, start), c.accepted) << c.link.constData();
+        EXPECT_EQ(SiteLinks::acceptedLink(c.link, start), c.accepted) << c.link.constData();
     for (const char *word :
          {"javascript:x", "a#b",   "a>b",   "a<b",   "mailto:x", "a@b", "a=b",   "a.cgi", "a.PL",  "a.gif",
           "a.jpg",        "a.exe", "a.tar", "a.zip", "a.rar",    "a?b", "ftp:x", "a;b",   "a.vrx", "a.qmf"})
-        EXPECT_FALSE(Spider::acceptedLink(inside + word, start)) << word;
+        EXPECT_FALSE(SiteLinks::acceptedLink(inside + word, start)) << word;
     // A start page at the root takes the whole site; one named like a folder, that folder.
-    EXPECT_TRUE(Spider::acceptedLink("http://h.example/any/a.htm", "http://h.example/"));
-    EXPECT_TRUE(Spider::acceptedLink("http://h.example/any/a.htm", "http://h.example/index.htm"));
-    EXPECT_FALSE(Spider::acceptedLink("http://h.example/any/a.htm", "http://h.example/dir"));
+    EXPECT_TRUE(SiteLinks::acceptedLink("http://h.example/any/a.htm", "http://h.example/"));
+    EXPECT_TRUE(SiteLinks::acceptedLink("http://h.example/any/a.htm", "http://h.example/index.htm"));
+    EXPECT_FALSE(SiteLinks::acceptedLink("http://h.example/any/a.htm", "http://h.example/dir"));
 }
 
 TEST(SpiderRules, SessionNamesAvoidEveryNameThatHoldsThem)

@@ -2,6 +2,7 @@
 // speed display, the counters and the status log through a run, stepping through and
 // printing reports, and the help buttons.
 
+#include "core/data/SecondClock.h"
 #include "core/workspace/Workspace.h"
 #include "core/reports/ReportList.h"
 #include "ui/reports/ResultsPage.h"
@@ -83,7 +84,7 @@ TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
     EXPECT_EQ(label("Posting_to"), QStringLiteral("5"));
     EXPECT_FALSE(enabled("Classifieds"));
     EXPECT_FALSE(enabled("SearchEngines"));
-    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
+    EXPECT_TRUE(find<SecondClock>("Timer1")->isRunning());
 
     // Nine lines of start and batch step, then two per request: the log shows the last 18.
     const QStringList lines = find<QPlainTextEdit>("Memo3")->toPlainText().split(u'\n');
@@ -104,7 +105,7 @@ TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
     EXPECT_TRUE(enabled("SubStart"));
     EXPECT_FALSE(enabled("SubStop"));
     EXPECT_TRUE(enabled("Classifieds"));
-    EXPECT_FALSE(find<QTimer>("Timer1")->isActive());
+    EXPECT_FALSE(find<SecondClock>("Timer1")->isRunning());
     EXPECT_EQ(label("Failed"), QStringLiteral("5"));
     EXPECT_EQ(label("Successfull"), QStringLiteral("0"));
     EXPECT_EQ(find<QProgressBar>("Bar4")->value(), 5);

@@ -9,6 +9,7 @@
 #include "core/data/TextCompare.h"
 #include "core/data/UserError.h"
 #include "core/forms/HtmlTags.h"
+#include "core/net/WebAddress.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -20,16 +21,6 @@
 
 namespace {
 
-// The search service's result pages: a result link is the href of the link tag that
-// follows the first marker, a link to a further result page of the same search is the
-// path after the second.
-constexpr QByteArrayView ResultLinkMarker = "</B><A";
-constexpr QByteArrayView NextPageMarker = "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=";
-constexpr qsizetype NextPageCut = 9; // after `<a href="`
-constexpr qsizetype ShortestNextPage = 36;
-constexpr QByteArrayView ServicePath = "/cgi-bin/query?pg=aq&text=yes&q=";
-constexpr QByteArrayView ServiceTail = "&r=ffa&stq=0";
-
 // A whole number as the crawl reads its settings, times `unit` (seconds and kilobytes are
 // read with "000" put after them); text that is none fails as a conversion does.
 qint64 wholeNumber(const QByteArray &text, qint64 unit = 1)
@@ -37,13 +28,13 @@ qint64 wholeNumber(const QByteArray &text, qint64 unit = 1)
     bool ok = false;
     qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok || __builtin_mul_overflow(value, unit, &value))
-        throw UserError(QStringLiteral("'%1' is not a valid integer value").arg(shownText(RemoteText::shown(text))));
+        throw UserError(QStringLiteral("'%1' is not a valid integer value").arg(RemoteText::shownLine(text)));
     return value;
 }
 
 QString statusText(const char *prefix, const QByteArray &address)
 {
-    return QString::fromLatin1(prefix) + shownText(RemoteText::shown(address));
+    return QString::fromLatin1(prefix) + RemoteText::shownLine(address);
 }
 
 QString countText(const char *prefix, qint64 count)
@@ -62,7 +53,9 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
     : QObject(parent),
       m_database(database),
       m_profile(profile),
-      m_dialogs(dialogs)
+      m_dialogs(dialogs),
+      m_resultPage([this](const QByteArray &link) { takeResultLink(link); },
+                   [this](const QByteArray &path) { takeNextPage(path); })
 {
     m_pageClient.setExtraHeaders({"Pragma: no-cache"});
     m_pageClient.setKeepDocument(true);
@@ -78,7 +71,7 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
             [this] { setCrawlerStatus(statusText("Connecting: ", m_pageAddress)); });
     connect(&m_pageClient, &THttpCli::documentBegin, this, [this] { setCrawlerStatus(QStringLiteral("Loading")); });
     connect(&m_pageClient, &THttpCli::headerEnd, this, [this] {
-        if (m_pageAddress.contains("altavista"))
+        if (ResultPageReader::namesSearchService(m_pageAddress))
             setCrawlerStatus(QStringLiteral("....."));
     });
     connect(&m_pageClient, &THttpCli::documentData, this, &Crawler::Http1DocData);
@@ -233,14 +226,13 @@ void Crawler::EngineStep()
         m_resultSeen.clear();
         m_counters.currentString = QByteArray::number(m_nextString);
         ++m_nextString;
-        fetchResultPage(m_service + ServicePath.toByteArray() + query + ServiceTail.toByteArray());
+        fetchResultPage(ResultPageReader::searchAddress(m_service, query));
     }
 }
 
 void Crawler::fetchResultPage(const QByteArray &address)
 {
-    m_resultLinks.clear();
-    m_nextPages.clear();
+    m_resultPage.start(address);
     m_resultBytes = 0;
     m_resultAddress = address;
     ++m_counters.engineQueries;
@@ -252,13 +244,6 @@ void Crawler::fetchResultPage(const QByteArray &address)
 
 void Crawler::Http2DocData(const QByteArray &chunk)
 {
-    const bool service = m_resultAddress.contains("altavista");
-    m_resultLinks.reserve(m_resultLinks.size() + chunk.size());
-    for (const char c : chunk) {
-        if (c != '\r' && c != '\0' && !(service && c == '\n'))
-            m_resultLinks += c;
-    }
-    m_nextPages += chunk;
     m_resultBytes += chunk.size();
     if (m_resultBytes > MaxResultBytes) {
         setEngineStatus(countText("To long have to move on: ", m_resultBytes));
@@ -266,73 +251,32 @@ void Crawler::Http2DocData(const QByteArray &chunk)
     } else {
         setEngineStatus(countText("Loading: ", m_resultBytes));
     }
-    if (service)
-        takeResultLinks();
+    m_resultPage.add(chunk);
 }
 
-void Crawler::takeResultLinks()
+void Crawler::takeResultLink(const QByteArray &link)
 {
-    const QByteArray upper = TextCompare::upper(m_resultLinks);
-    qsizetype keepFrom = -1;
-    qsizetype from = 0;
-    for (qsizetype at; (at = upper.indexOf(ResultLinkMarker, from)) >= 0;) {
-        HtmlTags::TagReader reader(m_resultLinks, at + 4);
-        HtmlTags::Tag tag;
-        if (!reader.next(tag)) {
-            keepFrom = at; // the rest of the tag comes with the next block
-            break;
-        }
-        from = tag.end;
-        const std::optional<QByteArray> href = tag.is("a") ? tag.attribute("href") : std::nullopt;
-        if (!href)
-            continue;
-        const QByteArray link = href->trimmed();
-        if (link.size() <= MaxResultLinkLength && !link.contains("altavista") && link.contains("http://")
-            && !m_crawledText.contains(link) && !ignored(link))
-            enqueue(link);
-        takeNextPageLinks();
-    }
-    // What is searched no more goes; a marker may still begin in the last bytes.
-    if (keepFrom < 0)
-        keepFrom = std::max(from, m_resultLinks.size() - (ResultLinkMarker.size() - 1));
-    m_resultLinks.remove(0, std::max<qsizetype>(keepFrom, 0));
+    if (!m_crawledText.contains(link) && !ignored(link))
+        enqueue(link);
 }
 
-void Crawler::takeNextPageLinks()
+void Crawler::takeNextPage(const QByteArray &path)
 {
-    qsizetype keepFrom = -1;
-    qsizetype from = 0;
-    for (qsizetype at; (at = m_nextPages.indexOf(NextPageMarker, from)) >= 0;) {
-        const qsizetype start = at + NextPageCut;
-        const qsizetype end = m_nextPages.indexOf('"', start);
-        if (end < 0) {
-            keepFrom = at;
-            break;
-        }
-        from = start;
-        const QByteArray candidate = m_nextPages.mid(start, end - start);
-        if (candidate.size() < ShortestNextPage)
-            continue;
-        const bool seen = std::any_of(m_resultSeen.begin(), m_resultSeen.end(),
-                                      [&](const QByteArray &page) { return page.contains(candidate); });
-        if (seen)
-            continue;
-        m_resultQueue.append(m_service + candidate);
-        m_resultSeen.append(m_resultQueue.last());
-        m_counters.queriesLeft = m_resultQueue.size();
-        countersDone();
-    }
-    if (keepFrom < 0)
-        keepFrom = std::max(from, m_nextPages.size() - (NextPageMarker.size() - 1));
-    m_nextPages.remove(0, std::max<qsizetype>(keepFrom, 0));
+    const bool seen = std::any_of(m_resultSeen.begin(), m_resultSeen.end(),
+                                  [&](const QByteArray &page) { return page.contains(path); });
+    if (seen)
+        return;
+    m_resultQueue.append(m_service + path);
+    m_resultSeen.append(m_resultQueue.last());
+    m_counters.queriesLeft = m_resultQueue.size();
+    countersDone();
 }
 
 void Crawler::Http2RequestDone(THttpCli::Failure failure)
 {
     setEngineGuard(false);
     reportStartFailure(failure);
-    m_resultLinks.clear();
-    m_nextPages.clear();
+    m_resultPage.clear();
     if (!m_running) {
         Q_EMIT controlsChanged();
         return;
@@ -423,7 +367,7 @@ void Crawler::extractLinks()
             continue;
         Q_EMIT extractorProgress(tag.end, m_pageText.size());
         const QByteArray link = linkFromPage(href->trimmed());
-        if (link.size() > MaxLinkLength || !link.contains("http://"))
+        if (link.size() >= LinkLengthLimit || !link.contains("http://"))
             continue;
         const TAddress parts = SplitAddress(link);
         if (!parts.path.contains('.') || !accepted(parts.path) || ignored(link) || m_queuedText.contains(link))
@@ -534,6 +478,21 @@ void Crawler::pageAnalysed()
 
 // --- Timers ----------------------------------------------------------------------------
 
+void Crawler::tick()
+{
+    // A guard fires once its whole time-out has passed: the clock's first tick may come at
+    // once after it was switched on.
+    const int hangSeconds = m_hangMs / 1000;
+    if (m_hangOn && m_hangMs > 0 && ++m_hangTicks > hangSeconds)
+        Timer1Timer();
+    if (m_engineGuardOn && m_hangMs > 0 && ++m_engineTicks > hangSeconds)
+        EngineTimeout();
+    if (m_pollOn && ++m_pollTicks >= PollSeconds) {
+        m_pollTicks = 0;
+        Timer2Timer();
+    }
+}
+
 void Crawler::Timer1Timer()
 {
     setHangTimer(false);
@@ -558,18 +517,24 @@ void Crawler::EngineTimeout()
 
 void Crawler::setEngineGuard(bool on)
 {
+    if (on && !m_engineGuardOn)
+        m_engineTicks = 0;
     m_engineGuardOn = on;
     Q_EMIT timersChanged();
 }
 
 void Crawler::setHangTimer(bool on)
 {
+    if (on && !m_hangOn)
+        m_hangTicks = 0;
     m_hangOn = on;
     Q_EMIT timersChanged();
 }
 
 void Crawler::setPollTimer(bool on)
 {
+    if (on && !m_pollOn)
+        m_pollTicks = 0;
     m_pollOn = on;
     Q_EMIT timersChanged();
 }

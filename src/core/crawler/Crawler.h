@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/crawler/ResultPageReader.h"
 #include "core/forms/FormAnalyser.h"
 #include "core/data/SubstringIndex.h"
 #include "core/data/TextListModel.h"
@@ -24,9 +25,9 @@ class Dialogs;
 // links one at a time, takes further links from each page, and lets the form analyser
 // store every usable form in the crawler's database.
 //
-// Everything is driven by the clients' events and two timers that the owner runs (see
-// timersChanged): the hang guard, which ends a page that takes too long, and the queue
-// poll, which starts the next page when links have arrived. Handlers may come in any
+// Everything is driven by the clients' events and a one-second clock that the owner runs
+// while clockNeeded() (see timersChanged): it counts the hang guard, which ends a page that
+// takes too long, and the queue poll, which starts the next page when links have arrived. Handlers may come in any
 // order; every step checks what it needs (a client still busy, a crawl stopped, a page
 // still being analysed) before it acts.
 class Crawler : public QObject
@@ -42,6 +43,9 @@ public:
     // Stops the crawl and also ends the page and the result page in flight; what arrived
     // of them is still read.
     void StopNow();
+    // One second of the clock: fires the guards and the poll whose time has come.
+    void tick();
+    bool clockNeeded() const { return m_hangOn || m_pollOn || m_engineGuardOn; }
     // The hang guard fired / the queue poll fired.
     void Timer1Timer();
     void Timer2Timer();
@@ -72,9 +76,6 @@ public:
     // the result pages queued for the current search string.
     TextListModel &FoundUrls() { return m_queue; }
     const QList<QByteArray> &crawled() const { return m_crawled; }
-    const QList<QByteArray> &AltaUrls() const { return m_resultQueue; }
-    const QList<QByteArray> &AltaDups() const { return m_resultSeen; }
-    qint64 NextString() const { return m_nextString; }
 
     struct Counters
     {
@@ -106,13 +107,15 @@ public:
     };
     Controls controls() const;
 
-    // The two timers the owner runs.
+    // The guards and the poll the clock counts. The hang guard ends a page once the
+    // profile's time-out (hangInterval, in milliseconds of whole seconds) has passed; a
+    // time-out of 0 leaves pages unguarded.
     bool hangTimerOn() const { return m_hangOn; }
     int hangInterval() const { return m_hangMs; }
     bool pollTimerOn() const { return m_pollOn; }
     // The guard of the result page in flight, with the hang guard's interval.
     bool engineGuardOn() const { return m_engineGuardOn; }
-    static constexpr int PollInterval = 5000;
+    static constexpr int PollSeconds = 5;
 
     const QString &crawlerStatus() const { return m_crawlerStatus; }
     const QString &engineStatus() const { return m_engineStatus; }
@@ -123,11 +126,8 @@ public:
     THttpCli &Http1() { return m_pageClient; }
     THttpCli &Http2() { return m_engineClient; }
 
-    // The limits of a result page and of a crawled link.
+    // The limit of a result page; a crawled link is kept to LinkLengthLimit.
     static constexpr qint64 MaxResultBytes = 200000;
-    static constexpr qsizetype MaxLinkLength = 99;
-    // A result link longer than any address a browser or server takes is not queued.
-    static constexpr qsizetype MaxResultLinkLength = 2048;
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -149,8 +149,8 @@ private:
     void fetchResultPage(const QByteArray &address);
     void Http2DocData(const QByteArray &chunk);
     void Http2RequestDone(THttpCli::Failure failure);
-    void takeResultLinks();
-    void takeNextPageLinks();
+    void takeResultLink(const QByteArray &link);
+    void takeNextPage(const QByteArray &path);
     void CrawlNextLink();
     bool canTakeLink() const;
     void Http1DocData(const QByteArray &chunk);
@@ -205,14 +205,17 @@ private:
     int m_hangMs = 30000;
     bool m_pollOn = false;
     bool m_engineGuardOn = false;
+    // Ticks since each was switched on.
+    int m_hangTicks = 0;
+    int m_pollTicks = 0;
+    int m_engineTicks = 0;
 
     QString m_crawlerStatus;
     QString m_engineStatus;
     QByteArray m_urlAddr;
 
     QByteArray m_resultAddress;
-    QByteArray m_resultLinks; // the text still to search for result links
-    QByteArray m_nextPages; // the text still to search for next-page links
+    ResultPageReader m_resultPage;
     qint64 m_resultBytes = 0;
 
     QByteArray m_pageAddress;

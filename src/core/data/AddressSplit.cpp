@@ -119,13 +119,6 @@ QByteArray withLowerCaseOrigin(QByteArray address)
     return address;
 }
 
-bool isHttpAddress(QByteArrayView address)
-{
-    const TAddress parts = SplitAddress(address);
-    const QByteArray scheme = parts.scheme.toLower();
-    return (scheme == "http" || scheme == "https") && !parts.host.isEmpty();
-}
-
 QByteArray baseAddress(QByteArrayView address)
 {
     while (address.endsWith('/'))

@@ -49,9 +49,6 @@ QByteArray schemeOf(QByteArrayView link);
 // case, so two spellings of one site become one address. The rest stays as written.
 QByteArray withLowerCaseOrigin(QByteArray address);
 
-// Whether the address can be requested: http or https, with a host.
-bool isHttpAddress(QByteArrayView address);
-
 // A service's base address (scheme, host, port) as written in the settings or on a
 // command line, without the trailing "/" that the paths added to it begin with.
 QByteArray baseAddress(QByteArrayView address);

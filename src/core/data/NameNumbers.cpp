@@ -1,6 +1,6 @@
 #include "NameNumbers.h"
 
-#include <cstring>
+#include "ByteSearch.h"
 
 NameNumbers::NameNumbers(QByteArray base) : m_base(std::move(base)), m_baseUpper(m_base.toUpper())
 {
@@ -29,11 +29,9 @@ void NameNumbers::add(QByteArrayView name)
     const QByteArray upper = name.toByteArray().toUpper();
     const qsizetype last = upper.size() - m_baseUpper.size();
     for (qsizetype at = 0; at <= last; ++at) {
-        const void *hit = memmem(upper.constData() + at, std::size_t(upper.size() - at), m_baseUpper.constData(),
-                                 std::size_t(m_baseUpper.size()));
-        if (!hit)
+        at = findBytes(upper, m_baseUpper, at);
+        if (at < 0)
             break;
-        at = static_cast<const char *>(hit) - upper.constData();
         m_baseTaken = true;
         const qsizetype digits = at + m_baseUpper.size();
         qsizetype end = digits;

@@ -1,5 +1,7 @@
 #include "RemoteText.h"
 
+#include "TextCodec.h"
+
 namespace RemoteText {
 
 namespace {
@@ -72,6 +74,11 @@ QByteArray cut(const QByteArray &text, qsizetype maxBytes)
             --end;
     }
     return text.first(end);
+}
+
+QString shownLine(const QByteArray &text, qsizetype maxBytes)
+{
+    return shownText(shown(text, maxBytes));
 }
 
 } // namespace RemoteText

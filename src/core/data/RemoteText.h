@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 // Text that comes from outside (a server's reason phrase, a name or address from a
 // downloaded or crawled database) is shown in logs, lists, reports and on terminals only
@@ -27,5 +28,9 @@ inline QByteArray shown(const QByteArray &text, qsizetype maxBytes = MaxLine)
 {
     return blanked(cut(text, maxBytes));
 }
+
+// The same line as the text of a widget or a status line: shown, then read as stored
+// bytes are (UTF-8 when valid, else Latin-1).
+QString shownLine(const QByteArray &text, qsizetype maxBytes = MaxLine);
 
 } // namespace RemoteText

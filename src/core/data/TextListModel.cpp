@@ -67,8 +67,8 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
     // Entries such as engine names come from databases made elsewhere. The tool tip shows
     // an entry that its column cuts.
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return shownText(RemoteText::shown(m_entries.at(index.row())));
+        return RemoteText::shownLine(m_entries.at(index.row()));
     if (role == Qt::ToolTipRole)
-        return plainToolTip(shownText(RemoteText::shown(m_entries.at(index.row()))));
+        return plainToolTip(RemoteText::shownLine(m_entries.at(index.row())));
     return {};
 }

@@ -1,6 +1,7 @@
 #include "DatabaseUpdate.h"
 
 #include "core/data/AddressSplit.h"
+#include "core/net/WebAddress.h"
 #include "core/data/DataPaths.h"
 #include "core/data/FileIO.h"
 #include "core/data/FileInstall.h"
@@ -33,7 +34,7 @@ constexpr QStringView ListFile = u"un.pac";
 QByteArray DatabaseUpdate::hostOf(const QString &settingsFile)
 {
     const QByteArray host = baseAddress(TIniFile(settingsFile).ReadString(Section, HostKey).trimmed());
-    return isHttpAddress(host) ? host : QByteArray(DefaultHost);
+    return isWebAddress(host) ? host : QByteArray(DefaultHost);
 }
 
 DatabaseUpdate::DatabaseUpdate(const ProgramDir &dir, DatabaseChoice &choice, Dialogs &dialogs, QObject *parent)
@@ -123,7 +124,7 @@ bool DatabaseUpdate::download(const QByteArray &address, QFile &file)
                 ? QStringLiteral("The update is larger than %1 MB").arg(UpdateArchive::MaxTotalBytes / (1024 * 1024))
             : m_client.ReasonPhrase().isEmpty()
                 ? m_client.errorText()
-                : shownText(RemoteText::shown(m_client.ReasonPhrase(), RemoteText::MaxReasonPhrase));
+                : RemoteText::shownLine(m_client.ReasonPhrase(), RemoteText::MaxReasonPhrase);
         setStatus(QStringLiteral("Status: Failed : %1 %2").arg(m_client.StatusCode()).arg(reason));
     }
     setRunning(false);

@@ -20,7 +20,7 @@ void PageSource::Source(const QByteArray &name, const QByteArray &url)
     m_client->setURL(url);
     m_source = ReadLimits::CappedPage();
     Q_EMIT started(name);
-    Q_EMIT statusChanged(QStringLiteral("Contacting.. ") + shownText(RemoteText::shown(name)));
+    Q_EMIT statusChanged(QStringLiteral("Contacting.. ") + RemoteText::shownLine(name));
 
     THttpCli *client = m_client.get();
     connect(client, &THttpCli::commandSent, this, [this] { Q_EMIT statusChanged(QStringLiteral("Connected...")); });
@@ -45,11 +45,11 @@ void PageSource::done()
     const THttpCli::Failure failure = m_client->failure();
     const QString errorText = m_client->errorText();
     Q_EMIT statusChanged(QStringLiteral("Done..")
-                         + shownText(RemoteText::shown(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase)));
+                         + RemoteText::shownLine(m_client->ReasonPhrase(), RemoteText::MaxReasonPhrase));
     Q_EMIT finished(m_source.bytes());
     Q_EMIT busyChanged(false);
     if (m_source.cut())
         m_dialogs.error(ReadLimits::cutPageText());
     else if (failure != THttpCli::Failure::None)
-        m_dialogs.error(shownText(RemoteText::shown(errorText.toUtf8())));
+        m_dialogs.error(RemoteText::shownLine(errorText.toUtf8()));
 }

@@ -4,6 +4,7 @@
 #include "core/data/AddressSplit.h"
 #include "core/data/IniFile.h"
 #include "core/data/TextCompare.h"
+#include "core/net/WebAddress.h"
 
 #include <QStringDecoder>
 
@@ -58,11 +59,6 @@ QUrl pageUrl(QByteArrayView address)
     if (scheme.isEmpty() || !text.sliced(scheme.size() + 1).startsWith("//"))
         text.prepend("http://");
     return QUrl(pageText(text), QUrl::TolerantMode);
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    return (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
 // The substitute may name a port ("host:8080"), which then replaces the page's.

@@ -4,41 +4,21 @@
 #include "FormEncoding.h"
 #include "HtmlTags.h"
 #include "core/data/AddressSplit.h"
+#include "core/data/ByteSearch.h"
 #include "core/data/TextCompare.h"
 
 #include <algorithm>
 #include <array>
-#include <vector>
-#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace FormAnalyser {
 
 namespace {
 
-// Substring search on bytes. Tags and option lists are short, where a first-byte scan
-// beats memmem's set-up; long texts go to memmem, a two-way search linear in the text.
-// Needles here are a few bytes long, so the short search is linear as well.
-qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0)
-{
-    if (from > haystack.size() || needle.size() > haystack.size() - from)
-        return -1;
-    if (needle.isEmpty())
-        return from;
-    if (haystack.size() - from < 4096) {
-        const std::string_view text(haystack.data(), std::size_t(haystack.size()));
-        const std::size_t at =
-            text.find(std::string_view(needle.data(), std::size_t(needle.size())), std::size_t(from));
-        return at == std::string_view::npos ? -1 : qsizetype(at);
-    }
-    const void *hit =
-        memmem(haystack.data() + from, std::size_t(haystack.size() - from), needle.data(), std::size_t(needle.size()));
-    return hit ? static_cast<const char *>(hit) - haystack.data() : -1;
-}
-
 bool contains(QByteArrayView haystack, QByteArrayView needle)
 {
-    return find(haystack, needle) >= 0;
+    return findBytes(haystack, needle) >= 0;
 }
 
 using TextCompare::upper;
@@ -131,7 +111,7 @@ void collectOptionTexts(QByteArrayView block, QByteArrayView upperBlock, QList<Q
         const qsizetype lt = block.indexOf('<', pos);
         const qsizetype end = lt < 0 ? block.size() : lt;
         QByteArrayView text = block.sliced(pos, end - pos);
-        const qsizetype nbsp = find(text, "&nbsp;");
+        const qsizetype nbsp = findBytes(text, "&nbsp;");
         if (nbsp >= 0)
             text = text.first(nbsp);
         if (!text.isEmpty() && text != " " && text != "\r" && text != "\n" && text != "\r\n") {
@@ -146,7 +126,7 @@ void collectOptionTexts(QByteArrayView block, QByteArrayView upperBlock, QList<Q
         pos = end;
     }
     constexpr QByteArrayView Selected = "<OPTION SELECTED>";
-    for (qsizetype at = find(upperBlock, Selected); at >= 0; at = find(upperBlock, Selected, pos)) {
+    for (qsizetype at = findBytes(upperBlock, Selected); at >= 0; at = findBytes(upperBlock, Selected, pos)) {
         const qsizetype begin = at + Selected.size();
         const qsizetype lt = block.indexOf('<', begin);
         pos = lt < 0 ? block.size() : lt;
@@ -157,8 +137,9 @@ void collectOptionTexts(QByteArrayView block, QByteArrayView upperBlock, QList<Q
 QList<QByteArray> optionTexts(QByteArrayView text, QByteArrayView upperText)
 {
     QList<QByteArray> options;
-    for (qsizetype start = find(upperText, "<SELECT"); start >= 0; start = find(upperText, "<SELECT", start)) {
-        const qsizetype close = find(upperText, "</SELECT", start + 1);
+    for (qsizetype start = findBytes(upperText, "<SELECT"); start >= 0;
+         start = findBytes(upperText, "<SELECT", start)) {
+        const qsizetype close = findBytes(upperText, "</SELECT", start + 1);
         const qsizetype end = close < 0 ? text.size() : close + 8;
         collectOptionTexts(text.sliced(start, end - start), upperText.sliced(start, end - start), options);
         start = end;

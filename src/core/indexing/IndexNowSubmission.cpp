@@ -20,7 +20,7 @@ namespace {
 
 QString shown(const QByteArray &text, qsizetype maxBytes = RemoteText::MaxLine)
 {
-    return shownText(RemoteText::shown(text, maxBytes));
+    return RemoteText::shownLine(text, maxBytes);
 }
 
 QUrl urlOf(const QByteArray &address)
@@ -338,9 +338,10 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
     const bool answered = early.isEmpty() && m_movedTo.isNull()
                           && (failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http || m_answerCut);
     if (answered && status == 429 && m_tries < MaxTries) {
-        const int seconds = HttpDate::retryAfterSeconds(m_client.responseHeader("Retry-After"),
-                                                        QDateTime::currentDateTimeUtc(), MaxRetryAfterSeconds)
-                                .value_or(FirstBackoffSeconds << (m_tries - 1));
+        const int seconds =
+            HttpDate::retryAfterSeconds(m_client.responseHeader("Retry-After"), QDateTime::currentDateTimeUtc(),
+                                        ReadLimits::MaxRetryAfterSeconds)
+                .value_or(FirstBackoffSeconds << (m_tries - 1));
         const QString text = answerText(status, m_reason);
         addAnswer(endpoint,
                   QStringLiteral("%1 (try %2 of %3)").arg(text, QString::number(m_tries), QString::number(MaxTries)));

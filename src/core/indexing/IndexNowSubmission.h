@@ -34,7 +34,6 @@ public:
 
     static constexpr qsizetype MaxAddressesPerPost = 10000;
     static constexpr int MaxTries = 3;
-    static constexpr int MaxRetryAfterSeconds = 60;
     static constexpr int FirstBackoffSeconds = 5;
     // The key file is read up to this size, an endpoint's answer up to this one, and
     // neither for longer than this.

@@ -63,7 +63,7 @@ QString partPath(const QString &path, int n)
 
 QString shownName(const QString &text)
 {
-    return shownText(RemoteText::shown(text.toUtf8(), 200));
+    return RemoteText::shownLine(text.toUtf8(), 200);
 }
 
 // The <loc> of every <url> of a sitemap, or of every <sitemap> of an index; the bytes it
@@ -255,7 +255,7 @@ QList<QByteArray> Sitemap::read(const QString &path)
             QUrl::fromPercentEncoding(QUrl::fromEncoded(loc).path(QUrl::FullyEncoded).section(u'/', -1).toUtf8());
         if (!isPlainFileName(name))
             throw UserError(QStringLiteral("%1 names a sitemap that is not a file beside it: %2")
-                                .arg(shownName(path), shownText(RemoteText::shown(loc, 200))));
+                                .arg(shownName(path), RemoteText::shownLine(loc, 200)));
         if (names.contains(name))
             continue;
         names.insert(name);

@@ -30,6 +30,10 @@ inline constexpr int NoDataSeconds = 61;
 // a server that sends a byte now and then must not hold the work for ever.
 inline constexpr int MaxRequestSeconds = 120;
 
+// The longest wait a server's Retry-After buys (a walk's page, an IndexNow post): a site
+// may ask for a pause, not hold the work for an hour.
+inline constexpr int MaxRetryAfterSeconds = 60;
+
 // A page as it arrives, kept up to MaxPageBytes: the chunk that goes past it is cut
 // there, and nothing after it is taken.
 class CappedPage

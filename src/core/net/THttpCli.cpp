@@ -4,6 +4,7 @@
 #include "core/data/AddressSplit.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
+#include "WebAddress.h"
 
 #include <QEventLoop>
 #include <QMetaMethod>
@@ -77,8 +78,7 @@ bool namesOtherScheme(QByteArrayView address)
         ++i;
     if (i == 0 || i >= address.size() || address[i] != ':')
         return false;
-    const QByteArrayView scheme = address.first(i);
-    return scheme.compare("http", Qt::CaseInsensitive) != 0 && scheme.compare("https", Qt::CaseInsensitive) != 0;
+    return !isWebScheme(address.first(i));
 }
 
 } // namespace
@@ -171,7 +171,7 @@ quint64 THttpCli::heard() const
 QString THttpCli::cannotFetchText() const
 {
     return QStringLiteral("Cannot fetch %1: %2")
-        .arg(shownText(RemoteText::shown(m_url)), shownText(RemoteText::shown(m_errorText.toUtf8())));
+        .arg(RemoteText::shownLine(m_url), RemoteText::shownLine(m_errorText.toUtf8()));
 }
 
 void THttpCli::start(bool post, const QByteArray &body)

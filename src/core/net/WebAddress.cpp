@@ -2,6 +2,11 @@
 
 #include <QList>
 
+bool isWebAddress(QByteArrayView address)
+{
+    return isWebAddress(QUrl::fromEncoded(address.toByteArray()));
+}
+
 bool isSameSite(const QUrl &a, const QUrl &b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host() && portOf(a) == portOf(b);

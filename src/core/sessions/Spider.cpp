@@ -1,147 +1,17 @@
 #include "Spider.h"
 
 #include "SessionEditor.h"
+#include "SiteLinks.h"
 #include "core/data/AddressSplit.h"
 #include "core/data/Dialogs.h"
 #include "core/data/IniFile.h"
 #include "core/data/RemoteText.h"
-#include "core/data/TextCodec.h"
 #include "core/data/TextCompare.h"
-#include "core/forms/HtmlTags.h"
 #include "core/net/HttpDate.h"
-#include "core/net/WebAddress.h"
-
-#include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
 #include <optional>
-
-#include <cstring>
-#include <string.h> // memmem
-
-namespace {
-
-using TextCompare::upper;
-
-// A search of the head buffer that goes on from where it stopped, since the buffer only
-// grows until it is emptied: every byte is searched about once.
-struct Search
-{
-    QByteArrayView needle;
-    qsizetype from = 0;
-    qsizetype found = -1;
-
-    qsizetype run(const QByteArray &text)
-    {
-        if (found < 0 && from < text.size()) {
-            // glibc's memmem: several times faster than QByteArray::indexOf's rolling hash
-            // for these short needles, and the head of every page is searched for each.
-            const void *at = ::memmem(text.constData() + from, std::size_t(text.size() - from), needle.data(),
-                                      std::size_t(needle.size()));
-            if (at)
-                found = static_cast<const char *>(at) - text.constData();
-            else
-                from = std::max(from, text.size() - needle.size() + 1);
-        }
-        return found;
-    }
-    // Starts the search at `start` when it has not begun further on.
-    void startAt(qsizetype start) { from = std::max(from, start); }
-};
-
-// A value that ends at the first double quote or ">" after its start.
-struct QuotedValue
-{
-    Search content{"CONTENT="};
-    qsizetype start = -1;
-    qsizetype scanned = -1;
-    qsizetype end = -1;
-
-    // The value once its end has arrived; nothing before.
-    bool ended(const QByteArray &text, const QByteArray &upperText, qsizetype nameEnd)
-    {
-        if (end >= 0)
-            return true;
-        if (start < 0) {
-            content.startAt(nameEnd);
-            const qsizetype at = content.run(upperText);
-            // The leading quote is dropped once the byte after "CONTENT=" is there.
-            if (at < 0 || at + 8 >= text.size())
-                return false;
-            start = at + 8;
-            if (text[start] == '"')
-                ++start;
-            scanned = start;
-        }
-        for (; scanned < text.size(); ++scanned) {
-            if (text[scanned] == '"' || text[scanned] == '>') {
-                end = scanned;
-                return true;
-            }
-        }
-        return false;
-    }
-    QByteArray value(const QByteArray &text) const
-    {
-        if (start < 0)
-            return {};
-        // Without its end, all that arrived but the last character.
-        const qsizetype stop = end >= 0 ? end : std::max(start, text.size() - 1);
-        return text.mid(start, stop - start);
-    }
-};
-
-constexpr std::array<QByteArrayView, 20> Filtered{"JAVASCRIPT:", "#",   ">",    "<",    "MAILTO:", "@",    "=",
-                                                  ".CGI",        ".PL", ".GIF", ".JPG", ".EXE",    ".TAR", ".ZIP",
-                                                  ".RAR",        "?",   "FTP:", ";",    ".VRX",    ".QMF"};
-
-constexpr qsizetype MaxLinkLength = 100;
-
-} // namespace
-
-// The head buffer: the text in which title and META tags are looked for. It lives on
-// from chunk to chunk and page to page until a chunk brings a link, a form or a body.
-struct Spider::HeadState
-{
-    QByteArray text;
-    QByteArray upperText;
-    Search titleOpen{"<TITLE>"};
-    Search titleClose{"</TITLE>"};
-    Search descriptionTag{"<META NAME=\"DESCRIPTION\" CONTENT="};
-    Search descriptionName{"\"DESCRIPTION\""};
-    QuotedValue description;
-    Search keywordsTag{"<META NAME=\"KEYWORDS\""};
-    Search keywordsName{"\"KEYWORDS\""};
-    QuotedValue keywords;
-    qsizetype bodyScanned = 0; // "<A", "<F" and "<B" do not begin before here
-    std::optional<QByteArray> title; // once "</TITLE>" has arrived
-
-    void append(const QByteArray &chunk)
-    {
-        text += chunk;
-        upperText += upper(chunk);
-    }
-    // Whether "<A", "<F" or "<B" occurs: one pass over the "<" of the new text.
-    bool bodyStarted()
-    {
-        const char *const begin = upperText.constData();
-        const char *const end = begin + upperText.size();
-        for (const char *at = begin + bodyScanned; at < end;) {
-            at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)));
-            if (!at || at + 1 == end) {
-                bodyScanned = at ? at - begin : upperText.size();
-                return false;
-            }
-            if (at[1] == 'A' || at[1] == 'F' || at[1] == 'B')
-                return true;
-            ++at;
-        }
-        bodyScanned = upperText.size();
-        return false;
-    }
-};
 
 // A client of the walk, with the guard that ends its silent and overdue requests, and the
 // page it fetches.
@@ -194,13 +64,9 @@ Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs 
     : QObject(parent),
       m_editor(editor),
       m_sessions(sessionList),
-      m_dialogs(dialogs),
-      m_head(std::make_unique<HeadState>())
+      m_dialogs(dialogs)
 {
     idleSlot(); // the first client is there from the start, for its proxy to be seen
-    m_groupTimer.setSingleShot(true);
-    m_groupTimer.setInterval(GroupMs);
-    connect(&m_groupTimer, &QTimer::timeout, this, &Spider::commitSaves);
     // Names saved by the walk are added one by one; any other change of the list is
     // taken in whole before the next name is chosen.
     connect(&m_sessions, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -249,7 +115,7 @@ bool Spider::pageLimitReached() const
 
 std::optional<int> Spider::retryAfterSeconds(const QByteArray &value, const QDateTime &now)
 {
-    return HttpDate::retryAfterSeconds(value, now, MaxRetryAfterSeconds);
+    return HttpDate::retryAfterSeconds(value, now, ReadLimits::MaxRetryAfterSeconds);
 }
 
 void Spider::MapButtonClick(const QByteArray &address)
@@ -270,9 +136,9 @@ void Spider::MapButtonClick(const QByteArray &address)
     // Found as a link, the start page is written without its trailing "/" or its
     // "index." name: it is the same page and is not walked twice.
     m_start = address;
-    m_startAsLink = absoluteLink(address, address);
+    m_startAsLink = SiteLinks::absoluteLink(address, address);
     m_base = hostBaseName(address);
-    m_siteRoot = siteRootOf(address);
+    m_siteRoot = SiteLinks::siteRootOf(address);
     m_names = NameNumbers(m_base);
     m_namesStale = true;
     m_walked = 0;
@@ -280,11 +146,9 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_notFetched = 0;
     m_startAnsweredFrom.clear();
     m_startAnsweredAsLink.clear();
-    m_sitemapPages.clear();
-    m_sitemapAddresses.clear();
-    setSitemapSite(address);
     m_aborted = false;
     m_pauseTicks = 0;
+    Q_EMIT walkStarted(address);
     startGroup();
     m_editor.openSaveGroup();
     setRunning(true);
@@ -344,6 +208,8 @@ void Spider::tick()
         slot->guard.tick();
     if (m_pauseTicks > 0 && --m_pauseTicks == 0)
         scheduleHandling();
+    if (m_groupPages > 0)
+        commitSaves();
 }
 
 void Spider::startFetches()
@@ -419,8 +285,8 @@ void Spider::headerArrived(Slot &slot, int status, const QByteArray &reason)
             fetch->retryAfter = *wait;
             // One arg() for all: a "%2" in an address or a reason phrase stays as it is.
             addStatus(QStringLiteral("%1 answered %2 %3: waiting %4 seconds before asking again")
-                          .arg(shownText(RemoteText::shown(fetch->address)), QString::number(status),
-                               shownText(RemoteText::shown(reason, 80)), QString::number(*wait)));
+                          .arg(RemoteText::shownLine(fetch->address), QString::number(status),
+                               RemoteText::shownLine(reason, 80), QString::number(*wait)));
             return;
         }
     }
@@ -548,7 +414,7 @@ void Spider::beginPage(Fetch &fetch)
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
     m_pageValues.name = nextSessionName();
-    m_applied = {};
+    m_head.newPage();
     setPageField(SessionField::Url, m_page);
     m_editor.setSessionName(m_pageValues.name);
 }
@@ -577,88 +443,51 @@ void Spider::documentBegin(const Fetch &fetch)
     // there is the start page, found already.
     if (fetch.address == m_start && m_pageBase != m_start) {
         m_startAnsweredFrom = m_pageBase;
-        m_startAnsweredAsLink = absoluteLink(m_pageBase, m_pageBase);
+        m_startAnsweredAsLink = SiteLinks::absoluteLink(m_pageBase, m_pageBase);
     }
-    addStatus(QStringLiteral("Connected... to ") + shownText(RemoteText::shown(m_page)));
+    addStatus(QStringLiteral("Connected... to ") + RemoteText::shownLine(m_page));
 }
 
 void Spider::documentData(const QByteArray &chunk)
 {
-    QByteArray text = chunk;
-    text.removeIf([](char c) { return c == '\n' || c == '\r'; });
-    m_head->append(text);
-    readHead();
+    takeHead(m_head.read(chunk));
     // Links are read from the page as it came: a line break may stand between a tag's
     // attributes.
     takeLinks(chunk);
-    // The head ends where a link, a form or the body begins; a head longer than any page
-    // writes ends there too, so that pages without a body cannot pile up in it.
-    if (m_head->bodyStarted() || m_head->text.size() > MaxHeadBytes) {
-        readUnendedValues();
-        *m_head = HeadState();
-        m_applied = {};
+    if (m_head.ended()) {
+        takeHead(m_head.unended());
+        m_head.restart();
     }
 }
 
 // Each value is given to the form once it is known; the status lines come with every
-// chunk that holds the tags.
-void Spider::readHead()
+// chunk read while the head holds the tags.
+void Spider::takeHead(const QList<PageHead::Finding> &found)
 {
-    HeadState &head = *m_head;
-    if (head.titleOpen.run(head.upperText) >= 0) {
-        if (!head.title && head.titleClose.run(head.upperText) >= 0) {
-            const qsizetype open = head.titleOpen.found + 7;
-            const qsizetype close = head.titleClose.found;
-            head.title = close >= open ? head.text.mid(open, close - open) : QByteArray();
+    for (const PageHead::Finding &f : found) {
+        switch (f.tag) {
+        case PageHead::Tag::Title:
+            if (f.value)
+                setPageField(SessionField::Title, *f.value);
+            if (f.seen)
+                addStatus(QStringLiteral("Extracting Title.."));
+            break;
+        case PageHead::Tag::Description:
+            if (f.seen)
+                addStatus(QStringLiteral("Extracting Description.."));
+            if (f.value)
+                setPageField(SessionField::Description, *f.value);
+            break;
+        case PageHead::Tag::Keywords:
+            if (f.seen)
+                addStatus(QStringLiteral("Extracting Keywords.."));
+            if (f.value) {
+                const std::array<QByteArray, 16> parts = PageHead::keywordParts(*f.value);
+                for (int n = 1; n <= 16; ++n)
+                    setPageField(sessionKeyword(n), parts[std::size_t(n - 1)]);
+            }
+            break;
         }
-        if (head.title && !m_applied.title) {
-            setPageField(SessionField::Title, *head.title);
-            m_applied.title = true;
-        }
-        addStatus(QStringLiteral("Extracting Title.."));
-    }
-    if (head.descriptionTag.run(head.upperText) >= 0) {
-        addStatus(QStringLiteral("Extracting Description.."));
-        const qsizetype name = head.descriptionName.run(head.upperText);
-        if (!m_applied.description && head.description.ended(head.text, head.upperText, name + 13)) {
-            setPageField(SessionField::Description, head.description.value(head.text));
-            m_applied.description = true;
-        }
-    }
-    if (head.keywordsTag.run(head.upperText) >= 0) {
-        addStatus(QStringLiteral("Extracting Keywords.."));
-        const qsizetype name = head.keywordsName.run(head.upperText);
-        if (!m_applied.keywords && head.keywords.ended(head.text, head.upperText, name + 10)) {
-            setKeywords(head.keywords.value(head.text));
-            m_applied.keywords = true;
-        }
-    }
-}
-
-void Spider::readUnendedValues()
-{
-    HeadState &head = *m_head;
-    if (head.descriptionTag.found >= 0 && !m_applied.description)
-        setPageField(SessionField::Description, head.description.value(head.text));
-    if (head.keywordsTag.found >= 0 && !m_applied.keywords)
-        setKeywords(head.keywords.value(head.text));
-}
-
-void Spider::setKeywords(const QByteArray &content)
-{
-    qsizetype from = 0;
-    for (int n = 1; n <= 16; ++n) {
-        QByteArray part;
-        if (from <= content.size()) {
-            const qsizetype comma = content.indexOf(',', from);
-            const qsizetype end = comma < 0 ? content.size() : comma;
-            part = content.mid(from, end - from);
-            // One blank after a comma goes when more than two characters follow it.
-            if (n > 1 && part.startsWith(' ') && content.size() - from > 2)
-                part.remove(0, 1);
-            from = comma < 0 ? content.size() + 1 : comma + 1;
-        }
-        setPageField(sessionKeyword(n), part);
     }
 }
 
@@ -707,7 +536,7 @@ void Spider::takeLinks(const QByteArray &chunk)
 
 void Spider::takeLink(const QByteArray &rawLink)
 {
-    const QByteArray link = absoluteLink(linkFromPage(rawLink), m_pageBase);
+    const QByteArray link = SiteLinks::absoluteLink(linkFromPage(rawLink), m_pageBase);
     if (link.size() > 1) {
         qsizetype item = foundAt(link);
         if (item < 0 && (link == m_startAsLink || link == m_startAnsweredAsLink))
@@ -717,7 +546,8 @@ void Spider::takeLink(const QByteArray &rawLink)
             return;
         }
     }
-    if (!acceptedLink(link, m_start) && (m_startAnsweredFrom.isEmpty() || !acceptedLink(link, m_startAnsweredFrom)))
+    if (!SiteLinks::acceptedLink(link, m_start)
+        && (m_startAnsweredFrom.isEmpty() || !SiteLinks::acceptedLink(link, m_startAnsweredFrom)))
         return;
     m_found.add(link);
     // Pages that arrived before an Abort, or before the walk reached its limit, are handled
@@ -746,82 +576,30 @@ void Spider::pageDone(const Fetch &fetch)
     // answer was never answered.
     if (!fetch.answered && (fetch.failure != THttpCli::Failure::Aborted || !fetch.endedByGuard.isEmpty())) {
         ++m_notFetched;
-        addStatus(fetch.endedByGuard.isEmpty()
-                      ? fetch.cannotFetch
-                      : QStringLiteral("Cannot fetch %1: %2")
-                            .arg(shownText(RemoteText::shown(fetch.address)), fetch.endedByGuard));
+        addStatus(
+            fetch.endedByGuard.isEmpty()
+                ? fetch.cannotFetch
+                : QStringLiteral("Cannot fetch %1: %2").arg(RemoteText::shownLine(fetch.address), fetch.endedByGuard));
         return;
     }
     if (fetch.bytes > 0)
-        readUnendedValues();
+        takeHead(m_head.unended());
     if (!fetch.endedByGuard.isEmpty())
         addStatus(QStringLiteral("%1 was cut: %2; it is saved as far as it came")
-                      .arg(shownText(RemoteText::shown(fetch.address)), fetch.endedByGuard));
+                      .arg(RemoteText::shownLine(fetch.address), fetch.endedByGuard));
     addStatus(QStringLiteral("Adding Url To Session List..."));
     applyPage();
     m_editor.SiteAddClick();
     ++m_walked;
-    addSitemapPage(fetch);
+    Q_EMIT pageWalked({fetch.address, fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl,
+                       fetch.failure == THttpCli::Failure::None, fetch.status, fetch.contentType, fetch.lastModified});
     pageSaved();
-}
-
-void Spider::SaveSitemapClick()
-{
-    if (m_running || m_sitemapPages.isEmpty())
-        return;
-    FileDialogRequest request = Sitemap::fileDialogRequest();
-    request.fileName = QStringLiteral("sitemap.xml");
-    const QString path = m_dialogs.saveFile(request);
-    if (path.isEmpty())
-        return;
-    showingErrors(m_dialogs, [&] {
-        const Sitemap::Written written = Sitemap::write(path, m_sitemapPages, m_sitemapFolder);
-        const QString published = shownText(m_sitemapFolder) + QFileInfo(path).fileName();
-        m_dialogs.information(
-            QStringLiteral("Sitemap"),
-            QStringLiteral("%1.\n\nUpload %2 to the root of the site, so that it is at %3, and add the line "
-                           "\"Sitemap: %3\" to the site's robots.txt.")
-                .arg(Sitemap::summary(written), written.index ? QStringLiteral("the files") : QStringLiteral("it"),
-                     published));
-    });
-}
-
-void Spider::setSitemapSite(const QByteArray &address)
-{
-    const QUrl site = QUrl::fromEncoded(Sitemap::locOf(address).value_or(QByteArray()));
-    m_sitemapFolder = site.isValid()
-                          ? site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toEncoded() + '/'
-                          : QByteArray();
-}
-
-void Spider::addSitemapPage(const Fetch &fetch)
-{
-    if (fetch.failure != THttpCli::Failure::None || fetch.status < 200 || fetch.status > 299)
-        return;
-    // A page whose server names no type is read as HTML, as the walk reads it.
-    const QByteArray type = fetch.contentType.toLower();
-    if (!type.isEmpty() && !type.startsWith("text/html") && !type.startsWith("application/xhtml+xml"))
-        return;
-    const std::optional<QByteArray> loc =
-        Sitemap::locOf(fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl);
-    // The site is where the start page's answer came from (a site often sends "example.com"
-    // on to "https://www.example.com"); a sitemap lists pages of its own scheme, host and
-    // port only, so a redirect elsewhere leaves a page out.
-    if (loc && fetch.address == m_start)
-        setSitemapSite(*loc);
-    if (!loc || !isSameSite(QUrl::fromEncoded(*loc), QUrl::fromEncoded(m_sitemapFolder))
-        || m_sitemapAddresses.contains(*loc))
-        return;
-    m_sitemapAddresses.insert(*loc);
-    m_sitemapPages.append({*loc, HttpDate::parse(fetch.lastModified)});
 }
 
 void Spider::pageSaved()
 {
     if (++m_groupPages >= GroupPages)
         commitSaves();
-    else if (!m_groupTimer.isActive())
-        m_groupTimer.start();
 }
 
 void Spider::commitSaves()
@@ -832,7 +610,6 @@ void Spider::commitSaves()
 
 void Spider::startGroup()
 {
-    m_groupTimer.stop();
     m_groupPages = 0;
 }
 
@@ -862,97 +639,4 @@ void Spider::addStatus(const QString &line)
 void Spider::emitCounts()
 {
     Q_EMIT countsChanged(m_walked, m_queue.size(), qint64(m_inFlight.size()));
-}
-
-QByteArray Spider::siteRootOf(const QByteArray &address)
-{
-    const TAddress parts = SplitAddress(address);
-    // Links are compared with their host in lower case, and so is the root.
-    const QByteArray host = hostWithPort(parts).toLower();
-    // The start page's folder; a start page typed as "host/" keeps its "/".
-    return host + (parts.path == "/" ? QByteArray("/") : rootPathOf(parts.path));
-}
-
-QByteArray Spider::absoluteLink(QByteArray link, const QByteArray &pageAddress)
-{
-    const qsizetype blank = link.indexOf(' ');
-    if (blank >= 0)
-        link.truncate(blank);
-    if (link == "/")
-        link.clear();
-    if (link.size() > 1) {
-        qsizetype dots = 0;
-        while (dots < link.size() && link[dots] == '.')
-            ++dots;
-        link.remove(0, dots);
-    }
-
-    // A link of another scheme (file:, gopher:, telnet: ...) is no page of the site: it
-    // stays as written, and only http and https links are walked.
-    const QByteArray scheme = schemeOf(link);
-    if (!scheme.isEmpty() && scheme != "http" && scheme != "https")
-        return link;
-
-    const TAddress page = SplitAddress(pageAddress);
-    // The page's own scheme: an https site's links stay https.
-    const QByteArray origin = originOf(page);
-    if (link.startsWith('/')) {
-        link = origin + link;
-    } else if (link.contains("://")) {
-        // absolute already
-    } else if (link.size() >= 2) {
-        const QByteArray &p = page.path;
-        const qsizetype last = p.lastIndexOf('/');
-        const QByteArray directory = last > 0 ? p.mid(1, last - 1) : p.mid(1);
-        link = directory.isEmpty() || directory.contains('.') ? origin + '/' + link
-                                                              : origin + '/' + directory + '/' + link;
-    }
-
-    if (link.size() > 1) {
-        link = withLowerCaseOrigin(std::move(link));
-        if (link.endsWith('/'))
-            link.chop(1);
-        for (const char *cut : {"/index.", "/default."}) {
-            const qsizetype at = link.indexOf(cut);
-            if (at >= 0)
-                link.truncate(at);
-        }
-    }
-    return link;
-}
-
-bool Spider::acceptedLink(const QByteArray &link, const QByteArray &startAddress)
-{
-    if (link.size() >= MaxLinkLength)
-        return false;
-    if (!link.startsWith("http://") && !link.startsWith("https://"))
-        return false;
-    const QByteArray upperLink = upper(link);
-    if (std::any_of(Filtered.begin(), Filtered.end(), [&](QByteArrayView word) { return upperLink.contains(word); }))
-        return false;
-    // The site is the start page's scheme, host and port, and the folders below the start
-    // page's: compared part by part, so that no other host whose address merely holds the
-    // root's text is walked.
-    const TAddress start = SplitAddress(startAddress);
-    const TAddress parts = SplitAddress(link);
-    const auto scheme = [](const TAddress &a) { return a.scheme.isEmpty() ? QByteArray("http") : a.scheme.toLower(); };
-    const auto port = [&](const TAddress &a) {
-        return a.port.isEmpty() ? QByteArray(scheme(a) == "https" ? "443" : "80") : a.port;
-    };
-    if (scheme(parts) != scheme(start) || parts.host.toLower() != start.host.toLower() || port(parts) != port(start))
-        return false;
-    // The path as the server reads it: "/dir/../x.htm" is not in "/dir".
-    const qsizetype query = parts.path.indexOf('?');
-    const QByteArray path = withoutDotSegments(query < 0 ? parts.path : parts.path.first(query));
-    const QByteArray root = rootPathOf(start.path);
-    return root.isEmpty() || path == root || path.startsWith(root + '/');
-}
-
-QByteArray Spider::rootPathOf(const QByteArray &startPath)
-{
-    const qsizetype last = startPath.lastIndexOf('/');
-    if (last > 0)
-        return startPath.first(last);
-    // "/" or a name at the root: the root itself, unless the name is a folder's.
-    return startPath.contains('.') || startPath.size() <= 1 ? QByteArray() : startPath;
 }

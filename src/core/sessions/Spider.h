@@ -3,18 +3,16 @@
 #include "core/data/NameNumbers.h"
 #include "core/data/SessionRecord.h"
 #include "core/data/TextListModel.h"
-#include "core/indexing/Sitemap.h"
-#include "core/net/ReadLimits.h"
 #include "core/forms/HtmlTags.h"
+#include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
+#include "core/sessions/PageHead.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -23,6 +21,18 @@
 
 class Dialogs;
 class SessionEditor;
+
+// What the walk learned of a page it saved: where the answer came from and what it said
+// of itself, for a sitemap of the walk.
+struct WalkedPage
+{
+    QByteArray address;
+    QByteArray answeredFrom; // after redirects
+    bool complete = false; // neither ended early nor failed
+    int status = 0;
+    QByteArray contentType;
+    QByteArray lastModified;
+};
 
 // The deep-promote spider: walks a site from a start address and saves every page as a
 // session through the session editor, with the page's title, description and keywords
@@ -49,14 +59,12 @@ public:
     // One second of the clock, while the spider runs: a page that sends nothing for
     // NoDataTicks seconds, or has not ended MaxPageSeconds after it was asked for, is ended
     // as a page that timed out, and the walk goes on; a pause the site asked for counts
-    // down.
+    // down; the saves of the group so far reach the disk.
     void tick();
     static constexpr int NoDataTicks = ReadLimits::NoDataSeconds;
     static constexpr int MaxPageSeconds = ReadLimits::MaxRequestSeconds;
     // A page is read up to this size; a stream that goes on is ended there.
     static constexpr qint64 MaxPageBytes = ReadLimits::MaxPageBytes;
-    // The title and META tags are looked for in at most this much of a head.
-    static constexpr qsizetype MaxHeadBytes = 256 * 1024;
 
     // How many pages are fetched at once, and so how many requests the site gets at a
     // time; 1 walks one page after another. Values are kept within 1 to MaxPagesInFlight.
@@ -82,17 +90,15 @@ public:
     bool pageLimitReached() const;
 
     // A page answered 429 or 503 with Retry-After: the walk starts no page for that long
-    // (at least, and at most this many seconds), then asks for the page once more.
-    static constexpr int MaxRetryAfterSeconds = 60;
-    // The seconds a Retry-After value asks for (a number or an HTTP date), capped;
+    // (at least, and at most ReadLimits::MaxRetryAfterSeconds), then asks for the page once
+    // more. The seconds a Retry-After value asks for (a number or an HTTP date), capped;
     // nothing when it is neither.
     static std::optional<int> retryAfterSeconds(const QByteArray &value, const QDateTime &now);
     bool isPaused() const { return m_pauseTicks > 0; }
 
-    // The saves of a walk reach the disk in groups: after this many pages, this long after
-    // the first save of a group, at the end of the walk and on Abort.
+    // The saves of a walk reach the disk in groups: after this many pages, at the clock's
+    // next tick, at the end of the walk and on Abort.
     static constexpr int GroupPages = 64;
-    static constexpr int GroupMs = 250;
 
     bool isRunning() const { return m_running; }
     // "Urls Found": every address found, sorted; the queue ("SiteToCr") of addresses still to fetch.
@@ -104,14 +110,6 @@ public:
     // Pages of the walk that never arrived (no answer at all), and so were not saved.
     qint64 pagesNotFetched() const { return m_notFetched; }
 
-    // The pages of the last walk that answered 2xx with HTML, by the address their answer
-    // came from, once each and in the order they were handled: a sitemap of the site.
-    const QList<Sitemap::Page> &sitemapPages() const { return m_sitemapPages; }
-    // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do with it.
-    void SaveSitemapClick();
-    // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
-    const QByteArray &sitemapFolder() const { return m_sitemapFolder; }
-
     // The first of the spider's clients; they all go through the proxy alike.
     THttpCli &client();
 
@@ -121,19 +119,6 @@ public:
         return QStringLiteral("Pages walked: %1  Queued: %2  In flight: %3").arg(walked).arg(queued).arg(inFlight);
     }
 
-    // The parts of the walk as rules on addresses, for the page and its tests.
-    // Host (with the port written in the address) and the start page's directory.
-    static QByteArray siteRootOf(const QByteArray &address);
-    // A link of the page `pageAddress` made absolute and cut as the walk stores it.
-    static QByteArray absoluteLink(QByteArray link, const QByteArray &pageAddress);
-    // Whether a link may be queued as far as its text goes: of the start page's scheme,
-    // host and port, in the start page's folder or below it, not filtered, short enough.
-    // The walk also takes the links of the site the start page's answer came from.
-    static bool acceptedLink(const QByteArray &link, const QByteArray &startAddress);
-    // The folder of the site's pages, from the start page's path: "/dir/sub" for
-    // "/dir/sub/page.htm", "/dir" for "/dir", empty for the root.
-    static QByteArray rootPathOf(const QByteArray &startPath);
-
 Q_SIGNALS:
     void runningChanged(bool running);
     void statusChanged(const QString &status);
@@ -142,6 +127,9 @@ Q_SIGNALS:
     void siteRootShown(const QByteArray &root);
     // The user chose not to go on without the contact details.
     void contactInfoWanted();
+    // A walk from `start` began; a page of it was saved.
+    void walkStarted(const QByteArray &start);
+    void pageWalked(const WalkedPage &page);
 
 private:
     struct Slot;
@@ -167,8 +155,6 @@ private:
     void documentBegin(const Fetch &fetch);
     void documentData(const QByteArray &chunk);
     void pageDone(const Fetch &fetch);
-    void addSitemapPage(const Fetch &fetch);
-    void setSitemapSite(const QByteArray &address);
     void pageSaved();
     void commitSaves();
     // The next save begins a group.
@@ -178,10 +164,7 @@ private:
     void addStatus(const QString &line);
     void emitCounts();
 
-    void readHead();
-    // Values whose end has not arrived are taken once, when the page is done.
-    void readUnendedValues();
-    void setKeywords(const QByteArray &content);
+    void takeHead(const QList<PageHead::Finding> &found);
     void setPageField(SessionField field, const QByteArray &value);
     void applyPage();
     void takeLinks(const QByteArray &chunk);
@@ -207,9 +190,6 @@ private:
     qint64 m_started = 0; // pages asked for, retries not counted
     qint64 m_maxPages = DefaultMaxPages;
     qint64 m_notFetched = 0;
-    QList<Sitemap::Page> m_sitemapPages;
-    QSet<QByteArray> m_sitemapAddresses;
-    QByteArray m_sitemapFolder;
 
     // The clients, each with its silence guard, and the pages in flight in queue order.
     std::vector<std::unique_ptr<Slot>> m_slots;
@@ -219,20 +199,13 @@ private:
     bool m_handling = false;
     bool m_handlingScheduled = false;
 
-    // Saves since the last commit of the group, and the clock that ends a group.
+    // Saves since the last commit of the group.
     int m_groupPages = 0;
-    QTimer m_groupTimer;
 
     // The page being handled, and where its answer came from, which its links are relative to.
     QByteArray m_page;
     QByteArray m_pageBase;
     TSessionRecord m_pageValues; // its session name, address, title, description, keywords
-    struct Applied
-    {
-        bool title = false;
-        bool description = false;
-        bool keywords = false;
-    } m_applied; // the values of the head buffer already given to this page
 
     // Session names taken by the session list; kept up to date as sessions are saved,
     // built again when the list changes otherwise.
@@ -243,7 +216,6 @@ private:
     // The links of the page being handled, read as its chunks come.
     HtmlTags::TagStream m_links;
 
-    // The head buffer, upper-cased beside it, and where each of its searches stands.
-    struct HeadState;
-    std::unique_ptr<HeadState> m_head;
+    // The title and META tags, read as the chunks come.
+    PageHead m_head;
 };

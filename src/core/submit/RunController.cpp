@@ -14,7 +14,6 @@
 
 #include <QScopeGuard>
 #include <QStringBuilder>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -401,16 +400,4 @@ void RunController::EndSession()
     m_parts.reports.RefreshReportList();
     // Only a report this run wrote: an older file of the name is not this run's report.
     Q_EMIT runFinished(reportWritten ? m_report.pathOf(finished) : QString());
-}
-
-void attachClock(RunController &run, QTimer &timer)
-{
-    timer.setInterval(1000);
-    QObject::connect(&timer, &QTimer::timeout, &run, &RunController::Timer1Timer);
-    const auto follow = [&run, &timer] {
-        if (run.clockRunning() != timer.isActive())
-            run.clockRunning() ? timer.start() : timer.stop();
-    };
-    QObject::connect(&run, &RunController::buttonsChanged, &timer, follow);
-    follow();
 }

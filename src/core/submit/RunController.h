@@ -11,7 +11,6 @@
 #include <memory>
 
 class BatchList;
-class QTimer;
 class CategoryFile;
 class Dialogs;
 class EngineDatabase;
@@ -122,8 +121,3 @@ private:
     // handler must have returned before the client goes.
     std::unique_ptr<THttpCli> m_endedClient;
 };
-
-// Makes `timer` the run's one-second time-out clock: it ticks Timer1Timer and runs
-// exactly while the run wants its clock. The window and the command-line tool own the
-// timer; the run only says when it should run.
-void attachClock(RunController &run, QTimer &timer);

@@ -16,6 +16,7 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       sessions(dir),
       sessionEditor(sessions, SesList, SesList2, dialogs),
       spider(sessionEditor, SesList, dialogs),
+      walkSitemap(spider, dialogs),
       indexNow(dir.path(DataPaths::ReportsFolder)),
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder)),

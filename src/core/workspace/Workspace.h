@@ -16,6 +16,7 @@
 #include "core/engines/EngineExtractor.h"
 #include "core/engines/PageSource.h"
 #include "core/indexing/IndexNowSubmission.h"
+#include "core/indexing/WalkSitemap.h"
 #include "core/sessions/RunSelection.h"
 #include "core/sessions/SessionEditor.h"
 #include "core/sessions/Spider.h"
@@ -57,6 +58,8 @@ public:
     TextListModel SesList2{TextListModel::Order::AsAdded};
     SessionEditor sessionEditor;
     Spider spider;
+    // The sitemap of the last walk.
+    WalkSitemap walkSitemap;
     // Addresses of the site posted to the IndexNow endpoints.
     IndexNowSubmission indexNow;
     RunSelection runSelection;

@@ -1,7 +1,7 @@
 #include "TFFA_Crawler.h"
 
 #include "core/crawler/Crawler.h"
-#include "core/crawler/CrawlerClock.h"
+#include "core/data/SecondClock.h"
 #include "core/crawler/CrawlerDatabase.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
@@ -66,7 +66,9 @@ TFFA_Crawler::TFFA_Crawler(CrawlerDatabase &database, Crawler &crawler, QWidget 
     setObjectName(QStringLiteral("FFA_Crawler"));
     setWindowTitle(QStringLiteral("FFA_Crawler"));
     resize(980, 640);
-    m_clock = new CrawlerClock(crawler, this);
+    m_clock = new SecondClock(this);
+    m_clock->drive(&crawler, &Crawler::timersChanged, &crawler, &Crawler::tick,
+                   [c = &crawler] { return c->clockNeeded(); });
 
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
@@ -110,7 +112,7 @@ TFFA_Crawler::TFFA_Crawler(CrawlerDatabase &database, Crawler &crawler, QWidget 
     connect(&crawler, &Crawler::crawlerStatusChanged, m_crawlerStatus, &ElidedLabel::setText);
     connect(&crawler, &Crawler::engineStatusChanged, m_engineStatus, &ElidedLabel::setText);
     connect(&crawler, &Crawler::urlAddrChanged, this,
-            [this](const QByteArray &address) { m_urlAddr->setText(shownText(RemoteText::shown(address))); });
+            [this](const QByteArray &address) { m_urlAddr->setText(RemoteText::shownLine(address)); });
     connect(&crawler, &Crawler::linkQueued, this, [this](qsizetype row) { showListRow(m_foundUrls, int(row)); });
     connect(&crawler, &Crawler::extractorProgress, this,
             [this](qint64 position, qint64 maximum) { showProgress(m_extractorBar, position, maximum); });

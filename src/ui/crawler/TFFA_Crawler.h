@@ -5,7 +5,7 @@
 #include <memory>
 
 class Crawler;
-class CrawlerClock;
+class SecondClock;
 class CrawlerDatabase;
 class ElidedLabel;
 class QCheckBox;
@@ -44,7 +44,7 @@ private:
 
     CrawlerDatabase &m_database;
     Crawler &m_crawler;
-    CrawlerClock *m_clock = nullptr;
+    SecondClock *m_clock = nullptr;
     QPushButton *m_new = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_save = nullptr;

@@ -140,7 +140,7 @@ void TSource::showStarted(const QByteArray &name)
     m_filled = 0;
     m_filler->stop();
     m_sourceBox->clear();
-    m_name->setText(shownText(RemoteText::shown(name)));
+    m_name->setText(RemoteText::shownLine(name));
     show();
     raise();
     activateWindow();

@@ -1,12 +1,12 @@
 #include "TUpdateBox.h"
 
+#include "core/data/SecondClock.h"
 #include "core/engines/DatabaseUpdate.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,15 +42,9 @@ TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent) : QWidget(parent
 
     // A download that brings nothing is ended by the update after as many seconds as a
     // run waits for an engine; the window runs its clock while the download runs.
-    auto *clock = new QTimer(this);
-    clock->setInterval(1000);
-    connect(clock, &QTimer::timeout, &update, &DatabaseUpdate::tick);
-    connect(&update, &DatabaseUpdate::runningChanged, clock, [clock](bool running) {
-        if (running)
-            clock->start();
-        else
-            clock->stop();
-    });
+    auto *clock = new SecondClock(this);
+    clock->drive(&update, &DatabaseUpdate::runningChanged, &update, &DatabaseUpdate::tick,
+                 [u = &update] { return u->isRunning(); });
 
     connect(m_cancel, &QPushButton::clicked, &update, &DatabaseUpdate::UpdateAbortClick);
     connect(&update, &DatabaseUpdate::statusChanged, m_info, &QLabel::setText);

@@ -3,11 +3,12 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
 #include "core/data/ProgramDir.h"
+#include "core/data/SecondClock.h"
 #include "core/data/TextCodec.h"
 #include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/IndexNowSubmission.h"
 #include "core/indexing/Sitemap.h"
-#include "core/sessions/Spider.h"
+#include "core/indexing/WalkSitemap.h"
 #include "ui/widgets/Bindings.h"
 #include "ui/widgets/Indicator.h"
 
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,11 +51,11 @@ void showLines(QPlainTextEdit *box, const QList<QByteArray> &lines)
 
 } // namespace
 
-IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const Spider &spider, const ProgramDir &dir,
+IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const WalkSitemap &walk, const ProgramDir &dir,
                                Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window),
       m_submission(submission),
-      m_spider(spider),
+      m_walk(walk),
       m_dir(dir),
       m_dialogs(dialogs)
 {
@@ -109,9 +109,9 @@ IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const Spider &spi
     layout->addWidget(new QLabel(QStringLiteral("Answers:"), this));
     layout->addWidget(m_log, 1);
 
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, &m_submission, &IndexNowSubmission::tick);
+    m_clock = new SecondClock(this);
+    m_clock->drive(&m_submission, &IndexNowSubmission::runningChanged, &m_submission, &IndexNowSubmission::tick,
+                   [this] { return m_submission.isRunning(); });
     connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("indexnow.htm")); });
     connect(m_loadSitemap, &QPushButton::clicked, this, &IndexNowWindow::loadSitemap);
     connect(m_submit, &QPushButton::clicked, this, &IndexNowWindow::submit);
@@ -125,12 +125,12 @@ void IndexNowWindow::open()
 {
     if (!m_submission.isRunning()) {
         // What a walk found, once after the walk: what the user typed or loaded since stays.
-        const WalkShown walk{m_spider.sitemapFolder(), m_spider.pagesWalked(), m_spider.sitemapPages().size()};
-        if (!m_spider.sitemapPages().isEmpty() && walk != m_walkShown) {
+        const WalkShown walk{m_walk.folder(), m_walk.walks(), m_walk.pages().size()};
+        if (!m_walk.pages().isEmpty() && walk != m_walkShown) {
             m_walkShown = walk;
-            showBytes(m_site, m_spider.sitemapFolder());
+            showBytes(m_site, m_walk.folder());
             QList<QByteArray> addresses;
-            for (const Sitemap::Page &page : m_spider.sitemapPages())
+            for (const Sitemap::Page &page : m_walk.pages())
                 addresses.append(page.address);
             showLines(m_addresses, addresses);
         }
@@ -181,8 +181,4 @@ void IndexNowWindow::showRunning(bool running)
     m_loadSitemap->setEnabled(!running);
     m_abort->setEnabled(running);
     showIndicator(m_indicator, running);
-    if (running)
-        m_clock->start();
-    else
-        m_clock->stop();
 }

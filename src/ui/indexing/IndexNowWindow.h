@@ -11,8 +11,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
-class Spider;
+class SecondClock;
+class WalkSitemap;
 
 // The IndexNow window: the site, its key and where the site publishes it, the endpoints,
 // the addresses to post (those of the last walk, typed, or of a sitemap) and the log of
@@ -22,7 +22,7 @@ class IndexNowWindow : public QWidget
 {
     Q_OBJECT
 public:
-    IndexNowWindow(IndexNowSubmission &submission, const Spider &spider, const ProgramDir &dir, Dialogs &dialogs,
+    IndexNowWindow(IndexNowSubmission &submission, const WalkSitemap &walk, const ProgramDir &dir, Dialogs &dialogs,
                    QWidget *parent = nullptr);
 
     // Shows the window with the site and addresses of the last walk, the key (made when
@@ -38,7 +38,7 @@ private:
     void showRunning(bool running);
 
     IndexNowSubmission &m_submission;
-    const Spider &m_spider;
+    const WalkSitemap &m_walk;
     const ProgramDir &m_dir;
     Dialogs &m_dialogs;
     QByteArray m_key;
@@ -47,7 +47,7 @@ private:
     struct WalkShown
     {
         QByteArray folder;
-        qint64 walked = 0;
+        qint64 walk = 0;
         qsizetype pages = 0;
         bool operator==(const WalkShown &) const = default;
     } m_walkShown;
@@ -61,5 +61,5 @@ private:
     QPushButton *m_abort = nullptr;
     QFrame *m_indicator = nullptr;
     QPlainTextEdit *m_log = nullptr;
-    QTimer *m_clock = nullptr;
+    SecondClock *m_clock = nullptr;
 };

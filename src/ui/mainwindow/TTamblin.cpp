@@ -60,7 +60,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_about = new AboutPage;
     m_help = new HelpPage(dir.root(), dialogs);
     m_notebook->addTab(m_about, QStringLiteral("About"));
-    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider, ws.proxySetup);
+    auto *siteInfo = new SiteInfoPage(ws.sessionEditor, ws.SesList, ws.spider, ws.walkSitemap, ws.proxySetup);
     auto *runSelection = new RunSelectionPage(ws.databaseChoice, ws.runSelection, ws.SesList2, ws.engines, ws.batch);
     connect(siteInfo, &SiteInfoPage::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(runSelection, &RunSelectionPage::helpRequested, this, &TTamblin::ShowHelpPage);
@@ -102,7 +102,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_queries = new TCustomQ(ws.customQueries, this);
     m_meta = new TMeta_Creator(ws.meta, dir.root(), dialogs, this);
     connect(siteInfo, &SiteInfoPage::metaRequested, this, &TTamblin::openMetaCreator);
-    m_indexNow = new IndexNowWindow(ws.indexNow, ws.spider, ws.dir, dialogs, this);
+    m_indexNow = new IndexNowWindow(ws.indexNow, ws.walkSitemap, ws.dir, dialogs, this);
     connect(siteInfo, &SiteInfoPage::indexNowRequested, m_indexNow, &IndexNowWindow::open);
     connect(m_indexNow, &IndexNowWindow::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
@@ -146,7 +146,7 @@ QWidget *TTamblin::buildTopStrip()
             [this](const QByteArray &url) { m_website->setText(shownText(url)); });
     // While the spider takes links from a page, the strip shows the site it walks.
     connect(&m_workspace->spider, &Spider::siteRootShown, m_website,
-            [this](const QByteArray &root) { m_website->setText(shownText(RemoteText::shown(root))); });
+            [this](const QByteArray &root) { m_website->setText(RemoteText::shownLine(root)); });
     m_clockTimer->start(1000);
     updateClock();
     return strip;

@@ -62,8 +62,8 @@ const QStringList &SiteInfoPage::categoryChoices()
     return choices;
 }
 
-SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxySetup &proxy,
-                           QWidget *parent)
+SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, WalkSitemap &sitemap,
+                           ProxySetup &proxy, QWidget *parent)
     : QWidget(parent),
       m_editor(editor)
 {
@@ -82,7 +82,7 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     m_tabs->addTab(buildContactTab(), QStringLiteral("Step1/1   Contact Info"));
     m_tabs->addTab(buildDescriptionTab(), QStringLiteral("Step1/2  Site Description"));
-    auto *spiderTab = new SpiderTab(spider);
+    auto *spiderTab = new SpiderTab(spider, sitemap);
     connect(spiderTab, &SpiderTab::helpRequested, this, &SiteInfoPage::helpRequested);
     connect(spiderTab, &SpiderTab::indexNowRequested, this, &SiteInfoPage::indexNowRequested);
     m_tabs->addTab(spiderTab, QStringLiteral("(Option) Deep Promote Spider"));

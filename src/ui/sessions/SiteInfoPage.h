@@ -14,6 +14,7 @@ class ProxySetup;
 class ProxySetupPanel;
 class SessionEditor;
 class Spider;
+class WalkSitemap;
 class TextListModel;
 
 // The notebook page "Step1 Site Info": the tool bar, the "Saved Sessions" list and the
@@ -23,8 +24,8 @@ class SiteInfoPage : public QWidget
 {
     Q_OBJECT
 public:
-    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, ProxySetup &proxy,
-                 QWidget *parent = nullptr);
+    SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Spider &spider, WalkSitemap &sitemap,
+                 ProxySetup &proxy, QWidget *parent = nullptr);
 
     // The 31 entries of the category drop-down, in their order.
     static const QStringList &categoryChoices();

@@ -1,5 +1,7 @@
 #include "SpiderTab.h"
 
+#include "core/data/SecondClock.h"
+#include "core/indexing/WalkSitemap.h"
 #include "core/sessions/Spider.h"
 #include "core/data/TextCodec.h"
 #include "ui/widgets/Bindings.h"
@@ -12,10 +14,12 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spider(spider)
+SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
+    : QWidget(parent),
+      m_spider(spider),
+      m_sitemap(sitemap)
 {
     setObjectName(QStringLiteral("SpiderTab"));
     auto *note = new QLabel(QStringLiteral("Note: Please make sure you have all the contact info filled out and have "
@@ -89,14 +93,14 @@ SpiderTab::SpiderTab(Spider &spider, QWidget *parent) : QWidget(parent), m_spide
     layout->addWidget(foundGroup, 1);
     layout->addWidget(statusGroup);
 
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, &m_spider, &Spider::tick);
+    m_clock = new SecondClock(this);
+    m_clock->drive(&m_spider, &Spider::runningChanged, &m_spider, &Spider::tick,
+                   [this] { return m_spider.isRunning(); });
     connect(m_get, &QPushButton::clicked, this, [this] { m_spider.MapButtonClick(typedBytes(m_url->text())); });
     // Enter in the address box does what "Get" does, while "Get" can be pressed.
     connect(m_url, &QLineEdit::returnPressed, m_get, &QPushButton::click);
     connect(m_abort, &QPushButton::clicked, &m_spider, &Spider::MapAbortClick);
-    connect(m_saveSitemap, &QPushButton::clicked, &m_spider, &Spider::SaveSitemapClick);
+    connect(m_saveSitemap, &QPushButton::clicked, &m_sitemap, &WalkSitemap::SaveSitemapClick);
     connect(indexNow, &QPushButton::clicked, this, &SpiderTab::indexNowRequested);
     connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
     connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);
@@ -110,10 +114,6 @@ void SpiderTab::showRunning(bool running)
 {
     m_get->setEnabled(!running);
     m_abort->setEnabled(running);
-    m_saveSitemap->setEnabled(!running && !m_spider.sitemapPages().isEmpty());
+    m_saveSitemap->setEnabled(!running && !m_sitemap.pages().isEmpty());
     showIndicator(m_indicator, running);
-    if (running)
-        m_clock->start();
-    else
-        m_clock->stop();
 }

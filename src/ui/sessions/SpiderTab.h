@@ -7,8 +7,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
+class SecondClock;
 class Spider;
+class WalkSitemap;
 
 // The tab "(Option) Deep Promote Spider": the start address, Get and Abort, the indicator,
 // "Urls Found", the status line with the count of pages walked and queued, and after a
@@ -18,7 +19,7 @@ class SpiderTab : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SpiderTab(Spider &spider, QWidget *parent = nullptr);
+    SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void helpRequested(const QString &file);
@@ -29,6 +30,7 @@ private:
     void showRunning(bool running);
 
     Spider &m_spider;
+    WalkSitemap &m_sitemap;
     QLineEdit *m_url = nullptr;
     QPushButton *m_get = nullptr;
     QPushButton *m_abort = nullptr;
@@ -36,5 +38,5 @@ private:
     QFrame *m_indicator = nullptr;
     QPlainTextEdit *m_status = nullptr;
     QLabel *m_counts = nullptr;
-    QTimer *m_clock = nullptr;
+    SecondClock *m_clock = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "SubmitPage.h"
 
+#include "core/data/SecondClock.h"
 #include "core/submit/RunController.h"
 #include "core/data/TextCodec.h"
 
@@ -10,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,9 +55,10 @@ SubmitPage::SubmitPage(RunController &run, QWidget *parent) : QWidget(parent), m
     layout->addWidget(buildCounters());
     layout->addWidget(m_log, 1);
 
-    auto *clock = new QTimer(this);
+    auto *clock = new SecondClock(this);
     clock->setObjectName(QStringLiteral("Timer1"));
-    attachClock(m_run, *clock);
+    clock->drive(&m_run, &RunController::buttonsChanged, &m_run, &RunController::Timer1Timer,
+                 [this] { return m_run.clockRunning(); });
 
     RunProgress &progress = m_run.progress();
     connect(&progress, &RunProgress::lineAdded, m_log,

@@ -23,5 +23,5 @@ QTreeWidget *fieldRowList(const char *objectName, QWidget *parent)
 void showFieldRows(QTreeWidget *list, const std::array<QByteArray, ExtractorRowCount> &values)
 {
     for (int row = 0; row < ExtractorRowCount; ++row)
-        list->topLevelItem(row)->setText(1, shownText(RemoteText::shown(values[std::size_t(row)])));
+        list->topLevelItem(row)->setText(1, RemoteText::shownLine(values[std::size_t(row)]));
 }

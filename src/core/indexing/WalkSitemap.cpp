@@ -1,0 +1,78 @@
+#include "WalkSitemap.h"
+
+#include "core/data/Dialogs.h"
+#include "core/data/TextCodec.h"
+#include "core/data/UserError.h"
+#include "core/net/HttpDate.h"
+#include "core/net/WebAddress.h"
+#include "core/sessions/Spider.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+WalkSitemap::WalkSitemap(const Spider &spider, Dialogs &dialogs, QObject *parent)
+    : QObject(parent),
+      m_spider(spider),
+      m_dialogs(dialogs)
+{
+    connect(&spider, &Spider::walkStarted, this, &WalkSitemap::start);
+    connect(&spider, &Spider::pageWalked, this, &WalkSitemap::add);
+}
+
+void WalkSitemap::start(const QByteArray &startAddress)
+{
+    m_start = startAddress;
+    m_pages.clear();
+    m_addresses.clear();
+    ++m_walks;
+    setSite(startAddress);
+}
+
+void WalkSitemap::setSite(const QByteArray &address)
+{
+    const QUrl site = QUrl::fromEncoded(Sitemap::locOf(address).value_or(QByteArray()));
+    m_folder = site.isValid()
+                   ? site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toEncoded() + '/'
+                   : QByteArray();
+}
+
+void WalkSitemap::add(const WalkedPage &page)
+{
+    if (!page.complete || page.status < 200 || page.status > 299)
+        return;
+    // A page whose server names no type is read as HTML, as the walk reads it.
+    const QByteArray type = page.contentType.toLower();
+    if (!type.isEmpty() && !type.startsWith("text/html") && !type.startsWith("application/xhtml+xml"))
+        return;
+    const std::optional<QByteArray> loc = Sitemap::locOf(page.answeredFrom);
+    // The site is where the start page's answer came from (a site often sends "example.com"
+    // on to "https://www.example.com"); a sitemap lists pages of its own scheme, host and
+    // port only, so a redirect elsewhere leaves a page out.
+    if (loc && page.address == m_start)
+        setSite(*loc);
+    if (!loc || !isSameSite(QUrl::fromEncoded(*loc), QUrl::fromEncoded(m_folder)) || m_addresses.contains(*loc))
+        return;
+    m_addresses.insert(*loc);
+    m_pages.append({*loc, HttpDate::parse(page.lastModified)});
+}
+
+void WalkSitemap::SaveSitemapClick()
+{
+    if (m_spider.isRunning() || m_pages.isEmpty())
+        return;
+    FileDialogRequest request = Sitemap::fileDialogRequest();
+    request.fileName = QStringLiteral("sitemap.xml");
+    const QString path = m_dialogs.saveFile(request);
+    if (path.isEmpty())
+        return;
+    showingErrors(m_dialogs, [&] {
+        const Sitemap::Written written = Sitemap::write(path, m_pages, m_folder);
+        const QString published = shownText(m_folder) + QFileInfo(path).fileName();
+        m_dialogs.information(
+            QStringLiteral("Sitemap"),
+            QStringLiteral("%1.\n\nUpload %2 to the root of the site, so that it is at %3, and add the line "
+                           "\"Sitemap: %3\" to the site's robots.txt.")
+                .arg(Sitemap::summary(written), written.index ? QStringLiteral("the files") : QStringLiteral("it"),
+                     published));
+    });
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/indexing/Sitemap.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+class Dialogs;
+class Spider;
+struct WalkedPage;
+
+// What a walk gives a sitemap: the pages of the last walk that answered 2xx with HTML, by
+// the address their answer came from, once each and in the order they were handled. The
+// spider's tab saves it ("Save Sitemap"), `spider --sitemap` writes it, and the IndexNow
+// window offers its addresses.
+class WalkSitemap : public QObject
+{
+    Q_OBJECT
+public:
+    WalkSitemap(const Spider &spider, Dialogs &dialogs, QObject *parent = nullptr);
+
+    const QList<Sitemap::Page> &pages() const { return m_pages; }
+    // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
+    const QByteArray &folder() const { return m_folder; }
+    // Walks begun so far: a window that showed the pages of one walk learns of the next.
+    qint64 walks() const { return m_walks; }
+
+    // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do
+    // with it. Nothing while a walk runs or when it saved no page.
+    void SaveSitemapClick();
+
+    void start(const QByteArray &startAddress);
+    void add(const WalkedPage &page);
+
+private:
+    void setSite(const QByteArray &address);
+
+    const Spider &m_spider;
+    Dialogs &m_dialogs;
+    QByteArray m_start;
+    QList<Sitemap::Page> m_pages;
+    QSet<QByteArray> m_addresses;
+    QByteArray m_folder;
+    qint64 m_walks = 0;
+};
