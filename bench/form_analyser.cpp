@@ -99,7 +99,7 @@ void analyse(benchmark::State &state, FormAnalyser::Variant variant)
         input.catTypes = {"Cat1", "Cat2", "Cat3"};
         // As the callers do: the names in use and the page's base address are prepared
         // once per page.
-        const FormAnalyser::PageNames names(input.pageUrl, known);
+        const EngineNames names(input.pageUrl, known);
         input.pageNames = &names;
         const FormAnalyser::FormActions actions = FormAnalyser::actionsFor(bytes, input);
         input.actions = &actions;

@@ -1,7 +1,7 @@
 // The batch step at the start of each session: one post per batch site, the pages of
 // each site's network counted as submitted or failed, and the engines numbered after them.
 
-#include "core/submit/SubmissionReport.h"
+#include "core/reports/SubmissionReport.h"
 #include "support/RunFixture.h"
 
 #include <QTimer>

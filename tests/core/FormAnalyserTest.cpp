@@ -1,6 +1,7 @@
 // The form analyser on small pages: naming, action resolution, the per-tag rules, the
 // option lists and category types, and what the crawler stores.
 
+#include "core/forms/CategoryTypes.h"
 #include "core/forms/FormAnalyser.h"
 
 #include <gtest/gtest.h>
@@ -271,8 +272,9 @@ TEST(FormAnalyser, OptionListsGiveTheCategoryType)
 
 TEST(FormAnalyser, OptionTextsAreTakenAsThePartDescribes)
 {
-    EXPECT_EQ(categoryTypeOf("Business\nComputers\nEducation\nEntertainment\nGovernment\nPersonal\nMiscellaneous"), 1);
-    EXPECT_EQ(categoryTypeOf(""), 0);
+    EXPECT_EQ(
+        CategoryTypes::typeOf("Business\nComputers\nEducation\nEntertainment\nGovernment\nPersonal\nMiscellaneous"), 1);
+    EXPECT_EQ(CategoryTypes::typeOf(""), 0);
     QByteArray type3;
     for (const char *name :
          {"Automotive",    "Business",      "Communications", "Community",      "Computers",     "Consumer",
@@ -281,8 +283,8 @@ TEST(FormAnalyser, OptionTextsAreTakenAsThePartDescribes)
           "Opportunities", "Personal",      "Politics",       "Publishing",     "Recreation",    "Reference",
           "Religion",      "Sci-Tech",      "Services",       "Transportation", "Travel"})
         type3 += QByteArray(name) + '\n';
-    EXPECT_EQ(categoryTypeOf(type3 + "Web Stuff\nHealth\nRecreation"), 2);
-    EXPECT_EQ(categoryTypeOf(type3 + "Web_Stuff"), 3);
+    EXPECT_EQ(CategoryTypes::typeOf(type3 + "Web Stuff\nHealth\nRecreation"), 2);
+    EXPECT_EQ(CategoryTypes::typeOf(type3 + "Web_Stuff"), 3);
 }
 
 TEST(FormAnalyser, NamesTheEngineByItsHostAndTheNamesInUse)

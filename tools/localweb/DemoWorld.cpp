@@ -1,7 +1,7 @@
 #include "DemoWorld.h"
 
 #include "RarWriter.h"
-#include "core/forms/FormAnalyser.h"
+#include "core/forms/CategoryTypes.h"
 #include "core/data/EngineRecord.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextLines.h"
@@ -60,7 +60,7 @@ Answer notFound()
 QByteArray categoryChoice(int type, const QByteArray &name)
 {
     QByteArray html = "<select name=\"" + name + "\">\r\n";
-    for (std::string_view option : FormAnalyser::categoryTypeNames(type)) {
+    for (std::string_view option : CategoryTypes::namesOf(type)) {
         const QByteArray text(option.data(), qsizetype(option.size()));
         html += "<option value=\"" + text + "\">" + text + "\r\n";
     }

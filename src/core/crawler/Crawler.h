@@ -242,7 +242,7 @@ private:
 
     // The saved names prepared for the pages of one host, kept while the names only grow
     // by the records this crawl adds.
-    std::optional<FormAnalyser::PageNames> m_pageNames;
+    std::optional<EngineNames> m_pageNames;
     QByteArray m_pageNamesBase;
     bool m_pageNamesStale = true;
 };

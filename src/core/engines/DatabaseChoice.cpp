@@ -5,7 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
 #include "core/data/ScrambledList.h"
-#include "core/submit/BatchList.h"
+#include "core/engines/BatchList.h"
 
 DatabaseChoice::DatabaseChoice(const ProgramDir &dir, EngineDatabase &database, EngineEditor &editor, BatchList &batch,
                                Dialogs &dialogs, QObject *parent)

@@ -6,7 +6,7 @@
 #include "core/data/Dialogs.h"
 #include "core/data/ScrambledList.h"
 #include "core/data/TextCompare.h"
-#include "core/submit/BatchList.h"
+#include "core/engines/BatchList.h"
 
 namespace {
 

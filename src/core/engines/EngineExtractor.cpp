@@ -6,7 +6,7 @@
 #include "core/data/AddressSplit.h"
 #include "core/data/Dialogs.h"
 #include "core/net/ReadLimits.h"
-#include "core/submit/BatchList.h"
+#include "core/engines/BatchList.h"
 
 #include <QScopeGuard>
 
@@ -86,7 +86,7 @@ bool EngineExtractor::addressAccepted(const QByteArray &address)
 bool EngineExtractor::samePageListed(const QByteArray &address)
 {
     const QList<QByteArray> &names = m_database.KeyList().entries();
-    const FormAnalyser::PageNames candidates(address, names);
+    const EngineNames candidates(address, names);
     const TAddress wanted = SplitAddress(address);
     for (qint64 n = 0; candidates.occurs(n); ++n) {
         const qsizetype listed = candidates.listedAt(n);
@@ -129,7 +129,7 @@ QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &ad
 bool EngineExtractor::analysePage(QByteArrayView page, const FormAnalyser::Input &input, TEngineRecord &fields)
 {
     static const QList<QByteArray> NoNames;
-    const FormAnalyser::PageNames names(input.pageUrl, input.knownNames ? *input.knownNames : NoNames);
+    const EngineNames names(input.pageUrl, input.knownNames ? *input.knownNames : NoNames);
     FormAnalyser::Input forPage = input;
     forPage.pageNames = &names;
     const FormAnalyser::FormActions actions = FormAnalyser::actionsFor(page, input);

@@ -1,5 +1,6 @@
 #include "FormAnalyser.h"
 
+#include "CategoryTypes.h"
 #include "FieldNameTable.h"
 #include "FormEncoding.h"
 #include "HtmlTags.h"
@@ -76,28 +77,6 @@ int tableEntryNamed(const QByteArray &name)
             return i;
     }
     return -1;
-}
-
-// Category names that a type's option list must all offer.
-constexpr std::array<std::string_view, 30> Type3{
-    "Automotive",    "Business",      "Communications", "Community",      "Computers",     "Consumer",
-    "Education",     "Employment",    "Entertainment",  "Finance",        "Government",    "Health",
-    "Internet",      "Manufacturing", "Media",          "Medical",        "Miscellaneous", "News",
-    "Opportunities", "Personal",      "Politics",       "Publishing",     "Recreation",    "Reference",
-    "Religion",      "Sci-Tech",      "Services",       "Transportation", "Travel",        "Web_Stuff"};
-constexpr std::array<std::string_view, 10> Type2{"Business",   "Computers",    "Education", "Entertainment",
-                                                 "Government", "Personal",     "Health",    "Recreation",
-                                                 "Web Stuff",  "Miscellaneous"};
-constexpr std::array<std::string_view, 7> Type1{"Business",   "Computers", "Education",    "Entertainment",
-                                                "Government", "Personal",  "Miscellaneous"};
-
-template<std::size_t N> bool offersAll(QByteArrayView joined, const std::array<std::string_view, N> &names)
-{
-    for (std::string_view name : names) {
-        if (!contains(joined, QByteArrayView(name.data(), qsizetype(name.size()))))
-            return false;
-    }
-    return true;
 }
 
 // The texts an option list shows: bare <OPTION> entries with light filtering, and the
@@ -201,7 +180,6 @@ public:
 
 private:
     bool nameEngine();
-    bool savedBefore(const PageNames &names, qint64 firstFree) const;
     void scanTag(const HtmlTags::Tag &tag);
     void formTag(const HtmlTags::Tag &tag);
     void inputTag(const HtmlTags::Tag &tag);
@@ -245,7 +223,7 @@ Outcome PieceAnalysis::run()
             joined += '\n';
         joined += m_options[i];
     }
-    outcome.categoryType = categoryTypeOf(joined);
+    outcome.categoryType = CategoryTypes::typeOf(joined);
     complete(outcome, joined);
     if (m_input.variant == Variant::Crawler)
         store(outcome);
@@ -255,54 +233,23 @@ Outcome PieceAnalysis::run()
 bool PieceAnalysis::nameEngine()
 {
     static const QList<QByteArray> NoNames;
-    std::optional<PageNames> prepared;
+    std::optional<EngineNames> prepared;
     if (!m_input.pageNames)
         prepared.emplace(m_input.pageUrl, m_input.knownNames ? *m_input.knownNames : NoNames);
-    const PageNames &names = m_input.pageNames ? *m_input.pageNames : *prepared;
+    const EngineNames &names = m_input.pageNames ? *m_input.pageNames : *prepared;
     if (m_input.variant == Variant::Crawler) {
-        qint64 n = 0;
-        if (m_input.samePage) {
-            n = names.firstFree();
-            if (savedBefore(names, n))
-                return false;
-        } else {
-            const QByteArray pageUpper = upper(m_input.pageUrl);
-            for (; names.occurs(n); ++n) {
-                const qsizetype equal = names.listedAt(n);
-                if (equal >= 0 && m_input.showKnown && upper(m_input.showKnown(equal)) == pageUpper)
-                    return false;
-            }
-        }
+        const std::optional<qint64> n =
+            names.crawlerNumber(m_input.pageUrl, m_input.knownNames, m_input.samePage, m_input.showKnown);
+        if (!n)
+            return false;
         const QByteArray method = m_fields[EngineField::Method];
         m_fields = TEngineRecord();
         m_fields[EngineField::Method] = method;
-        m_fields.Site_Name = names.candidate(n);
+        m_fields.Site_Name = names.candidate(*n);
     } else {
         m_fields.Site_Name = names.uniqueName();
     }
     m_fields[EngineField::Site_Url] = fieldText(m_input.pageUrl);
-    return true;
-}
-
-// Whether one of the taken candidates before `firstFree` is listed first by an entry
-// that holds this page: the first such candidate is the one the step-by-step test stops at.
-bool PieceAnalysis::savedBefore(const PageNames &names, qint64 firstFree) const
-{
-    qint64 first = -1;
-    qsizetype firstIndex = -1;
-    for (const qsizetype index : *m_input.samePage) {
-        if (!m_input.knownNames || index < 0 || index >= m_input.knownNames->size())
-            continue;
-        const qint64 n = names.numberOf(m_input.knownNames->at(index));
-        if (n >= 0 && n < firstFree && names.listedAt(n) == index && (first < 0 || n < first)) {
-            first = n;
-            firstIndex = index;
-        }
-    }
-    if (first < 0)
-        return false;
-    if (m_input.showKnown)
-        m_input.showKnown(firstIndex);
     return true;
 }
 
@@ -510,86 +457,6 @@ FormActions actionsFor(QByteArrayView page, const Input &input)
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields)
 {
     return PieceAnalysis(piece, input, fields).run();
-}
-
-PageNames::PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names) : m_numbers(hostBaseName(pageUrl))
-{
-    m_numbers.addAll(names);
-    const QByteArray &base = m_numbers.base();
-    if (!base.isEmpty() && !m_numbers.taken(0))
-        return; // no name holds the base, so none equals a candidate
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QByteArrayView name = names[i];
-        if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
-            continue;
-        const QByteArrayView digits = name.sliced(base.size());
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            m_listed.push_back({digits.toByteArray(), i});
-    }
-    std::stable_sort(m_listed.begin(), m_listed.end(),
-                     [](const Listed &a, const Listed &b) { return a.digits < b.digits; });
-}
-
-qint64 PageNames::numberOf(QByteArrayView name) const
-{
-    const QByteArray &base = m_numbers.base();
-    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
-        return -1;
-    const QByteArrayView digits = name.sliced(base.size());
-    if (digits.isEmpty())
-        return base.isEmpty() ? -1 : 0;
-    bool ok = false;
-    const qint64 n = digits.toLongLong(&ok);
-    // Only the digits a candidate is written with: no sign, no leading zero.
-    return ok && n > 0 && QByteArray::number(n) == digits ? n : -1;
-}
-
-void PageNames::add(const QByteArray &name, qsizetype index)
-{
-    m_numbers.add(name);
-    const QByteArray &base = m_numbers.base();
-    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(QByteArrayView(name).first(base.size()), base))
-        return;
-    const QByteArray digits = name.sliced(base.size());
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return;
-    // After every entry with the same digits, as the list is in index order among equals.
-    const auto at = std::upper_bound(m_listed.begin(), m_listed.end(), digits,
-                                     [](const QByteArray &d, const Listed &e) { return d < e.digits; });
-    m_listed.insert(at, {digits, index});
-}
-
-qsizetype PageNames::listedAt(qint64 n) const
-{
-    const QByteArray digits = n == 0 ? QByteArray() : QByteArray::number(n);
-    const auto it = std::lower_bound(m_listed.begin(), m_listed.end(), digits,
-                                     [](const Listed &e, const QByteArray &d) { return e.digits < d; });
-    return it != m_listed.end() && it->digits == digits ? it->index : -1;
-}
-
-int categoryTypeOf(QByteArrayView joinedOptions)
-{
-    if (offersAll(joinedOptions, Type3))
-        return 3;
-    if (offersAll(joinedOptions, Type2))
-        return 2;
-    if (offersAll(joinedOptions, Type1))
-        return 1;
-    return 0;
-}
-
-std::span<const std::string_view> categoryTypeNames(int type)
-{
-    switch (type) {
-    case 1:
-        return Type1;
-    case 2:
-        return Type2;
-    case 3:
-        return Type3;
-    default:
-        return {};
-    }
 }
 
 } // namespace FormAnalyser

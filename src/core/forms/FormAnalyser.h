@@ -2,7 +2,7 @@
 
 #include "FormAction.h"
 #include "core/data/EngineRecord.h"
-#include "core/data/NameNumbers.h"
+#include "EngineNames.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,10 +11,7 @@
 
 #include <functional>
 #include <optional>
-#include <span>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 // Derives an engine record from the HTML of a page that holds a submission form: the
 // action and method, the variable names for URL, title, description, contact fields and
@@ -42,8 +39,6 @@ enum class Variant {
 // The views point into `page`.
 QList<QByteArrayView> SplitFormPieces(QByteArrayView page);
 
-class PageNames;
-
 struct Input
 {
     Variant variant = Variant::MainWindow;
@@ -55,7 +50,7 @@ struct Input
     const QList<QByteArray> *knownNames = nullptr;
     // The same names prepared for this page address; prepared for every piece when
     // absent. Callers that analyse many pieces of a page prepare them once.
-    const PageNames *pageNames = nullptr;
+    const EngineNames *pageNames = nullptr;
     const HostAliasTable *aliases = nullptr;
     // The page's form actions, prepared by actionsFor(); prepared from the piece alone
     // when absent. Callers that analyse many pieces of a page prepare them once, and a
@@ -93,44 +88,5 @@ FormActions actionsFor(QByteArrayView page, const Input &input);
 // The main-window variant keeps what the fields held, so that pieces accumulate; the
 // crawler clears them (except the method) for every piece.
 Outcome AnalyseFormPiece(QByteArrayView piece, const Input &input, TEngineRecord &fields);
-
-// The names already in use, seen from one page: the page's base name, which of base,
-// base1, base2, ... are taken (see NameNumbers), and which names equal a candidate
-// without regard to case. Preparing costs one pass over all names, so it is done once
-// per page; it must be prepared again when the names change.
-class PageNames
-{
-public:
-    PageNames(QByteArrayView pageUrl, const QList<QByteArray> &names);
-
-    const QByteArray &base() const { return m_numbers.base(); }
-    QByteArray candidate(qint64 n) const { return m_numbers.candidate(n); }
-    bool occurs(qint64 n) const { return m_numbers.taken(n); }
-    // The position of the first name equal to the candidate, or -1.
-    qsizetype listedAt(qint64 n) const;
-    // The first candidate that does not occur: the name a new engine gets.
-    QByteArray uniqueName() const { return candidate(firstFree()); }
-    qint64 firstFree() const { return m_numbers.firstFree(0); }
-    // The number n for which `name` equals candidate n without regard to case, or -1.
-    qint64 numberOf(QByteArrayView name) const;
-
-    // A name added to the list at `index`, after those it was prepared with.
-    void add(const QByteArray &name, qsizetype index);
-
-private:
-    struct Listed
-    {
-        QByteArray digits;
-        qsizetype index;
-    };
-    NameNumbers m_numbers;
-    std::vector<Listed> m_listed; // sorted by digits; the first of equal names first
-};
-
-// Whether the joined option texts hold every name of category type 3, 2 or 1 (tested in
-// that order); 0 when none fits.
-int categoryTypeOf(QByteArrayView joinedOptions);
-// The names that an option list of category type 1, 2 or 3 offers; none for another type.
-std::span<const std::string_view> categoryTypeNames(int type);
 
 } // namespace FormAnalyser

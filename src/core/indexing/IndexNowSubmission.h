@@ -3,7 +3,7 @@
 #include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
-#include "core/submit/SubmissionReport.h"
+#include "core/reports/SubmissionReport.h"
 
 #include <QByteArray>
 #include <QList>

@@ -63,18 +63,10 @@ struct Spider::Fetch
 Spider::Spider(SessionEditor &editor, const TextListModel &sessionList, Dialogs &dialogs, QObject *parent)
     : QObject(parent),
       m_editor(editor),
-      m_sessions(sessionList),
-      m_dialogs(dialogs)
+      m_dialogs(dialogs),
+      m_names(sessionList)
 {
     idleSlot(); // the first client is there from the start, for its proxy to be seen
-    // Names saved by the walk are added one by one; any other change of the list is
-    // taken in whole before the next name is chosen.
-    connect(&m_sessions, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        for (int row = first; row <= last && !m_namesStale; ++row)
-            m_names.add(m_sessions.at(row));
-    });
-    connect(&m_sessions, &QAbstractItemModel::rowsRemoved, this, [this] { m_namesStale = true; });
-    connect(&m_sessions, &QAbstractItemModel::modelReset, this, [this] { m_namesStale = true; });
 }
 
 Spider::~Spider() = default;
@@ -137,10 +129,8 @@ void Spider::MapButtonClick(const QByteArray &address)
     // "index." name: it is the same page and is not walked twice.
     m_start = address;
     m_startAsLink = SiteLinks::absoluteLink(address, address);
-    m_base = hostBaseName(address);
     m_siteRoot = SiteLinks::siteRootOf(address);
-    m_names = NameNumbers(m_base);
-    m_namesStale = true;
+    m_names.start(address);
     m_walked = 0;
     m_started = 0;
     m_notFetched = 0;
@@ -413,24 +403,10 @@ void Spider::beginPage(Fetch &fetch)
     m_links = HtmlTags::TagStream();
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
-    m_pageValues.name = nextSessionName();
+    m_pageValues.name = m_names.next();
     m_head.newPage();
     setPageField(SessionField::Url, m_page);
     m_editor.setSessionName(m_pageValues.name);
-}
-
-QByteArray Spider::nextSessionName()
-{
-    if (m_namesStale) {
-        m_names = NameNumbers(m_base);
-        m_names.addAll(m_sessions.entries());
-        m_namesStale = false;
-        m_nextNumber = 1;
-    }
-    // Names are only added until the list changes otherwise: a number once taken stays
-    // taken, and the search goes on from the last free one.
-    m_nextNumber = m_names.firstFree(m_nextNumber);
-    return m_names.candidate(m_nextNumber);
 }
 
 void Spider::documentBegin(const Fetch &fetch)
@@ -464,29 +440,20 @@ void Spider::documentData(const QByteArray &chunk)
 // chunk read while the head holds the tags.
 void Spider::takeHead(const QList<PageHead::Finding> &found)
 {
+    static constexpr std::array<QStringView, 3> Status{u"Extracting Title..", u"Extracting Description..",
+                                                       u"Extracting Keywords.."};
     for (const PageHead::Finding &f : found) {
-        switch (f.tag) {
-        case PageHead::Tag::Title:
-            if (f.value)
-                setPageField(SessionField::Title, *f.value);
-            if (f.seen)
-                addStatus(QStringLiteral("Extracting Title.."));
-            break;
-        case PageHead::Tag::Description:
-            if (f.seen)
-                addStatus(QStringLiteral("Extracting Description.."));
-            if (f.value)
-                setPageField(SessionField::Description, *f.value);
-            break;
-        case PageHead::Tag::Keywords:
-            if (f.seen)
-                addStatus(QStringLiteral("Extracting Keywords.."));
-            if (f.value) {
-                const std::array<QByteArray, 16> parts = PageHead::keywordParts(*f.value);
-                for (int n = 1; n <= 16; ++n)
-                    setPageField(sessionKeyword(n), parts[std::size_t(n - 1)]);
-            }
-            break;
+        // The title is given before its status line, the META values after theirs.
+        if (f.tag == PageHead::Tag::Title && f.value)
+            setPageField(SessionField::Title, *f.value);
+        if (f.seen)
+            addStatus(Status[std::size_t(f.tag)].toString());
+        if (f.tag == PageHead::Tag::Description && f.value)
+            setPageField(SessionField::Description, *f.value);
+        if (f.tag == PageHead::Tag::Keywords && f.value) {
+            const std::array<QByteArray, 16> parts = PageHead::keywordParts(*f.value);
+            for (int n = 1; n <= 16; ++n)
+                setPageField(sessionKeyword(n), parts[std::size_t(n - 1)]);
         }
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/data/NameNumbers.h"
 #include "core/data/SessionRecord.h"
 #include "core/data/TextListModel.h"
 #include "core/forms/HtmlTags.h"
@@ -8,6 +7,7 @@
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
 #include "core/sessions/PageHead.h"
+#include "core/sessions/WalkSessionNames.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -170,17 +170,14 @@ private:
     void takeLinks(const QByteArray &chunk);
     void takeLink(const QByteArray &rawLink);
     qsizetype foundAt(const QByteArray &address) const;
-    QByteArray nextSessionName();
 
     SessionEditor &m_editor;
-    const TextListModel &m_sessions;
     Dialogs &m_dialogs;
 
     bool m_running = false;
     bool m_aborted = false;
     TextListModel m_found{TextListModel::Order::Sorted};
     TextListModel m_queue{TextListModel::Order::AsAdded};
-    QByteArray m_base;
     QByteArray m_siteRoot;
     QByteArray m_start;
     QByteArray m_startAsLink;
@@ -207,11 +204,8 @@ private:
     QByteArray m_pageBase;
     TSessionRecord m_pageValues; // its session name, address, title, description, keywords
 
-    // Session names taken by the session list; kept up to date as sessions are saved,
-    // built again when the list changes otherwise.
-    NameNumbers m_names;
-    bool m_namesStale = true;
-    qint64 m_nextNumber = 1;
+    // The names of the sessions the pages are saved as.
+    WalkSessionNames m_names;
 
     // The links of the page being handled, read as its chunks come.
     HtmlTags::TagStream m_links;

@@ -3,7 +3,7 @@
 #include "QueryBuilder.h"
 #include "RunProgress.h"
 #include "RunState.h"
-#include "SubmissionReport.h"
+#include "core/reports/SubmissionReport.h"
 #include "core/data/AddressSplit.h"
 #include "core/data/Dialogs.h"
 #include "core/data/IniFile.h"

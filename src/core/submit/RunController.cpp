@@ -7,10 +7,9 @@
 #include "core/data/RemoteText.h"
 #include "core/data/SessionStore.h"
 #include "core/engines/EngineDatabase.h"
-#include "core/engines/EngineEditor.h"
 #include "core/sessions/RunSelection.h"
 #include "core/reports/ReportList.h"
-#include "core/submit/BatchList.h"
+#include "core/engines/BatchList.h"
 
 #include <QScopeGuard>
 #include <QStringBuilder>
@@ -246,9 +245,8 @@ void RunController::DispatchNext()
             setClock(true);
             const qsizetype i = m_state.NextEngine++;
             const QByteArray name = m_parts.engines.KeyList().at(i);
-            m_parts.engines.setKeyListIndex(int(i));
-            m_parts.editor.ShowEngineRecord(name);
-            const TEngineRecord &record = m_parts.editor.record();
+            const TEngineRecord record = m_parts.engines.FindEngineRecord(name);
+            Q_EMIT engineStarted(i, name);
 
             const qint64 posting = m_state.postingNumber(i);
             {

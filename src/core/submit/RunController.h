@@ -3,7 +3,7 @@
 #include "BatchStep.h"
 #include "RunProgress.h"
 #include "RunState.h"
-#include "SubmissionReport.h"
+#include "core/reports/SubmissionReport.h"
 #include "core/net/THttpCli.h"
 
 #include <QObject>
@@ -14,7 +14,6 @@ class BatchList;
 class CategoryFile;
 class Dialogs;
 class EngineDatabase;
-class EngineEditor;
 class RunSelection;
 class TReportList;
 class TSessionStore;
@@ -38,7 +37,6 @@ public:
     {
         ProgramDir dir;
         EngineDatabase &engines;
-        EngineEditor &editor;
         const CategoryFile &categories;
         const TSessionStore &sessions;
         RunSelection &runSelection;
@@ -83,6 +81,9 @@ Q_SIGNALS:
     void speedChanged(const QByteArray &speed);
     // The URL of the session being submitted, for the "Website" panel.
     void websiteChanged(const QByteArray &url);
+    // The request for the engine at `index` of the "Engine List" is being sent: the window
+    // shows that engine.
+    void engineStarted(qsizetype index, const QByteArray &name);
     // The database choices and the batch check box are locked while a run goes.
     void selectionLocked(bool locked);
     // A run ended with its queue emptied; the report list was re-read and this report,

@@ -20,14 +20,18 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
       indexNow(dir.path(DataPaths::ReportsFolder)),
       runSelection(SesList2, engines, dir.path(DataPaths::ExcludeFile), dialogs),
       reports(dir.path(DataPaths::ReportsFolder)),
-      run(RunController::Parts{dir, engines, editor, categories, sessions, runSelection, batch, reports, batchClient,
-                               dialogs}),
+      run(RunController::Parts{dir, engines, categories, sessions, runSelection, batch, reports, batchClient, dialogs}),
       crawlerDatabase(dir, engines, dialogs),
       customQueries(dialogs),
       crawler(crawlerDatabase, customQueries, dialogs),
       meta(dir, dialogs)
 {
     QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
+    // The engine page follows the run: it selects and shows the engine being submitted.
+    QObject::connect(&run, &RunController::engineStarted, &editor, [this](qsizetype index, const QByteArray &name) {
+        engines.setKeyListIndex(int(index));
+        editor.ShowEngineRecord(name);
+    });
     // The report of a submission to IndexNow joins the reports as soon as it is written.
     QObject::connect(&indexNow, &IndexNowSubmission::finished, &reports, &TReportList::RefreshReportList);
 }

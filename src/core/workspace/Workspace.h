@@ -23,7 +23,7 @@
 #include "core/settings/ProxySetup.h"
 #include "core/reports/ReportList.h"
 #include "core/net/THttpCli.h"
-#include "core/submit/BatchList.h"
+#include "core/engines/BatchList.h"
 #include "core/submit/RunController.h"
 
 class Dialogs;

@@ -3,7 +3,7 @@
 #include "core/sessions/RunSelection.h"
 #include "core/data/TextListModel.h"
 #include "core/engines/EngineDatabase.h"
-#include "core/submit/BatchList.h"
+#include "core/engines/BatchList.h"
 #include "ui/widgets/ListBindings.h"
 
 #include <QButtonGroup>
