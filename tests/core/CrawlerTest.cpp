@@ -569,7 +569,12 @@ TEST_F(Crawl, TheHangGuardEndsAPageAndStopKeepsTheQueue)
     // Stop in the middle of the page: it ends and is analysed, nothing new is started.
     crawler.SubStopClick();
     EXPECT_TRUE(crawler.isBusy());
-    crawler.Timer1Timer();
+    // The guard counts the clock's seconds: the page ends once all 30 have passed.
+    for (int tick = 0; tick < 30; ++tick)
+        crawler.tick();
+    EXPECT_TRUE(crawler.hangTimerOn());
+    crawler.tick();
+    EXPECT_FALSE(crawler.hangTimerOn());
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(crawler.counters().rejected, 1);
     EXPECT_EQ(crawler.FoundUrls().entries(), QList<QByteArray>{page("/ffa/links.htm")});
