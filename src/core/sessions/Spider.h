@@ -42,8 +42,8 @@ struct WalkedPage
 // handled strictly one after the other in queue order, each with the chunks it
 // received, so a walk gives the same sessions, names, "Urls Found" and status lines
 // however many pages were in flight and in whatever order they arrived, and however the
-// network cut them. Each data chunk is read once: the head buffer's searches go on from
-// where they stopped, and links are read by a tag stream that holds back only what a
+// network cut them. Each data chunk is read once: the head reader (PageHead) goes on from
+// where it stopped, and links are read by a tag stream that holds back only what a
 // chunk ends in the middle of.
 class Spider : public QObject
 {
