@@ -480,15 +480,15 @@ void Crawler::pageAnalysed()
 
 void Crawler::tick()
 {
-    // A guard fires once its whole time-out has passed: the clock's first tick may come at
-    // once after it was switched on.
+    // A guard, and the poll, fire once their whole time has passed: the clock's first tick
+    // may come at once after they were switched on.
     const int hangSeconds = m_hangMs / 1000;
     if (m_hangOn && m_hangMs > 0 && ++m_hangTicks > hangSeconds)
         Timer1Timer();
     if (m_engineGuardOn && m_hangMs > 0 && ++m_engineTicks > hangSeconds)
         EngineTimeout();
-    if (m_pollOn && ++m_pollTicks >= PollSeconds) {
-        m_pollTicks = 0;
+    if (m_pollOn && ++m_pollTicks > PollSeconds) {
+        m_pollTicks = 1; // the next poll comes PollSeconds after this one
         Timer2Timer();
     }
 }

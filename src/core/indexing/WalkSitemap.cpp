@@ -24,7 +24,7 @@ void WalkSitemap::start(const QByteArray &startAddress)
     m_start = startAddress;
     m_pages.clear();
     m_addresses.clear();
-    ++m_walks;
+    m_walked = 0;
     setSite(startAddress);
 }
 
@@ -38,6 +38,7 @@ void WalkSitemap::setSite(const QByteArray &address)
 
 void WalkSitemap::add(const WalkedPage &page)
 {
+    ++m_walked;
     if (!page.complete || page.status < 200 || page.status > 299)
         return;
     // A page whose server names no type is read as HTML, as the walk reads it.

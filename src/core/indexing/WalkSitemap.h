@@ -24,8 +24,8 @@ public:
     const QList<Sitemap::Page> &pages() const { return m_pages; }
     // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
     const QByteArray &folder() const { return m_folder; }
-    // Walks begun so far: a window that showed the pages of one walk learns of the next.
-    qint64 walks() const { return m_walks; }
+    // Pages the last walk saved, in the sitemap or not.
+    qint64 pagesWalked() const { return m_walked; }
 
     // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do
     // with it. Nothing while a walk runs or when it saved no page.
@@ -43,5 +43,5 @@ private:
     QList<Sitemap::Page> m_pages;
     QSet<QByteArray> m_addresses;
     QByteArray m_folder;
-    qint64 m_walks = 0;
+    qint64 m_walked = 0;
 };

@@ -1,10 +1,15 @@
 #include "WebAddress.h"
 
+#include "core/data/AddressSplit.h"
+
 #include <QList>
 
 bool isWebAddress(QByteArrayView address)
 {
-    return isWebAddress(QUrl::fromEncoded(address.toByteArray()));
+    // Read as the request will split it: an address the check lets through may still be
+    // refused when it is asked for, with the reason.
+    const TAddress parts = SplitAddress(address);
+    return isWebScheme(parts.scheme) && !parts.host.isEmpty();
 }
 
 bool isSameSite(const QUrl &a, const QUrl &b)

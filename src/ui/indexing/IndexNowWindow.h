@@ -47,7 +47,7 @@ private:
     struct WalkShown
     {
         QByteArray folder;
-        qint64 walk = 0;
+        qint64 walked = 0;
         qsizetype pages = 0;
         bool operator==(const WalkShown &) const = default;
     } m_walkShown;
