@@ -327,6 +327,25 @@ TEST(HttpClient, ThroughAProxyOnlyTheTargetsOwnStatusLineCounts)
     }
 }
 
+TEST(ProxyPort, APortThatIsNoNumberFailsTheRequest)
+{
+    LocalHttpServer proxy;
+    proxy.setProxyMode(true);
+    THttpCli client;
+    client.setURL("http://site.example/page.htm");
+    for (const QByteArray port : {"", "abc", "0", "70000"}) {
+        client.setProxy("127.0.0.1", port, {}, {});
+        EXPECT_EQ(client.Get(), THttpCli::Failure::Connect) << port.constData();
+        EXPECT_TRUE(client.errorText().contains(QStringLiteral("proxy port"))) << port.constData();
+    }
+    EXPECT_TRUE(proxy.requests().isEmpty());
+    // A port written in the host needs none in the port box.
+    client.setProxy(proxy.hostPort(), "", {}, {});
+    EXPECT_EQ(client.Get(), THttpCli::Failure::None);
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_EQ(proxy.requests()[0].target, "http://site.example/page.htm");
+}
+
 TEST(HttpClient, HandlersMayAbortAndDeleteOtherClientsAndThemselves)
 {
     LocalHttpServer server;

@@ -1,10 +1,12 @@
 // Submission runs against the local server, driven through the run controller as the
 // page drives it: what each answer counts as, what the requests carry, the speed, the
-// time-out, pause, stop, reports and the ends of sessions and runs.
+// time-out, pause, stop, reports (and the list of the reports folder) and the ends of
+// sessions and runs.
 
 #include "core/data/CategoryFile.h"
 #include "core/data/DataPaths.h"
 #include "core/forms/FormAnalyser.h"
+#include "core/reports/ReportList.h"
 #include "core/submit/QueryBuilder.h"
 #include "support/RunFixture.h"
 
@@ -647,6 +649,17 @@ TEST_F(RunTest, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn)
     // The run ended, but announces no report of its own.
     EXPECT_EQ(announced, QString());
     EXPECT_TRUE(run().reportFailed());
+}
+
+TEST(ReportList, ListsEveryFileOfTheFolderHiddenOnesToo)
+{
+    ProgramDirFixture fx;
+    fx.write(QStringLiteral("reports/.hidden.htm"), "x");
+    fx.write(QStringLiteral("reports/a.htm"), "x");
+    QDir().mkpath(fx.path(QStringLiteral("reports/folder")));
+    TReportList list(fx.path(QStringLiteral("reports")));
+    list.RefreshReportList();
+    EXPECT_EQ(list.names(), (QStringList{QStringLiteral(".hidden.htm"), QStringLiteral("a.htm")}));
 }
 
 TEST_F(RunTest, AReasonPhraseIsShownAsOneLineOfAtMost200Bytes)

@@ -1,12 +1,11 @@
 // Proxy settings: the panel on the site information page, the settings file with its
-// protected password, the values every client takes at start-up, and a port the client
-// cannot use.
+// protected password, and the values every client takes at start-up. A port the client
+// cannot use is tested with the HTTP client, in tests/core/HttpClientTest.cpp.
 
 #include "core/workspace/Workspace.h"
 #include "core/net/THttpCli.h"
 #include "core/settings/ProxyPassword.h"
 #include "support/Printers.h"
-#include "localweb/LocalHttpServer.h"
 #include "support/WindowFixture.h"
 
 #include <QFile>
@@ -135,23 +134,4 @@ TEST_F(ProxyWindow, AKeyOthersMayReadIsRefusedWithTheWayToMendIt)
     EXPECT_EQ(dialogs.errors(), QStringList{refusal});
     EXPECT_EQ(settings(), before);
     QFile::remove(key); // the next test makes its own
-}
-
-TEST(ProxyPort, APortThatIsNoNumberFailsTheRequest)
-{
-    LocalHttpServer proxy;
-    proxy.setProxyMode(true);
-    THttpCli client;
-    client.setURL("http://site.example/page.htm");
-    for (const QByteArray port : {"", "abc", "0", "70000"}) {
-        client.setProxy("127.0.0.1", port, {}, {});
-        EXPECT_EQ(client.Get(), THttpCli::Failure::Connect) << port.constData();
-        EXPECT_TRUE(client.errorText().contains(QStringLiteral("proxy port"))) << port.constData();
-    }
-    EXPECT_TRUE(proxy.requests().isEmpty());
-    // A port written in the host needs none in the port box.
-    client.setProxy(proxy.hostPort(), "", {}, {});
-    EXPECT_EQ(client.Get(), THttpCli::Failure::None);
-    ASSERT_EQ(proxy.requests().size(), 1);
-    EXPECT_EQ(proxy.requests()[0].target, "http://site.example/page.htm");
 }

@@ -4,7 +4,6 @@
 
 #include "core/data/SecondClock.h"
 #include "core/workspace/Workspace.h"
-#include "core/reports/ReportList.h"
 #include "ui/reports/ResultsPage.h"
 #include "support/RunFixture.h"
 #include "support/WindowFixture.h"
@@ -170,17 +169,6 @@ TEST_F(SubmitPageTest, StepsThroughTheReportsInNameOrder)
     EXPECT_EQ(dialogs.errors(),
               QStringList{QStringLiteral("Can't locate file: %1").arg(fx.path(QStringLiteral("reports/c.htm")))});
     EXPECT_TRUE(dialogs.shown().size() == 1);
-}
-
-TEST(ReportList, ListsEveryFileOfTheFolderHiddenOnesToo)
-{
-    ProgramDirFixture fx;
-    fx.write(QStringLiteral("reports/.hidden.htm"), "x");
-    fx.write(QStringLiteral("reports/a.htm"), "x");
-    QDir().mkpath(fx.path(QStringLiteral("reports/folder")));
-    TReportList list(fx.path(QStringLiteral("reports")));
-    list.RefreshReportList();
-    EXPECT_EQ(list.names(), (QStringList{QStringLiteral(".hidden.htm"), QStringLiteral("a.htm")}));
 }
 
 TEST_F(SubmitPageTest, SteppingWithoutReportsSaysSo)

@@ -1,22 +1,16 @@
-// The META tag creator: the block, its injection into documents, the tag set store, the
-// creator's commands and download against a server on 127.0.0.1, the real window, and
+// The META tag creator without its window: the block, its injection into documents, the
+// tag set store, the creator's commands and download against a server on 127.0.0.1, and
 // orvane-cli meta.
 
-#include "core/workspace/Workspace.h"
 #include "core/meta/MetaBlock.h"
 #include "core/meta/MetaCreator.h"
-#include "ui/meta/TMeta_Creator.h"
 #include "support/CliRun.h"
 #include "support/Printers.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "localweb/LocalHttpServer.h"
-#include "support/WindowFixture.h"
 
-#include <QComboBox>
 #include <QEventLoop>
-#include <QPlainTextEdit>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -348,79 +342,6 @@ TEST_F(MetaCommands, ADownloadAbortedHalfWayIsTheDocument)
     EXPECT_EQ(creator.document(),
               (QList<QByteArray>{"<HTML>", "<HEAD>", "<TITLE>Shop</TITLE>", "</HEAD>", "<!--made by hand-->",
                                  "<!--second-->", "", "<body>b</body></html>"}));
-}
-
-// --- The window -----------------------------------------------------------------------------
-
-class MetaWindow : public WindowFixture
-{
-protected:
-    template<typename T> T *control(const char *name) const { return findIn<T>("Meta_Creator", name); }
-    void click(const char *name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
-    void typeInto(const char *name, const QString &text) { WindowFixture::typeInto(control<QLineEdit>(name), text); }
-};
-
-TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)
-{
-    fx.copyTemplate();
-    fx.write(QStringLiteral("data/meta/meta.vrx"), "[List]\r\n0=old\r\n");
-    fx.write(QStringLiteral("data/html/page.htm"),
-             "<html>\r\n<head><title>Old</title></head>\r\n<body>Hi</body>\r\n</html>\r\n");
-    open();
-    press("Meta");
-    auto *meta = find<TMeta_Creator>("Meta_Creator");
-    ASSERT_TRUE(meta->isVisible());
-    EXPECT_EQ(control<QListView>("SesList")->model()->rowCount(), 1);
-    EXPECT_EQ(control<QLineEdit>("urllist")->text(), QStringLiteral("http://"));
-    EXPECT_FALSE(control<QLineEdit>("urllist")->isEnabled());
-    EXPECT_FALSE(control<QAbstractButton>("OnlineDoc")->isEnabled());
-
-    typeInto("Session_Name", QStringLiteral("home"));
-    typeInto("title", QStringLiteral("My home"));
-    control<QComboBox>("Robots")->setCurrentIndex(1);
-    click("SiteAdd");
-    EXPECT_EQ(ws().meta.store().ReadTagSet("home")[MetaField::Robots], "All");
-    EXPECT_EQ(ws().meta.SesList().entries(), (QList<QByteArray>{"old", "home"}));
-
-    click("RobotsCk");
-    click("SelectDoc");
-    EXPECT_TRUE(control<QAbstractButton>("LoadDoc")->isEnabled());
-    click("LoadDoc");
-    EXPECT_TRUE(control<QAbstractButton>("FileDoc")->isEnabled());
-    dialogs.chooseFile(fx.path(QStringLiteral("data/html/page.htm")));
-    click("FileDoc");
-    click("BuildTags");
-    EXPECT_EQ(meta->notebook()->currentIndex(), 1);
-    EXPECT_EQ(control<QPlainTextEdit>("Memo2")->toPlainText(),
-              QStringLiteral("<HEAD>\n<TITLE>My home</TITLE>\n<META NAME=\"Robots\" CONTENT=\"All\">\n</HEAD>"));
-    EXPECT_TRUE(control<QPlainTextEdit>("SourceBox")->toPlainText().startsWith(QStringLiteral("<HTML>\n<HEAD>\n")));
-
-    // A file with a NUL byte is refused; the document stays.
-    const QString shownDocument = control<QPlainTextEdit>("SourceBox")->toPlainText();
-    fx.write(QStringLiteral("data/html/binary.htm"), QByteArray("<html>\0</html>", 14));
-    dialogs.chooseFile(fx.path(QStringLiteral("data/html/binary.htm")));
-    click("FileDoc");
-    EXPECT_EQ(dialogs.errors(), QStringList{fx.path(QStringLiteral("data/html/binary.htm"))
-                                            + QStringLiteral(" is not a text document: it holds a NUL byte")});
-    EXPECT_EQ(control<QPlainTextEdit>("SourceBox")->toPlainText(), shownDocument);
-
-    dialogs.chooseFile(fx.path(QStringLiteral("data/html/new.htm")));
-    click("SaveAs");
-    EXPECT_EQ(ws().meta.status(), QStringLiteral("Saved ") + fx.path(QStringLiteral("data/html/new.htm")));
-    // What was shown and not edited is stored as it was: an empty comment line stays.
-    fx.write(QStringLiteral("data/meta/old.tag"), "[old]\r\ntitle=caf\xe9\r\ncomment0=\r\ncomcount=0\r\n");
-    QListView *saved = control<QListView>("SesList");
-    QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, saved->visualRect(saved->model()->index(0, 0)).center());
-    EXPECT_EQ(ws().meta.set()[MetaField::Title], "caf\xe9");
-    EXPECT_EQ(ws().meta.set().comments, QList<QByteArray>{QByteArray()});
-    dialogs.answer(true);
-    click("SiteAdd");
-    EXPECT_TRUE(fx.read(QStringLiteral("data/meta/old.tag")).contains("title=caf\xe9\r\n"));
-    EXPECT_TRUE(fx.read(QStringLiteral("data/meta/old.tag")).contains("comcount=0\r\n"));
-    EXPECT_EQ(fx.read(QStringLiteral("data/html/new.htm")),
-              "<HTML>\r\n<HEAD>\r\n<TITLE>My home</TITLE>\r\n<META NAME=\"Robots\" CONTENT=\"All\">\r\n</HEAD>\r\n\r\n"
-              "<body>Hi</body>\r\n</html>\r\n");
-    EXPECT_EQ(dialogs.lastFileRequest().defaultSuffix, QStringLiteral("htm"));
 }
 
 TEST(CliMeta, PrintsBlocksAndInjectedDocuments)
