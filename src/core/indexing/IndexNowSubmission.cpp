@@ -18,11 +18,6 @@
 
 namespace {
 
-QString shown(const QByteArray &text, qsizetype maxBytes = RemoteText::MaxLine)
-{
-    return RemoteText::shownLine(text, maxBytes);
-}
-
 QUrl urlOf(const QByteArray &address)
 {
     return QUrl::fromEncoded(address.trimmed(), QUrl::StrictMode);
@@ -100,13 +95,14 @@ std::optional<QString> IndexNowSubmission::problemWithAddresses(const Request &r
 {
     const QUrl site = urlOf(request.site);
     if (!isWebAddress(site))
-        return QStringLiteral("The site must be an http or https address, not '%1'").arg(shown(request.site));
+        return QStringLiteral("The site must be an http or https address, not '%1'")
+            .arg(RemoteText::shownLine(request.site));
     if (!request.keyLocation.isEmpty()) {
         // The engines take a key only from the site it stands for.
         const QUrl location = urlOf(request.keyLocation);
         if (!isWebAddress(location) || location.host() != site.host() || !location.userInfo().isEmpty())
             return QStringLiteral("The key location must be an http or https address on %1, not '%2'")
-                .arg(site.host(), shown(request.keyLocation));
+                .arg(site.host(), RemoteText::shownLine(request.keyLocation));
     }
     if (request.endpoints.isEmpty())
         return QStringLiteral("There is no IndexNow endpoint to post to");
@@ -115,7 +111,7 @@ std::optional<QString> IndexNowSubmission::problemWithAddresses(const Request &r
         const QUrl url = urlOf(endpoint);
         if (!isWebAddress(url) || !url.userInfo().isEmpty())
             return QStringLiteral("An endpoint must be an http or https address without a user name, not '%1'")
-                .arg(shown(endpoint));
+                .arg(RemoteText::shownLine(endpoint));
     }
     return std::nullopt;
 }
@@ -218,7 +214,7 @@ void IndexNowSubmission::checkKey()
         m_startWhenIdle = true;
         return;
     }
-    log(QStringLiteral("Checking the key at %1").arg(shown(m_keyLocation)));
+    log(QStringLiteral("Checking the key at %1").arg(RemoteText::shownLine(m_keyLocation)));
     startRequest();
     m_client.setExtraHeaders({});
     m_client.setKeepDocument(true);
@@ -243,19 +239,20 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
     const QString upload =
         QStringLiteral("Upload %1 to the site so that %2 serves it; nothing was posted.")
             .arg(m_request.keyFile.isEmpty() ? QStringLiteral("a file holding the key alone") : m_request.keyFile,
-                 shown(m_keyLocation));
+                 RemoteText::shownLine(m_keyLocation));
     QString problem;
     if (!m_movedTo.isNull() || !isSameSite(QUrl::fromEncoded(m_client.documentUrl()), QUrl::fromEncoded(m_keyLocation)))
         problem = QStringLiteral("%1 sends the key file on to %2, another site, where it vouches for nothing")
-                      .arg(shown(m_keyLocation), shown(m_movedTo.isNull() ? m_client.documentUrl() : m_movedTo, 200));
+                      .arg(RemoteText::shownLine(m_keyLocation),
+                           RemoteText::shownLine(m_movedTo.isNull() ? m_client.documentUrl() : m_movedTo, 200));
     else if (const QString early = m_guard.endedText(); !early.isEmpty())
-        problem = QStringLiteral("Cannot fetch %1: %2").arg(shown(m_keyLocation), early);
+        problem = QStringLiteral("Cannot fetch %1: %2").arg(RemoteText::shownLine(m_keyLocation), early);
     else if (failure == THttpCli::Failure::Http)
-        problem =
-            QStringLiteral("The key file is not at %1 (%2 %3)")
-                .arg(shown(m_keyLocation), QString::number(m_client.StatusCode()), shown(m_client.ReasonPhrase(), 80));
+        problem = QStringLiteral("The key file is not at %1 (%2 %3)")
+                      .arg(RemoteText::shownLine(m_keyLocation), QString::number(m_client.StatusCode()),
+                           RemoteText::shownLine(m_client.ReasonPhrase(), 80));
     else if (m_answerCut)
-        problem = QStringLiteral("%1 is larger than a key file").arg(shown(m_keyLocation));
+        problem = QStringLiteral("%1 is larger than a key file").arg(RemoteText::shownLine(m_keyLocation));
     else if (failure != THttpCli::Failure::None)
         problem = m_client.cannotFetchText();
     else {
@@ -264,7 +261,7 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
             text.remove(0, 3);
         if (text != m_request.key)
             problem = QStringLiteral("%1 does not hold the key %2")
-                          .arg(shown(m_keyLocation), QString::fromLatin1(m_request.key));
+                          .arg(RemoteText::shownLine(m_keyLocation), QString::fromLatin1(m_request.key));
     }
     if (!problem.isEmpty()) {
         log(problem + QStringLiteral(". ") + upload);
@@ -273,7 +270,7 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
         finish(false);
         return;
     }
-    log(QStringLiteral("The key file at %1 holds the key").arg(shown(m_keyLocation)));
+    log(QStringLiteral("The key file at %1 holds the key").arg(RemoteText::shownLine(m_keyLocation)));
     post();
 }
 
@@ -296,8 +293,9 @@ void IndexNowSubmission::post()
     ++m_tries;
     const qsizetype count = std::min(MaxAddressesPerPost, m_addresses.size() - m_batch);
     const QByteArray &endpoint = m_request.endpoints[m_endpoint];
-    log(count == 1 ? QStringLiteral("Posting 1 address to %1").arg(shown(endpoint))
-                   : QStringLiteral("Posting %1 addresses to %2").arg(QString::number(count), shown(endpoint)));
+    log(count == 1 ? QStringLiteral("Posting 1 address to %1").arg(RemoteText::shownLine(endpoint))
+                   : QStringLiteral("Posting %1 addresses to %2")
+                         .arg(QString::number(count), RemoteText::shownLine(endpoint)));
     startRequest();
     m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
     m_client.setKeepDocument(false);
@@ -323,7 +321,7 @@ QString IndexNowSubmission::answerText(int status, const QByteArray &reason)
         return QStringLiteral("429 Too Many Requests: the endpoint asks to wait");
     default:
         return QStringLiteral("%1 %2: the endpoint did not accept the addresses")
-            .arg(QString::number(status), shown(reason, 80));
+            .arg(QString::number(status), RemoteText::shownLine(reason, 80));
     }
 }
 
@@ -345,14 +343,16 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
         const QString text = answerText(status, m_reason);
         addAnswer(endpoint,
                   QStringLiteral("%1 (try %2 of %3)").arg(text, QString::number(m_tries), QString::number(MaxTries)));
-        log(QStringLiteral("%1: %2; posting again in %3 seconds").arg(shown(endpoint), text, QString::number(seconds)));
+        log(QStringLiteral("%1: %2; posting again in %3 seconds")
+                .arg(RemoteText::shownLine(endpoint), text, QString::number(seconds)));
         wait(seconds);
         return;
     }
     QString text;
     if (!m_movedTo.isNull())
         text = QStringLiteral("%1 %2: the endpoint sends the post on to '%3'; post there instead")
-                   .arg(QString::number(status), shown(m_reason, 80), shown(m_movedTo, 200));
+                   .arg(QString::number(status), RemoteText::shownLine(m_reason, 80),
+                        RemoteText::shownLine(m_movedTo, 200));
     else if (!early.isEmpty())
         text = early;
     else if (!answered)
@@ -362,7 +362,7 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
     if (!answered || !accepted(status))
         m_anyFailed = true;
     addAnswer(endpoint, text);
-    log(shown(endpoint) + QStringLiteral(": ") + text);
+    log(RemoteText::shownLine(endpoint) + QStringLiteral(": ") + text);
     nextPost();
 }
 
