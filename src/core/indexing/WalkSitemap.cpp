@@ -24,7 +24,6 @@ void WalkSitemap::start(const QByteArray &startAddress)
     m_start = startAddress;
     m_pages.clear();
     m_addresses.clear();
-    m_walked = 0;
     setSite(startAddress);
 }
 
@@ -38,7 +37,6 @@ void WalkSitemap::setSite(const QByteArray &address)
 
 void WalkSitemap::add(const WalkedPage &page)
 {
-    ++m_walked;
     if (!page.complete || page.status < 200 || page.status > 299)
         return;
     // A page whose server names no type is read as HTML, as the walk reads it.
@@ -55,6 +53,11 @@ void WalkSitemap::add(const WalkedPage &page)
         return;
     m_addresses.insert(*loc);
     m_pages.append({*loc, HttpDate::parse(page.lastModified)});
+}
+
+qint64 WalkSitemap::pagesWalked() const
+{
+    return m_spider.pagesWalked();
 }
 
 void WalkSitemap::SaveSitemapClick()

@@ -25,7 +25,7 @@ public:
     // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
     const QByteArray &folder() const { return m_folder; }
     // Pages the last walk saved, in the sitemap or not.
-    qint64 pagesWalked() const { return m_walked; }
+    qint64 pagesWalked() const;
 
     // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do
     // with it. Nothing while a walk runs or when it saved no page.
@@ -43,5 +43,4 @@ private:
     QList<Sitemap::Page> m_pages;
     QSet<QByteArray> m_addresses;
     QByteArray m_folder;
-    qint64 m_walked = 0;
 };
