@@ -4,6 +4,28 @@
 #include "core/data/TextCompare.h"
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+// What follows `base` in `name` when the name begins with it, ignoring case.
+std::optional<QByteArrayView> afterBase(QByteArrayView name, QByteArrayView base)
+{
+    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
+        return std::nullopt;
+    return name.sliced(base.size());
+}
+
+// The digits of a name that is the base followed by digits only (none for the base itself).
+std::optional<QByteArray> listedDigits(QByteArrayView name, QByteArrayView base)
+{
+    const std::optional<QByteArrayView> digits = afterBase(name, base);
+    if (!digits || !std::all_of(digits->begin(), digits->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return digits->toByteArray();
+}
+
+} // namespace
 
 EngineNames::EngineNames(QByteArrayView pageUrl, const QList<QByteArray> &names) : m_numbers(hostBaseName(pageUrl))
 {
@@ -12,12 +34,8 @@ EngineNames::EngineNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
     if (!base.isEmpty() && !m_numbers.taken(0))
         return; // no name holds the base, so none equals a candidate
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QByteArrayView name = names[i];
-        if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
-            continue;
-        const QByteArrayView digits = name.sliced(base.size());
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            m_listed.push_back({digits.toByteArray(), i});
+        if (std::optional<QByteArray> digits = listedDigits(names[i], base))
+            m_listed.push_back({std::move(*digits), i});
     }
     std::stable_sort(m_listed.begin(), m_listed.end(),
                      [](const Listed &a, const Listed &b) { return a.digits < b.digits; });
@@ -26,26 +44,24 @@ EngineNames::EngineNames(QByteArrayView pageUrl, const QList<QByteArray> &names)
 qint64 EngineNames::numberOf(QByteArrayView name) const
 {
     const QByteArray &base = m_numbers.base();
-    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(name.first(base.size()), base))
+    const std::optional<QByteArrayView> digits = afterBase(name, base);
+    if (!digits)
         return -1;
-    const QByteArrayView digits = name.sliced(base.size());
-    if (digits.isEmpty())
+    if (digits->isEmpty())
         return base.isEmpty() ? -1 : 0;
     bool ok = false;
-    const qint64 n = digits.toLongLong(&ok);
+    const qint64 n = digits->toLongLong(&ok);
     // Only the digits a candidate is written with: no sign, no leading zero.
-    return ok && n > 0 && QByteArray::number(n) == digits ? n : -1;
+    return ok && n > 0 && QByteArray::number(n) == *digits ? n : -1;
 }
 
 void EngineNames::add(const QByteArray &name, qsizetype index)
 {
     m_numbers.add(name);
-    const QByteArray &base = m_numbers.base();
-    if (name.size() < base.size() || !TextCompare::equalIgnoringCase(QByteArrayView(name).first(base.size()), base))
+    const std::optional<QByteArray> found = listedDigits(name, m_numbers.base());
+    if (!found)
         return;
-    const QByteArray digits = name.sliced(base.size());
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return;
+    const QByteArray &digits = *found;
     // After every entry with the same digits, as the list is in index order among equals.
     const auto at = std::upper_bound(m_listed.begin(), m_listed.end(), digits,
                                      [](const QByteArray &d, const Listed &e) { return d < e.digits; });
