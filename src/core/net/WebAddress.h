@@ -22,10 +22,16 @@ bool isWebAddress(QByteArrayView address);
 // the crawler's link extractor: both take links of at most 99 characters.
 inline constexpr qsizetype LinkLengthLimit = 100;
 
+// The port an address of a web scheme (lower case) means when it names none.
+inline int defaultPortOf(QByteArrayView scheme)
+{
+    return scheme == "https" ? 443 : 80;
+}
+
 // The port of an address, the scheme's own when it names none.
 inline int portOf(const QUrl &url)
 {
-    return url.port(url.scheme() == u"https" ? 443 : 80);
+    return url.port(defaultPortOf(url.scheme().toLatin1()));
 }
 
 // Whether two addresses are of one site as the web counts it: scheme, host and port, a

@@ -93,7 +93,7 @@ bool acceptedLink(const QByteArray &link, const QByteArray &startAddress)
     const TAddress parts = SplitAddress(link);
     const auto scheme = [](const TAddress &a) { return a.scheme.isEmpty() ? QByteArray("http") : a.scheme.toLower(); };
     const auto port = [&](const TAddress &a) {
-        return a.port.isEmpty() ? QByteArray(scheme(a) == "https" ? "443" : "80") : a.port;
+        return a.port.isEmpty() ? QByteArray::number(defaultPortOf(scheme(a))) : a.port;
     };
     if (scheme(parts) != scheme(start) || parts.host.toLower() != start.host.toLower() || port(parts) != port(start))
         return false;
