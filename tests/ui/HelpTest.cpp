@@ -118,7 +118,8 @@ TEST_F(Help, BackAndForwardStepThroughThePagesShown)
     EXPECT_TRUE(forward->isEnabled());
 }
 
-// Every link of every help page finds its target, and every page leads back to the contents.
+// Every link of every help page finds its target, every page leads back to the contents,
+// and folders are named as this system writes them ("data/custom", not "data\custom").
 TEST_F(Help, EveryLinkOfEveryPageFindsItsTarget)
 {
     const QDir help(fx.path(QStringLiteral("help")));
@@ -134,6 +135,7 @@ TEST_F(Help, EveryLinkOfEveryPageFindsItsTarget)
     };
     for (const QString &page : pages) {
         const QString text = QString::fromUtf8(fx.read(QStringLiteral("help/") + page));
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\w\\\\\\w")))) << page.toStdString();
         QStringList targets;
         for (const auto &m : link.globalMatch(text))
             targets << m.captured(1);
