@@ -237,6 +237,7 @@ TEST_F(MetaCommands, ImportTakesTheSessionNamedByTheFile)
     QByteArray keys;
     for (int k = 1; k <= 3; ++k)
         keys += "key" + QByteArray::number(k) + "=k" + QByteArray::number(k) + "\r\n";
+    keys += "key5=k5\r\nkey7=  \r\n"; // a gap, and a keyword of blanks only
     fx.write(QStringLiteral("data/session/shop.vrx"),
              "[shop]\r\nurl=http://shop.example/\r\ntitle=Shop\r\nemail=me@shop.example\r\nname=Jo\r\ncompany=Co\r\n"
                  + keys);
@@ -250,7 +251,8 @@ TEST_F(MetaCommands, ImportTakesTheSessionNamedByTheFile)
     EXPECT_EQ(set[MetaField::Owner], "me@shop.example");
     EXPECT_EQ(set[MetaField::Author], "Jo "); // the last name is empty
     EXPECT_EQ(set[MetaField::Copyright], "Co");
-    EXPECT_EQ(set[MetaField::Key1], "k1, k2, k3" + QByteArray(13 * 2, ' ').replace("  ", ", "));
+    // Only the keywords the session has: no run of empty items at the end or in a gap.
+    EXPECT_EQ(set[MetaField::Key1], "k1, k2, k3, k5");
     EXPECT_TRUE(creator.SesList().isEmpty()); // nothing stored
 
     dialogs.chooseFile(fx.path(QStringLiteral("data/session/my.shop.vrx")));

@@ -84,3 +84,21 @@ TEST_F(MetaWindow, ABlockIsBuiltStoredAndInjectedIntoAFile)
               "<body>Hi</body>\r\n</html>\r\n");
     EXPECT_EQ(dialogs.lastFileRequest().defaultSuffix, QStringLiteral("htm"));
 }
+
+TEST_F(MetaWindow, ASessionImportedGivesOnlyItsKeywords)
+{
+    fx.copyTemplate();
+    fx.write(QStringLiteral("data/session/bakery.vrx"),
+             "[bakery]\r\nurl=http://bakery.example/\r\nkey1=bakery\r\nkey2=bread\r\nkey3=cakes\r\nkey4=pastries\r\n"
+             "key5=harbour\r\nkey6=\r\nkey16=\r\n");
+    open();
+    press("Meta");
+    dialogs.chooseFile(fx.path(QStringLiteral("data/session/bakery.vrx")));
+    click("SiteOpen");
+    EXPECT_EQ(control<QLineEdit>("Key1")->text(), QStringLiteral("bakery, bread, cakes, pastries, harbour"));
+    click("KeywordsCk");
+    click("BuildTags");
+    EXPECT_TRUE(control<QPlainTextEdit>("Memo2")->toPlainText().contains(
+        QStringLiteral("CONTENT=\"bakery, bread, cakes, pastries, harbour\">")))
+        << control<QPlainTextEdit>("Memo2")->toPlainText().toStdString();
+}

@@ -142,10 +142,15 @@ void MetaCreator::ImportSession()
     set[MetaField::Owner] = value("email");
     set[MetaField::Author] = value("name") + ' ' + value("last");
     set[MetaField::Copyright] = value("company");
-    QByteArray keywords = value("key1");
-    for (int k = 2; k <= 16; ++k)
-        keywords += ", " + value(("key" + QByteArray::number(k)).constData());
-    set[MetaField::Key1] = keywords;
+    // A session rarely fills all sixteen keywords: the empty ones would be empty items of
+    // the page's keyword list.
+    QList<QByteArray> keywords;
+    for (int k = 1; k <= 16; ++k) {
+        const QByteArray keyword = value(("key" + QByteArray::number(k)).constData());
+        if (!keyword.trimmed().isEmpty())
+            keywords << keyword;
+    }
+    set[MetaField::Key1] = keywords.join(", ");
     setSet(set);
 }
 
