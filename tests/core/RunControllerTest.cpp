@@ -496,27 +496,29 @@ TEST_F(RunTest, ResumingWithNothingLeftToStartEndsTheSessionAtOnce)
     EXPECT_TRUE(ws->runSelection.SubList().isEmpty());
 }
 
-TEST_F(RunTest, BarMaximaAndTheSubmittingCounterOfTheFirstAndTheNextSession)
+TEST_F(RunTest, EverySessionEndsWithItsBarsFull)
 {
     server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
     writeSameEngines(5);
-    fx.write(QStringLiteral("data/exclude.tmp"), "e05\r\n");
     writeSession("S1", "http://one.example/");
     writeSession("S2", "http://two.example/");
     open();
-    // 5 records, 4 submitted to, and an engine count of 4.
-    ASSERT_EQ(ws->batch.engineCount(), 4);
+    ASSERT_EQ(ws->batch.engineCount(), 5);
+    // e05 ignored after the count: 5 records, 4 submitted to, and an engine count of 5.
+    ws->runSelection.SpeedButton1Click({4});
+    ASSERT_EQ(ws->engines.EngineList().size(), 4);
     queue({"S1", "S2"});
-    QList<qint64> maxima;
-    QObject::connect(&run().progress(), &RunProgress::countersChanged, [&] {
-        if (maxima.isEmpty() || maxima.last() != run().progress().barMaximum())
-            maxima << run().progress().barMaximum();
+    // The maximum and the posting and submitted bars as each session ends.
+    QList<QList<qint64>> atEnd;
+    QObject::connect(&run().progress(), &RunProgress::lineAdded, [&](const QByteArray &line) {
+        if (line == "All Submissions Finished")
+            atEnd << QList<qint64>{run().progress().barMaximum(), run().progress().bar(RunProgress::PostingBar),
+                                   run().progress().bar(RunProgress::SubmittedBar)};
     });
     setSpeed(1);
     run().SubStartClick();
     ASSERT_TRUE(runUntilIdle());
-    // Engine count less (records less listed), and for the next session that less 2.
-    EXPECT_EQ(maxima, (QList<qint64>{3, 5}));
+    EXPECT_EQ(atEnd, (QList<QList<qint64>>{{4, 4, 4}, {4, 4, 4}}));
     // "Submitting:" is the position of the engine that ended last.
     EXPECT_EQ(run().progress().counter(RunProgress::Submitting), 3);
     EXPECT_EQ(run().progress().counter(RunProgress::Successful), 4);

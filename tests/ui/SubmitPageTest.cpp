@@ -111,6 +111,25 @@ TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
     EXPECT_EQ(find<QProgressBar>("Bar2")->value(), 5);
 }
 
+TEST_F(SubmitPageTest, TheBarsEndFullAfterEachSessionOfARun)
+{
+    server.setDefaultAnswer(Answer::status("HTTP/1.0 302 Found"));
+    writeEngines(3, "/form");
+    fx.write(QStringLiteral("data/session/session.vrx"), "[List]\r\n0=S1\r\n1=S2\r\n");
+    fx.write(QStringLiteral("data/session/S2.vrx"), "[S2]\r\nurl=http://two.example/\r\n");
+    open();
+    selectRows("SesList2", {0, 1});
+    press("SpeedButton3");
+    press("SubStart");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(label("Website"), QStringLiteral("http://two.example/"));
+    for (const char *bar : {"Bar1", "Bar2", "Bar3"}) {
+        EXPECT_EQ(find<QProgressBar>(bar)->value(), 3) << bar;
+        EXPECT_EQ(find<QProgressBar>(bar)->maximum(), 3) << bar;
+    }
+    EXPECT_EQ(find<QProgressBar>("Bar4")->value(), 0);
+}
+
 TEST_F(SubmitPageTest, SlowerAndFasterChangeTheSpeedDisplay)
 {
     writeEngines(1, "/form");

@@ -101,7 +101,7 @@ void RunController::SubStartClick()
     m_state.BatchStatus = 0;
     m_reportFailed = false;
     m_report.BeginReport();
-    startSession(0);
+    startSession();
     Q_EMIT selectionLocked(true);
     m_progress.clearLog();
     setButtons(false, true, true, Indicator::Green);
@@ -115,7 +115,7 @@ void RunController::SubStartClick()
     DispatchNext();
 }
 
-void RunController::startSession(qint64 barMaximumAllowance)
+void RunController::startSession()
 {
     LoadRunSession();
     Q_EMIT websiteChanged(m_state.Session[SessionField::Url]);
@@ -124,8 +124,10 @@ void RunController::startSession(qint64 barMaximumAllowance)
     {
         const RunProgress::Changes changes(m_progress);
         m_progress.resetCounters();
+        // Every session counts its engines alike: a maximum two above the count would leave
+        // the bars short of full when all of the next session's engines are done.
         const qint64 unlisted = m_parts.engines.EngineRecords().size() - m_parts.engines.EngineList().size();
-        m_progress.setBarMaximum(m_parts.batch.engineCount() - (unlisted - barMaximumAllowance));
+        m_progress.setBarMaximum(m_parts.batch.engineCount() - unlisted);
     }
     const qsizetype n = submitListSize();
     m_state.StartCount = m_state.Speed() < n ? m_state.Speed() : n;
@@ -379,7 +381,7 @@ void RunController::EndSession()
             m_report.ReleaseReport();
             return;
         }
-        startSession(2);
+        startSession();
         if (reportsWanted())
             m_report.AddReportLine(SubmissionReport::heading(m_state.Session.name, m_state.Session[SessionField::Url]));
         m_progress.clearLog();

@@ -96,7 +96,7 @@ private:
     void EndSession();
     void showWaiting();
 
-    void startSession(qint64 barMaximumAllowance);
+    void startSession();
     void runBatchStep();
     void goIdle();
     void setButtons(bool start, bool pause, bool stop, Indicator indicator);
