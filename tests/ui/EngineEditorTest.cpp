@@ -6,12 +6,16 @@
 #include "core/data/DataPaths.h"
 #include "core/data/ScrambledList.h"
 #include "core/data/TextLines.h"
+#include "support/Settle.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -336,4 +340,45 @@ TEST_F(EngineEditorTest, SaveIsRefusedForAllEnginesAndAFailedWriteKeepsTheDataba
     press("BitBtn4");
     EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Cannot create file %1").arg(path)});
     EXPECT_EQ(records(), QList<QByteArray>{Alpha});
+}
+
+// However the highlight of the engine list moves (keys, a drag of the mouse, Delete), the
+// fields, the "Catagory List" and the Auto Extractor's table show the engine highlighted.
+TEST_F(EngineEditorTest, TheEditorFollowsTheHighlightHoweverItMoves)
+{
+    fx.write(QStringLiteral("data/catagory.vrx"), "[CatType]\r\nA=\r\nB=\r\n[A]\r\na1=\r\n[B]\r\nb1=\r\n");
+    const auto typed = [](const QByteArray &name, const QByteArray &type) {
+        return engineLine(name, {"http://" + name + ".example/", "", "", "", "", "", "", type});
+    };
+    fx.writeScrambled(QStringLiteral("data/data.vrk"), {typed("one", "A"), typed("three", "B"), typed("two", "A")});
+    openOnPage();
+    auto *list = find<QListView>("KeyList");
+    auto *extractor = find<QTreeWidget>("ListView1");
+    const auto expectShown = [&](const char *name, const char *category) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(list->selectionModel()->selectedRows().constFirst().data().toString(), QString::fromLatin1(name));
+        EXPECT_EQ(text("Site_Name"), QString::fromLatin1(name));
+        EXPECT_EQ(extractor->topLevelItem(0)->text(1), QString::fromLatin1(name));
+        EXPECT_EQ(find<QPlainTextEdit>("Cat_List")->toPlainText(), QString::fromLatin1(category));
+    };
+    clickRow("KeyList", 0);
+    expectShown("one", "a1");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    expectShown("three", "b1");
+    QTest::keyClick(list, Qt::Key_End);
+    expectShown("two", "a1");
+
+    // Pressed on one entry, released on another.
+    const auto centre = [&](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre(0));
+    QTest::mouseMove(list->viewport(), centre(1));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre(1));
+    settle(0);
+    expectShown("three", "b1");
+
+    clickRow("KeyList", 0);
+    press("BaseDelete");
+    expectShown("three", "b1");
 }

@@ -93,12 +93,10 @@ void EngineCommands::Delete()
     m_database.setKeyListIndex(-1);
     m_database.KeyList().removeAt(p);
 
-    if (!m_database.KeyList().isEmpty()) {
-        const int next = p == n - 1 ? p - 1 : p;
-        m_database.setKeyListIndex(next);
-        m_editor.ShowEngineRecord(m_database.KeyList().at(next));
-    }
-    m_editor.refreshExtractorRows();
+    if (!m_database.KeyList().isEmpty())
+        m_editor.showEngine(p == n - 1 ? p - 1 : p);
+    else
+        m_editor.refreshExtractorRows();
     m_batch.recount(m_dialogs);
 }
 

@@ -65,6 +65,11 @@ void EngineEditor::KeyListClick(int index)
         m_database.setKeyListIndex(-1);
         return;
     }
+    showEngine(index);
+}
+
+void EngineEditor::showEngine(int index)
+{
     m_database.setKeyListIndex(index);
     ShowEngineRecord(m_database.KeyList().at(index));
     refillCatList();

@@ -38,7 +38,12 @@ public:
     void ClearEngineEditor();
     // Puts the record of `name` into the fields (Site_Name receives the name itself).
     void ShowEngineRecord(const QByteArray &name);
-    // When KeyList has entries: selects the first and shows its record.
+    // Selects entry `index` of KeyList and shows its engine: the record in the fields, the
+    // "Catagory List" of its type and the "Auto Extractor" list, so that all of the page
+    // shows the engine highlighted.
+    void showEngine(int index);
+    // When KeyList has entries: selects the first and shows its record; the lists keep
+    // what they showed.
     void showFirstEngine();
     // The user selected entry `index` of KeyList (-1: the user took the selection away).
     void KeyListClick(int index);

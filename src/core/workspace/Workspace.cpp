@@ -28,10 +28,8 @@ Workspace::Workspace(const ProgramDir &programDir, Dialogs &dialogsToUse)
 {
     QObject::connect(&customQueries, &CustomQueries::saved, &crawler, &Crawler::setProfileCounters);
     // The engine page follows the run: it selects and shows the engine being submitted.
-    QObject::connect(&run, &RunController::engineStarted, &editor, [this](qsizetype index, const QByteArray &name) {
-        engines.setKeyListIndex(int(index));
-        editor.ShowEngineRecord(name);
-    });
+    QObject::connect(&run, &RunController::engineStarted, &editor,
+                     [this](qsizetype index, const QByteArray &) { editor.showEngine(int(index)); });
     // The report of a submission to IndexNow joins the reports as soon as it is written.
     QObject::connect(&indexNow, &IndexNowSubmission::finished, &reports, &TReportList::RefreshReportList);
 }

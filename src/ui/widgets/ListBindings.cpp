@@ -2,11 +2,40 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+namespace {
+
+// Calls `released` after each release of a mouse button on the watched widget, once the
+// widget itself has handled the release.
+class ReleaseWatcher : public QObject
+{
+public:
+    ReleaseWatcher(QWidget *watched, std::function<void()> released) : QObject(watched), m_released(std::move(released))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, m_released);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_released;
+};
+
+} // namespace
 
 void bindListView(QListView *view, QAbstractItemModel *model, std::function<void(int)> click,
                   std::function<int()> shownRow)
@@ -37,11 +66,18 @@ void bindListView(QListView *view, QAbstractItemModel *model, std::function<void
                              click(-1);
                      });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                     [click = std::move(click), shownRow = std::move(shownRow), changing](const QModelIndex &current) {
+                     [click, shownRow, changing](const QModelIndex &current) {
                          const bool byMouse = QApplication::mouseButtons() != Qt::NoButton;
                          if (!*changing && !byMouse && current.isValid() && current.row() != shownRow())
                              click(current.row());
                      });
+    // A button pressed on one entry and released on another is no click, yet the
+    // highlight moved with the mouse: the entry it ended on is shown.
+    new ReleaseWatcher(view->viewport(), [view, click = std::move(click), shownRow = std::move(shownRow)] {
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid() && view->selectionModel()->isSelected(current) && current.row() != shownRow())
+            click(current.row());
+    });
 }
 
 void showListRow(QListView *view, int row)
