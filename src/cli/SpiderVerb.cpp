@@ -117,9 +117,10 @@ int spider(const QStringList &args)
     // a few times a second and once at the end.
     QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
     ProgressLine progressLine;
-    QObject::connect(&spider, &Spider::countsChanged, [&](qint64 walked, qint64 queued, qint64 inFlight) {
-        progressLine.show(Spider::countsText(walked, queued, inFlight).toUtf8(), !spider.isRunning());
-    });
+    QObject::connect(
+        &spider, &Spider::countsChanged, [&](qint64 walked, qint64 queued, qint64 inFlight, qint64 failed) {
+            progressLine.show(Spider::countsText(walked, queued, inFlight, failed).toUtf8(), !spider.isRunning());
+        });
     SecondClock clock;
     tickEverySecond(clock, &spider, &Spider::tick);
     QEventLoop loop;
@@ -154,10 +155,10 @@ const Verb SpiderVerb{"spider",
                       "email, name, last, company, address1, ...) and the category C,\n"
                       "fetching up to N pages at once and 10,000 pages in all (or\n"
                       "--max-pages); print every status line, ending with \"All\n"
-                      "Done...\", and the counts of pages walked, queued and in flight\n"
-                      "to standard error; with --sitemap, then write a sitemap of the\n"
-                      "pages that answered 2xx with HTML (several files and an index\n"
-                      "beyond 50,000 pages or 50 MB). Ctrl+C ends the walk as Abort\n"
+                      "Done...\", and the counts of pages walked, queued, in flight and\n"
+                      "failed to standard error; with --sitemap, then write a sitemap\n"
+                      "of the pages that answered 2xx with HTML (several files and an\n"
+                      "index beyond 50,000 pages or 50 MB). Ctrl+C ends the walk as Abort\n"
                       "does (the pages in flight and the sitemap are still saved), then\n"
                       "exits 130; a second Ctrl+C ends at once. Exits 1 when the walk\n"
                       "could not start (also while another Orvane works in the program\n"

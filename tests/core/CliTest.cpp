@@ -304,7 +304,7 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
                                  QStringLiteral("Business"), QStringLiteral("--contact"), QStringLiteral("contact.txt"),
                                  QStringLiteral("--pages-in-flight"), QStringLiteral("2")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.endsWith("Pages walked: 2  Queued: 0  In flight: 0\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("Pages walked: 2  Queued: 0  In flight: 0  Failed: 0\n")) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Contacting... Please wait\nConnected... to " + url.toLatin1() + "\n"))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("All Done...2 Urls Found and added to your Sessions\n")) << r.out.toStdString();

@@ -115,7 +115,8 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
                                              QString::fromLatin1(server.url("/site/b.htm")), QString::fromLatin1(start),
                                              QString::fromLatin1(server.url("/site/split.htm"))}));
     EXPECT_EQ(status(), QStringLiteral("All Done...4 Urls Found and added to your Sessions"));
-    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(), QStringLiteral("Pages walked: 4  Queued: 0  In flight: 0"));
+    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(),
+              QStringLiteral("Pages walked: 4  Queued: 0  In flight: 0  Failed: 0"));
     EXPECT_EQ(roots.value(0), QString::fromLatin1(server.hostPort() + "/site"));
     EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274", "1275"}));
 
@@ -286,4 +287,46 @@ TEST_F(SpiderTest, APageNoServerAnswersIsNotSavedAndTheStatusSaysWhy)
     EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
     EXPECT_EQ(ws().spider.pagesNotFetched(), 1);
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// The status line moves on, so a failure stays in sight on a line of its own until the next
+// walk; at the end the list highlights the session the editor holds, the last page saved.
+TEST_F(SpiderTest, FailuresStayInSightAndTheListHighlightsWhatTheEditorHolds)
+{
+    fillContact();
+    ws().sessionEditor.setSessionName("bakery");
+    ws().sessionEditor.SiteAddClick();
+    ws().sessionEditor.SesListClick(0);
+    window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+    server.setAnswer("/site/index.htm",
+                     Answer::status("HTTP/1.0 200 OK", {"<a href=\"next.htm\">n</a><a href=\"gone.htm\">g</a>"}));
+    server.setAnswer("/site/next.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Next</title>"}));
+    server.setAnswer("/site/gone.htm", Answer::of(Answer::Kind::Close)); // the last page handled
+    walk(server.url("/site/index.htm"));
+    const QString failure = find<QLabel>("SpiderFailure")->text();
+    EXPECT_TRUE(failure.startsWith(QString::fromLatin1("Cannot fetch " + server.url("/site/gone.htm") + ": ")))
+        << failure.toStdString();
+    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(),
+              QStringLiteral("Pages walked: 2  Queued: 0  In flight: 0  Failed: 1"));
+    EXPECT_EQ(status(), QStringLiteral("All Done...3 Urls Found and added to your Sessions"));
+    EXPECT_EQ(ws().SesList.entries(), (QList<QByteArray>{"bakery", "1271", "1272"}));
+    EXPECT_EQ(selected("SesList"), QList<int>{2});
+    EXPECT_EQ(text("Session_Name"), QStringLiteral("1272"));
+    EXPECT_EQ(ws().sessionEditor.form()[SessionField::Url], server.url("/site/next.htm"));
+    EXPECT_EQ(window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 2);
+
+    // A start page that cannot be fetched: nothing saved, and the end says so.
+    walk(server.url("/site/gone.htm"));
+    EXPECT_EQ(status(), QStringLiteral("All Done...0 pages saved: the start page could not be fetched"));
+    EXPECT_TRUE(find<QLabel>("SpiderFailure")
+                    ->text()
+                    .startsWith(QString::fromLatin1("Cannot fetch " + server.url("/site/gone.htm") + ": ")));
+    EXPECT_EQ(find<QLabel>("SpiderCounts")->text(),
+              QStringLiteral("Pages walked: 0  Queued: 0  In flight: 0  Failed: 1"));
+    EXPECT_EQ(ws().SesList.entries().size(), 3);
+
+    // The next walk starts without the last one's failure.
+    walk(server.url("/site/next.htm"));
+    EXPECT_TRUE(find<QLabel>("SpiderFailure")->text().isEmpty());
+    EXPECT_EQ(selected("SesList"), QList<int>{3});
 }

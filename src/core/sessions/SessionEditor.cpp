@@ -60,10 +60,25 @@ void SessionEditor::SesListClick(int index)
 void SessionEditor::showSession(int index)
 {
     Q_EMIT siteDescriptionWanted();
+    readSession(index);
+}
+
+void SessionEditor::readSession(int index)
+{
     setSessionName(m_list.at(index));
     // A session file that is missing, or that lacks keys, shows empty fields.
     m_form.values = m_store.ReadSession(m_form.name).values;
     Q_EMIT formChanged();
+}
+
+void SessionEditor::showSaved(const QByteArray &name)
+{
+    const qsizetype index = m_list.entries().lastIndexOf(name);
+    if (index < 0)
+        return;
+    setSelectedIndex(int(index));
+    if (m_form.name != name)
+        readSession(int(index));
 }
 
 TSessionStore::SaveOutcome SessionEditor::SiteAddClick()

@@ -44,6 +44,10 @@ public:
     void clearForm(ClearMode mode);
     void SiteClearClick() { clearForm(ClearMode::Full); }
 
+    // Selects the saved session `name` and, when the form holds another, shows it (without
+    // bringing a tab to the front), so that the list highlights what the form holds.
+    void showSaved(const QByteArray &name);
+
     // Delete: removes the selected session and shows the one that takes its place.
     void SiteDelClick();
 
@@ -82,6 +86,8 @@ private:
     };
 
     void showSession(int index);
+    // showSession without bringing a tab to the front.
+    void readSession(int index);
     void refreshMirror();
     // The mirror after one name was appended to the working list.
     void refreshMirrorAppended();

@@ -134,6 +134,8 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_walked = 0;
     m_started = 0;
     m_notFetched = 0;
+    m_lastSaved.clear();
+    setLastFailure(QString());
     m_startAnsweredFrom.clear();
     m_startAnsweredAsLink.clear();
     m_aborted = false;
@@ -543,10 +545,11 @@ void Spider::pageDone(const Fetch &fetch)
     // answer was never answered.
     if (!fetch.answered && (fetch.failure != THttpCli::Failure::Aborted || !fetch.endedByGuard.isEmpty())) {
         ++m_notFetched;
-        addStatus(
+        setLastFailure(
             fetch.endedByGuard.isEmpty()
                 ? fetch.cannotFetch
                 : QStringLiteral("Cannot fetch %1: %2").arg(RemoteText::shownLine(fetch.address), fetch.endedByGuard));
+        addStatus(m_lastFailure);
         return;
     }
     if (fetch.bytes > 0)
@@ -556,7 +559,8 @@ void Spider::pageDone(const Fetch &fetch)
                       .arg(RemoteText::shownLine(fetch.address), fetch.endedByGuard));
     addStatus(QStringLiteral("Adding Url To Session List..."));
     applyPage();
-    m_editor.SiteAddClick();
+    if (m_editor.SiteAddClick() == TSessionStore::SaveOutcome::Added)
+        m_lastSaved = m_pageValues.name;
     ++m_walked;
     Q_EMIT pageWalked({fetch.address, fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl,
                        fetch.failure == THttpCli::Failure::None, fetch.status, fetch.contentType, fetch.lastModified});
@@ -586,7 +590,14 @@ void Spider::finish()
     m_editor.closeSaveGroup();
     setRunning(false);
     emitCounts();
-    addStatus(QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(m_found.size()));
+    // The list highlights the session the editor holds: the last page saved.
+    if (!m_lastSaved.isEmpty())
+        m_editor.showSaved(m_lastSaved);
+    // "1 Urls Found and added" would read as a page saved.
+    if (m_walked == 0 && m_notFetched > 0)
+        addStatus(QStringLiteral("All Done...0 pages saved: the start page could not be fetched"));
+    else
+        addStatus(QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(m_found.size()));
 }
 
 void Spider::setRunning(bool running)
@@ -603,7 +614,13 @@ void Spider::addStatus(const QString &line)
     Q_EMIT statusChanged(line);
 }
 
+void Spider::setLastFailure(const QString &line)
+{
+    m_lastFailure = line;
+    Q_EMIT lastFailureChanged(line);
+}
+
 void Spider::emitCounts()
 {
-    Q_EMIT countsChanged(m_walked, m_queue.size(), qint64(m_inFlight.size()));
+    Q_EMIT countsChanged(m_walked, m_queue.size(), qint64(m_inFlight.size()), m_notFetched);
 }

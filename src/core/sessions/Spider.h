@@ -113,16 +113,26 @@ public:
     // The first of the spider's clients; they all go through the proxy alike.
     THttpCli &client();
 
-    // "Pages walked: N  Queued: M  In flight: K", as the window and orvane-cli show it.
-    static QString countsText(qint64 walked, qint64 queued, qint64 inFlight)
+    // "Pages walked: N  Queued: M  In flight: K  Failed: F", as the window and orvane-cli
+    // show it; F counts the pages that could not be fetched.
+    static QString countsText(qint64 walked, qint64 queued, qint64 inFlight, qint64 failed)
     {
-        return QStringLiteral("Pages walked: %1  Queued: %2  In flight: %3").arg(walked).arg(queued).arg(inFlight);
+        return QStringLiteral("Pages walked: %1  Queued: %2  In flight: %3  Failed: %4")
+            .arg(walked)
+            .arg(queued)
+            .arg(inFlight)
+            .arg(failed);
     }
+    // The status line of the walk's last page that could not be fetched; empty from the
+    // start of a walk until one fails. The status memo keeps only the latest line, so this
+    // one is kept apart, for the user to see after the walk.
+    const QString &lastFailure() const { return m_lastFailure; }
 
 Q_SIGNALS:
     void runningChanged(bool running);
     void statusChanged(const QString &status);
-    void countsChanged(qint64 walked, qint64 queued, qint64 inFlight);
+    void countsChanged(qint64 walked, qint64 queued, qint64 inFlight, qint64 failed);
+    void lastFailureChanged(const QString &line);
     // The main window's top panel shows the site root while links are taken.
     void siteRootShown(const QByteArray &root);
     // The user chose not to go on without the contact details.
@@ -162,6 +172,7 @@ private:
     void finish();
     void setRunning(bool running);
     void addStatus(const QString &line);
+    void setLastFailure(const QString &line);
     void emitCounts();
 
     void takeHead(const QList<PageHead::Finding> &found);
@@ -187,6 +198,8 @@ private:
     qint64 m_started = 0; // pages asked for, retries not counted
     qint64 m_maxPages = DefaultMaxPages;
     qint64 m_notFetched = 0;
+    QString m_lastFailure;
+    QByteArray m_lastSaved; // the session name of the walk's last page saved
 
     // The clients, each with its silence guard, and the pages in flight in queue order.
     std::vector<std::unique_ptr<Slot>> m_slots;

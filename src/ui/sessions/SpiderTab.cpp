@@ -5,9 +5,11 @@
 #include "core/sessions/Spider.h"
 #include "core/data/TextCodec.h"
 #include "ui/widgets/Bindings.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/Indicator.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,9 +85,17 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_counts = new QLabel(statusGroup);
     m_counts->setObjectName(QStringLiteral("SpiderCounts"));
-    auto *statusLayout = new QHBoxLayout(statusGroup);
-    statusLayout->addWidget(m_status, 1);
-    statusLayout->addWidget(m_counts);
+    m_counts->setText(Spider::countsText(0, 0, 0, 0));
+    // The status line moves on at once: a page that failed stays in sight here until the
+    // next walk, with its address cut to the space there is.
+    m_failure = new ElidedLabel(Qt::ElideMiddle, statusGroup);
+    m_failure->setObjectName(QStringLiteral("SpiderFailure"));
+    m_failure->setStyleSheet(QStringLiteral("color: #b00000;"));
+    auto *statusLayout = new QGridLayout(statusGroup);
+    statusLayout->addWidget(m_status, 0, 0);
+    statusLayout->addWidget(m_counts, 0, 1);
+    statusLayout->addWidget(m_failure, 1, 0, 1, 2);
+    statusLayout->setColumnStretch(0, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);
@@ -104,9 +114,11 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     connect(indexNow, &QPushButton::clicked, this, &SpiderTab::indexNowRequested);
     connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
     connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);
-    connect(&m_spider, &Spider::countsChanged, m_counts, [this](qint64 walked, qint64 queued, qint64 inFlight) {
-        m_counts->setText(Spider::countsText(walked, queued, inFlight));
-    });
+    connect(&m_spider, &Spider::countsChanged, m_counts,
+            [this](qint64 walked, qint64 queued, qint64 inFlight, qint64 failed) {
+                m_counts->setText(Spider::countsText(walked, queued, inFlight, failed));
+            });
+    connect(&m_spider, &Spider::lastFailureChanged, m_failure, &ElidedLabel::setText);
     showRunning(m_spider.isRunning());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,5 +39,6 @@ private:
     QFrame *m_indicator = nullptr;
     QPlainTextEdit *m_status = nullptr;
     QLabel *m_counts = nullptr;
+    ElidedLabel *m_failure = nullptr;
     SecondClock *m_clock = nullptr;
 };
