@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -221,4 +222,22 @@ TEST_F(CrawlerWindow, KeepsItsSizeAndShowsEveryButton)
     Q_EMIT window->workspace().crawler.crawlerStatusChanged(QStringLiteral("<img src=x.png>"));
     EXPECT_EQ(status->toolTip(), QStringLiteral("<p style='white-space:pre'>&lt;img src=x.png&gt;</p>"));
     EXPECT_LE(status->width(), crawler->width());
+
+    // A database of a long name: the label cuts it, the window keeps its width, also when
+    // it is closed and opened again (which lays it out anew).
+    QDir().mkpath(fx.path(QStringLiteral("data/custom/") + QString(120, u'a')));
+    const QString database = fx.path(QStringLiteral("data/custom/") + QString(120, u'a') + u'/' + QString(120, u'b')
+                                     + QStringLiteral(".cvk"));
+    dialogs.chooseFile(database);
+    click(crawlerControl<QAbstractButton>("FileNew"));
+    QApplication::processEvents();
+    auto *loaded = crawlerControl<QLabel>("Loaded");
+    EXPECT_EQ(loaded->text(), database);
+    EXPECT_EQ(loaded->toolTip(), plainToolTip(database));
+    crawler->close();
+    press("BitBtn2");
+    QApplication::processEvents();
+    EXPECT_EQ(crawler->size(), size);
+    EXPECT_LE(crawler->minimumSizeHint().width(), size.width());
+    EXPECT_TRUE(crawlerControl<QAbstractButton>("SiteHelp")->isVisible());
 }

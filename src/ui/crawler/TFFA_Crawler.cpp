@@ -31,7 +31,7 @@ struct TFFA_Crawler::CounterPanels
     QLabel *linksToCrawl;
     QLabel *crawled;
     QLabel *stringCount;
-    QLabel *currentString;
+    ElidedLabel *currentString;
     QLabel *engineQueries;
     QLabel *queriesLeft;
     QLabel *linksSaved;
@@ -40,9 +40,10 @@ struct TFFA_Crawler::CounterPanels
 
 namespace {
 
-QLabel *panelLabel(const char *name, QWidget *parent)
+// A counter panel, "0" until the crawl counts.
+template<class Label> Label *asPanel(Label *label, const char *name)
 {
-    auto *label = new QLabel(QStringLiteral("0"), parent);
+    label->setText(QStringLiteral("0"));
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -167,9 +168,9 @@ QWidget *TFFA_Crawler::buildToolBar()
 QWidget *TFFA_Crawler::buildSavedList()
 {
     auto *group = new QGroupBox(QStringLiteral("Saved FFA List"), this);
-    m_loaded = new QLabel(group);
+    // Cut in its middle, so that the file name stays in sight; the window keeps its width.
+    m_loaded = new ElidedLabel(Qt::ElideMiddle, group);
     m_loaded->setObjectName(QStringLiteral("Loaded"));
-    m_loaded->setTextFormat(Qt::PlainText);
     m_keyList = new QListView(group);
     m_keyList->setObjectName(QStringLiteral("KeyList"));
     m_keyList->setUniformItemSizes(true);
@@ -187,20 +188,21 @@ QWidget *TFFA_Crawler::buildCounters()
     auto *group = new QGroupBox(QStringLiteral("Crawler Number Status"), this);
     auto *grid = new QGridLayout(group);
     m_counters = std::make_unique<CounterPanels>();
-    const auto add = [&](int row, int column, const QString &caption, const char *name) {
+    const auto add = [&](int row, int column, const QString &caption, const char *name, auto *label) {
         grid->addWidget(new QLabel(caption, group), row, column * 2);
-        QLabel *panel = panelLabel(name, group);
-        grid->addWidget(panel, row, column * 2 + 1);
-        return panel;
+        grid->addWidget(asPanel(label, name), row, column * 2 + 1);
+        return label;
     };
-    m_counters->linksToCrawl = add(0, 0, QStringLiteral("Links to Crawl"), "LinksToCrawl");
-    m_counters->crawled = add(1, 0, QStringLiteral("Crawled"), "Crawled");
-    m_counters->stringCount = add(2, 0, QStringLiteral("String Count"), "StringCount");
-    m_counters->currentString = add(3, 0, QStringLiteral("Current String"), "CurrentString");
-    m_counters->engineQueries = add(0, 1, QStringLiteral("Engine Queries"), "EngineQueries");
-    m_counters->queriesLeft = add(1, 1, QStringLiteral("Quries left"), "QuriesLeft");
-    m_counters->linksSaved = add(2, 1, QStringLiteral("Links Saved"), "LinksSaved");
-    m_counters->rejected = add(3, 1, QStringLiteral("Rejected"), "Rejected");
+    m_counters->linksToCrawl = add(0, 0, QStringLiteral("Links to Crawl"), "LinksToCrawl", new QLabel(group));
+    m_counters->crawled = add(1, 0, QStringLiteral("Crawled"), "Crawled", new QLabel(group));
+    m_counters->stringCount = add(2, 0, QStringLiteral("String Count"), "StringCount", new QLabel(group));
+    // A search string is as long as the profile makes it: cut to the panel's width.
+    m_counters->currentString =
+        add(3, 0, QStringLiteral("Current String"), "CurrentString", new ElidedLabel(Qt::ElideRight, group));
+    m_counters->engineQueries = add(0, 1, QStringLiteral("Engine Queries"), "EngineQueries", new QLabel(group));
+    m_counters->queriesLeft = add(1, 1, QStringLiteral("Quries left"), "QuriesLeft", new QLabel(group));
+    m_counters->linksSaved = add(2, 1, QStringLiteral("Links Saved"), "LinksSaved", new QLabel(group));
+    m_counters->rejected = add(3, 1, QStringLiteral("Rejected"), "Rejected", new QLabel(group));
     return group;
 }
 
@@ -291,5 +293,4 @@ void TFFA_Crawler::showCounters()
 void TFFA_Crawler::showLoaded(const QString &path)
 {
     m_loaded->setText(path.isEmpty() ? QStringLiteral("Loaded") : path);
-    m_loaded->setToolTip(path);
 }

@@ -52,7 +52,7 @@ private:
     QPushButton *m_stop = nullptr;
     QPushButton *m_customize = nullptr;
     QLineEdit *m_urlAddr = nullptr;
-    QLabel *m_loaded = nullptr;
+    ElidedLabel *m_loaded = nullptr;
     QListView *m_keyList = nullptr;
     QTreeWidget *m_formVariables = nullptr;
     QListView *m_foundUrls = nullptr;
