@@ -232,6 +232,55 @@ TEST_F(SubmitPageTest, PrintingPrintsTheTextTheViewerShows)
                                                  QRegularExpression::MultilineOption)));
 }
 
+// The page keeps the report's layout (a centred heading, a table's cells side by side)
+// and leaves margins: measured on the words of the PDF, by their boxes in points.
+TEST_F(SubmitPageTest, PrintingKeepsTheReportsLayoutWithinMargins)
+{
+    fx.write(QStringLiteral("reports/a.htm"), "<h3><center>Centred heading</center></h3>"
+                                              "<table><tr><td>alpha</td><td>Status: OK</td></tr></table>left line");
+    open();
+    press("FarwardButton");
+    const QString pdf = fx.path(QStringLiteral("printed.pdf"));
+    window->resultsPage()->setPrintToPdf(pdf);
+    press("PrintR");
+
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString boxes = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")).match(boxes);
+    ASSERT_TRUE(page.hasMatch()) << boxes.toStdString();
+    const double width = page.captured(1).toDouble();
+    const double height = page.captured(2).toDouble();
+    struct Box
+    {
+        double xMin, yMin, xMax, yMax;
+    };
+    QHash<QString, Box> words;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes))
+        words.insert(m.captured(5), {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                     m.captured(4).toDouble()});
+    ASSERT_EQ(words.size(), 7) << boxes.toStdString();
+
+    const double margin = 15 / 25.4 * 72 - 1; // 15 mm, in points
+    for (auto it = words.cbegin(); it != words.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_GE(it->xMin, margin);
+        EXPECT_GE(it->yMin, margin);
+        EXPECT_LE(it->xMax, width - margin);
+        EXPECT_LE(it->yMax, height - margin);
+    }
+    // The heading stands in the middle of the page; the body begins at the left margin.
+    EXPECT_NEAR((words[QStringLiteral("Centred")].xMin + words[QStringLiteral("heading")].xMax) / 2, width / 2, 10);
+    EXPECT_LT(words[QStringLiteral("left")].xMin, margin + 10);
+    // The table's two cells on one line, side by side.
+    EXPECT_NEAR(words[QStringLiteral("alpha")].yMin, words[QStringLiteral("Status:")].yMin, 1);
+    EXPECT_GT(words[QStringLiteral("Status:")].xMin, words[QStringLiteral("alpha")].xMax);
+}
+
 TEST_F(SubmitPageTest, WithoutAPrinterTheReportIsOfferedAsAPdfFile)
 {
     fx.write(QStringLiteral("reports/a.htm"), "<h3>Report</h3>line one");

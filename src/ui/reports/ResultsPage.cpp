@@ -19,15 +19,18 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QTextBrowser>
-#include <QTextDocumentFragment>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 // The title of the print job, and of the PDF made in its place.
 const QString DocName = QStringLiteral("Submission Report");
+// Around the printed report on every page, in millimetres.
+const QMarginsF PrintMargins(15, 15, 15, 15);
 
 } // namespace
 
@@ -77,12 +80,6 @@ ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_viewer, 1);
 
-    // Only ever printed, never shown.
-    m_printBox = new QTextEdit(this);
-    m_printBox->setObjectName(QStringLiteral("PrintBox"));
-    m_printBox->setLineWrapMode(QTextEdit::NoWrap);
-    m_printBox->setVisible(false);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(toolBar);
     layout->addWidget(group, 1);
@@ -115,13 +112,6 @@ void ResultsPage::StepReport(Direction direction)
 
 void ResultsPage::PrintReport()
 {
-    m_printBox->clear();
-    QTextCursor all(m_viewer->document());
-    all.select(QTextCursor::Document);
-    m_viewer->setTextCursor(all);
-    m_printBox->setPlainText(m_viewer->textCursor().selection().toPlainText());
-    m_viewer->setTextCursor(QTextCursor(m_viewer->document()));
-
     if (!m_pdfPath.isEmpty()) {
         QPrinter printer;
         printer.setDocName(DocName);
@@ -146,14 +136,15 @@ void ResultsPage::PrintReport()
         offerPdf(QStringLiteral("The report could not be printed on %1.").arg(defaultPrinter.printerName()));
 }
 
-// A document with a page size is printed as laid out, over the whole printable page, with
-// no page numbers of the printer's own. The size is in the box's pixels; the device scales
-// them to its resolution.
+// The report is printed as the viewer shows it, with its headings, colours and tables,
+// over the page within margins, and with no page numbers of the printer's own (a document
+// with a page size is printed as laid out). The size is in the viewer's pixels; the device
+// scales them to its resolution.
 void ResultsPage::printOn(QPagedPaintDevice &device)
 {
-    QTextDocument *document = m_printBox->document();
-    document->setDefaultFont(font());
-    const qreal scale = qreal(device.logicalDpiX()) / m_printBox->logicalDpiX();
+    const std::unique_ptr<QTextDocument> document(m_viewer->document()->clone());
+    device.setPageMargins(PrintMargins, QPageLayout::Millimeter);
+    const qreal scale = qreal(device.logicalDpiX()) / m_viewer->logicalDpiX();
     document->setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size() / scale);
     document->print(&device);
 }

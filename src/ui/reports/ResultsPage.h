@@ -7,7 +7,6 @@ class QLabel;
 class QPagedPaintDevice;
 class QStringListModel;
 class QTextBrowser;
-class QTextEdit;
 class TReportList;
 
 // The notebook page "Submit Results": steps through the report files of the reports
@@ -25,7 +24,7 @@ public:
         Forwards
     };
     void StepReport(Direction direction);
-    // Prints the text the viewer shows on the default printer, without a dialog. Where
+    // Prints the report as the viewer shows it on the default printer, without a dialog. Where
     // there is none, or the job fails, the user is told and offered a PDF file instead.
     void PrintReport();
 
@@ -42,7 +41,6 @@ private:
     Dialogs &m_dialogs;
     QStringListModel *m_names = nullptr;
     QTextBrowser *m_viewer = nullptr;
-    QTextEdit *m_printBox = nullptr;
     QLabel *m_name = nullptr;
     QString m_pdfPath;
     bool m_noDefaultPrinter = false;
