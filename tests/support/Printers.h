@@ -16,3 +16,15 @@ inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+
+#include <QRect>
+
+// A rectangle as x,y width x height.
+inline std::ostream &operator<<(std::ostream &os, const QRect &r)
+{
+    return os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r;
+}

@@ -1,4 +1,6 @@
-// One QApplication for the window tests; windows run offscreen, so no screen is needed.
+// One QApplication for the window tests. The windows run offscreen, on two screens: a wide
+// one, where every window fits at its designed size, and a small one beside it, for the
+// tests of where windows open (tests/support/screens.json).
 
 #include "support/RunTests.h"
 
@@ -6,7 +8,8 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVANE_TEST_SCREENS);
     return runTests<QApplication>(argc, argv);
 }

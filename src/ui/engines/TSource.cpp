@@ -5,6 +5,7 @@
 #include "SourceHighlighter.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,9 +142,7 @@ void TSource::showStarted(const QByteArray &name)
     m_filler->stop();
     m_sourceBox->clear();
     m_name->setText(RemoteText::shownLine(name));
-    show();
-    raise();
-    activateWindow();
+    showOver(this);
 }
 
 namespace {

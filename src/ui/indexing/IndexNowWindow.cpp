@@ -11,6 +11,7 @@
 #include "core/indexing/WalkSitemap.h"
 #include "ui/widgets/Bindings.h"
 #include "ui/widgets/Indicator.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -144,9 +145,7 @@ void IndexNowWindow::open()
                                          key.made ? QStringLiteral(" (a new key, made just now)") : QString()));
         });
     }
-    show();
-    raise();
-    activateWindow();
+    showOver(this);
 }
 
 void IndexNowWindow::loadSitemap()

@@ -19,6 +19,7 @@
 #include "ui/help/HelpPage.h"
 #include "ui/reports/ResultsPage.h"
 #include "ui/submit/SubmitPage.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -108,16 +109,22 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
     connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
-    connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] {
-        m_queries->show();
-        m_queries->raise();
-    });
+    connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] { showOver(m_queries, m_crawler); });
 
     Startup(ws, *this).run();
     m_notebook->setCurrentIndex(About);
 }
 
 TTamblin::~TTamblin() = default;
+
+void TTamblin::showEvent(QShowEvent *event)
+{
+    // Designed for a common screen; on a smaller one it opens within it all the same.
+    if (!m_shownBefore)
+        keepOnScreen(this);
+    m_shownBefore = true;
+    QMainWindow::showEvent(event);
+}
 
 void TTamblin::setApplicationTitle()
 {
@@ -165,16 +172,14 @@ void TTamblin::openCrawler()
     // Profile edits not yet saved are kept: the store is read again only when none are open.
     if (!m_workspace->customQueries.isEditing())
         m_workspace->customQueries.OpenStore(m_workspace->dir.path(DataPaths::QueryProfiles));
-    m_crawler->show();
-    m_crawler->raise();
+    showOver(m_crawler, this);
 }
 
 void TTamblin::runUpdate()
 {
     if (m_workspace->update.isRunning())
         return;
-    m_updateBox->show();
-    m_updateBox->raise();
+    showOver(m_updateBox, this);
     m_workspace->update.UpdateButtonClick(m_workspace->update.updateAddress());
     m_updateBox->hide();
 }
@@ -185,10 +190,7 @@ void TTamblin::openMetaCreator()
     // Without its help page the window still opens; the missing page is reported.
     showingErrors(m_workspace->dialogs,
                   [&] { m_meta->helpPage()->load(m_workspace->dir.path(DataPaths::MetaHelpPage)); });
-    if (!m_meta->isVisible())
-        m_meta->move(frameGeometry().topRight()); // beside the main window
-    m_meta->show();
-    m_meta->raise();
+    showOver(m_meta, this);
 }
 
 void TTamblin::ShowHelpPage(const QString &file)

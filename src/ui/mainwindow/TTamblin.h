@@ -65,6 +65,9 @@ public:
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildTopStrip();
     void updateClock();
@@ -90,4 +93,5 @@ private:
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;
+    bool m_shownBefore = false;
 };
