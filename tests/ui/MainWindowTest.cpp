@@ -239,4 +239,10 @@ TEST_F(MainWindowTest, ADialogBelongsToTheWindowItComesFrom)
     QApplication::setActiveWindow(crawler); // as the window system does when the user clicks it
     EXPECT_EQ(qtDialogs.owner(), crawler);
     EXPECT_NE(crawler, window.get());
+    // A file dialog over the crawler has closed, and the window system has not yet made
+    // the crawler active again: the message that follows still belongs to the crawler.
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(qtDialogs.owner(), crawler);
+    crawler->close();
+    EXPECT_EQ(qtDialogs.owner(), window.get());
 }

@@ -23,11 +23,18 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
 // A dialog belongs to the window the user works in: owned by the main window, a dialog of
 // the crawler or the META creator would bring the main window in front of the window it
 // came from. A message that comes later (the end of a run, a fetch) shows over the window
-// the user has moved to meanwhile, which is where the user looks.
+// the user has moved to meanwhile, which is where the user looks. Between a file dialog's
+// closing and the window system's activating the window below it, no window is active:
+// the message that follows the file dialog (a file refused) still goes over the window the
+// user chose the file for.
 QWidget *QtDialogs::owner() const
 {
-    if (QWidget *active = QApplication::activeWindow())
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible()) {
+        m_lastOwner = active;
         return active;
+    }
+    if (m_lastOwner && m_lastOwner->isVisible())
+        return m_lastOwner;
     return m_parent;
 }
 

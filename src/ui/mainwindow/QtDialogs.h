@@ -22,9 +22,11 @@ public:
     // "Name (*.A *.a *.B *.b)": the patterns match whatever the case of the file's name.
     static QString qtFilter(const FileDialogRequest &request);
 
-    // The window the dialogs are shown over: the active window, else the parent.
+    // The window the dialogs are shown over: the active window; while none is, the window
+    // the last dialog was shown over, while it is open; else the parent.
     QWidget *owner() const;
 
 private:
     QPointer<QWidget> m_parent;
+    mutable QPointer<QWidget> m_lastOwner;
 };
