@@ -3,6 +3,7 @@
 #include "core/workspace/Workspace.h"
 #include "ui/crawler/TFFA_Crawler.h"
 #include "core/data/DataPaths.h"
+#include "support/Settle.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -236,13 +237,20 @@ TEST_F(MainWindowTest, ADialogBelongsToTheWindowItComesFrom)
     EXPECT_EQ(qtDialogs.owner(), window.get());
     QWidget *crawler = window->crawlerWindow()->window();
     crawler->show();
-    QApplication::setActiveWindow(crawler); // as the window system does when the user clicks it
+    crawler->activateWindow(); // as the window system does when the user clicks it
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == crawler; }));
     EXPECT_EQ(qtDialogs.owner(), crawler);
     EXPECT_NE(crawler, window.get());
     // A file dialog over the crawler has closed, and the window system has not yet made
     // the crawler active again: the message that follows still belongs to the crawler.
     QApplication::setActiveWindow(nullptr);
     EXPECT_EQ(qtDialogs.owner(), crawler);
+    // Back in the main window, then in another program: the main window is where the
+    // user worked last.
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(qtDialogs.owner(), window.get());
     crawler->close();
     EXPECT_EQ(qtDialogs.owner(), window.get());
 }

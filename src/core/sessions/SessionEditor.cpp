@@ -108,10 +108,13 @@ TSessionStore::SaveOutcome SessionEditor::SiteAddClick()
         // after a failed write, it would be appended a second time when the user saves
         // again, since the stored list does not hold it.
         m_list.add(m_form.name);
-        if (writeSessionAndList(TSessionStore::ListChange::AppendedOne))
+        if (writeSessionAndList(TSessionStore::ListChange::AppendedOne)) {
+            m_lastAdded = m_form.name;
             refreshMirrorAppended();
-        else
+        } else {
             m_list.removeAt(m_list.size() - 1);
+            m_lastAdded.clear();
+        }
         break;
     }
     return outcome;

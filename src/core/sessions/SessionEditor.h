@@ -44,6 +44,10 @@ public:
     void clearForm(ClearMode mode);
     void SiteClearClick() { clearForm(ClearMode::Full); }
 
+    // The name of the session the last Add/Edit added to the list and wrote; empty when
+    // its write failed.
+    const QByteArray &lastAdded() const { return m_lastAdded; }
+
     // Selects the saved session `name` and, when the form holds another, shows it (without
     // bringing a tab to the front), so that the list highlights what the form holds.
     void showSaved(const QByteArray &name);
@@ -101,5 +105,6 @@ private:
     CommittingDialogs m_dialogs{*this};
     TSessionRecord m_form;
     int m_selected = -1;
+    QByteArray m_lastAdded;
     bool m_grouping = false; // a long series of saves runs
 };

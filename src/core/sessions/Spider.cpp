@@ -559,8 +559,8 @@ void Spider::pageDone(const Fetch &fetch)
                       .arg(RemoteText::shownLine(fetch.address), fetch.endedByGuard));
     addStatus(QStringLiteral("Adding Url To Session List..."));
     applyPage();
-    if (m_editor.SiteAddClick() == TSessionStore::SaveOutcome::Added)
-        m_lastSaved = m_pageValues.name;
+    if (m_editor.SiteAddClick() == TSessionStore::SaveOutcome::Added && !m_editor.lastAdded().isEmpty())
+        m_lastSaved = m_editor.lastAdded();
     ++m_walked;
     Q_EMIT pageWalked({fetch.address, fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl,
                        fetch.failure == THttpCli::Failure::None, fetch.status, fetch.contentType, fetch.lastModified});

@@ -1,6 +1,8 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -18,23 +20,40 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
     return QMessageBox::StandardButton(box.exec());
 }
 
+// The program's window of a window of the window system, if it is one.
+QWidget *widgetOf(const QWindow *window)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (window && widget->windowHandle() == window)
+            return widget;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QtDialogs::QtDialogs(QWidget *parent) : m_parent(parent)
+{
+    // A dialog is a passing window: the window below it is the one the user works in.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &m_watching, [this](QWindow *focused) {
+        if (QWidget *window = widgetOf(focused); window && !qobject_cast<QDialog *>(window))
+            m_lastActive = window;
+    });
+}
 
 // A dialog belongs to the window the user works in: owned by the main window, a dialog of
 // the crawler or the META creator would bring the main window in front of the window it
 // came from. A message that comes later (the end of a run, a fetch) shows over the window
-// the user has moved to meanwhile, which is where the user looks. Between a file dialog's
-// closing and the window system's activating the window below it, no window is active:
-// the message that follows the file dialog (a file refused) still goes over the window the
-// user chose the file for.
+// the user has moved to meanwhile, which is where the user looks. While no window of the
+// program is active (between a file dialog's closing and the window system's activating
+// the window below it, or while the user is in another program), it goes over the window
+// the user worked in last.
 QWidget *QtDialogs::owner() const
 {
-    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible()) {
-        m_lastOwner = active;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return active;
-    }
-    if (m_lastOwner && m_lastOwner->isVisible())
-        return m_lastOwner;
+    if (m_lastActive && m_lastActive->isVisible())
+        return m_lastActive;
     return m_parent;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/Dialogs.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +10,7 @@
 class QtDialogs : public Dialogs
 {
 public:
-    explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) { }
+    explicit QtDialogs(QWidget *parent = nullptr);
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void warn(const QString &title, const QString &text) override;
@@ -23,10 +24,11 @@ public:
     static QString qtFilter(const FileDialogRequest &request);
 
     // The window the dialogs are shown over: the active window; while none is, the window
-    // the last dialog was shown over, while it is open; else the parent.
+    // of the program that was active last, while it is open; else the parent.
     QWidget *owner() const;
 
 private:
     QPointer<QWidget> m_parent;
-    mutable QPointer<QWidget> m_lastOwner;
+    QPointer<QWidget> m_lastActive;
+    QObject m_watching; // ends the watch of the active window with the dialogs
 };

@@ -117,13 +117,13 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
 
 TTamblin::~TTamblin() = default;
 
-void TTamblin::showEvent(QShowEvent *event)
+void TTamblin::setVisible(bool visible)
 {
     // Designed for a common screen; on a smaller one it opens within it all the same.
-    if (!m_shownBefore)
+    if (visible && !m_shownBefore)
         keepOnScreen(this);
-    m_shownBefore = true;
-    QMainWindow::showEvent(event);
+    m_shownBefore = m_shownBefore || visible;
+    QMainWindow::setVisible(visible);
 }
 
 void TTamblin::setApplicationTitle()

@@ -65,8 +65,8 @@ public:
     // Brings the page "Help" to the front with a file of the help folder.
     void ShowHelpPage(const QString &file);
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // The first time it opens, centred on its screen and fitted to it.
+    void setVisible(bool visible) override;
 
 private:
     QWidget *buildTopStrip();

@@ -29,11 +29,15 @@ QMargins frameMarginsOf(const QWidget *window, const QWidget *likeWindow)
     return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
 }
 
+// The screen a frame stands on; where it stands on none, the fallback's or the primary one
+// (none at all while the last screen is being unplugged).
 QScreen *screenOf(const QRect &frame, const QWidget *fallback)
 {
     if (QScreen *screen = QGuiApplication::screenAt(frame.center()))
         return screen;
-    return fallback->screen();
+    if (QScreen *screen = fallback->screen())
+        return screen;
+    return QGuiApplication::primaryScreen();
 }
 
 // The smallest frame the window's layout allows.
@@ -50,10 +54,12 @@ QSize openingFrame(const QWidget *window, const QMargins &margins)
 }
 
 // Moves and sizes `window` so that its frame stands at `frame`, kept within its screen.
-void place(QWidget *window, const QRect &frame, const QMargins &margins, const QWidget *screenOwner)
+void place(QWidget *window, const QRect &frame, const QMargins &margins, QScreen *screen)
 {
+    if (!screen)
+        return;
     const QSize minimum = minimumFrame(window, margins);
-    const QRect fitted = keptWithin(frame, screenOf(frame, screenOwner)->availableGeometry(), minimum);
+    const QRect fitted = keptWithin(frame, screen->availableGeometry(), minimum);
     if (fitted.size() != window->size().grownBy(margins))
         window->resize(fitted.size().shrunkBy(margins));
     window->move(fitted.topLeft()); // the frame's corner
@@ -88,7 +94,7 @@ void showOver(QWidget *window, QWidget *owner)
         const QRect frame = window->property(PlacedProperty).toBool()
                                 ? window->geometry().marginsAdded(margins)
                                 : centredOver(openingFrame(window, margins), owner->frameGeometry());
-        place(window, frame, margins, owner);
+        place(window, frame, margins, screenOf(frame, owner));
     }
     window->show();
     window->raise();
@@ -97,11 +103,10 @@ void showOver(QWidget *window, QWidget *owner)
 
 void keepOnScreen(QWidget *window)
 {
+    // The screen it opens on: where it was moved to, else the one it was made for.
     const QMargins margins = frameMarginsOf(window, nullptr);
-    const QSize size = openingFrame(window, margins);
-    // The screen it would open on, by where it stands (at first, where it was made).
-    const QRect frame = window->property(PlacedProperty).toBool()
-                            ? window->geometry().marginsAdded(margins)
-                            : centredOver(size, screenOf(window->geometry(), window)->availableGeometry());
-    place(window, frame, margins, window);
+    QScreen *screen = window->testAttribute(Qt::WA_Moved) ? screenOf(window->geometry(), window) : window->screen();
+    if (!screen)
+        return;
+    place(window, centredOver(openingFrame(window, margins), screen->availableGeometry()), margins, screen);
 }

@@ -22,6 +22,7 @@ QRect centredOver(const QSize &size, const QRect &owner);
 // the screen is made to fit.
 void showOver(QWidget *window, QWidget *owner = nullptr);
 
-// Moves and, where needed, shrinks a window that is not yet shown so that it opens within
-// its screen (the main window, at its designed size on a small screen).
+// Centres a window on its screen, shrunk where it is larger (the main window, at its
+// designed size on a small screen). Called before the window system has the window: a
+// window it already has but has not yet framed would be placed by its inner corner.
 void keepOnScreen(QWidget *window);
