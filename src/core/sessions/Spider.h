@@ -123,15 +123,14 @@ public:
             .arg(inFlight)
             .arg(failed);
     }
-    // The status line of the walk's last page that could not be fetched; empty from the
-    // start of a walk until one fails. The status memo keeps only the latest line, so this
-    // one is kept apart, for the user to see after the walk.
-    const QString &lastFailure() const { return m_lastFailure; }
 
 Q_SIGNALS:
     void runningChanged(bool running);
     void statusChanged(const QString &status);
     void countsChanged(qint64 walked, qint64 queued, qint64 inFlight, qint64 failed);
+    // The status line of the walk's last page that could not be fetched; empty at the start
+    // of a walk. The status memo keeps only the latest line, so this one is told apart, for
+    // the user to see after the walk.
     void lastFailureChanged(const QString &line);
     // The main window's top panel shows the site root while links are taken.
     void siteRootShown(const QByteArray &root);
