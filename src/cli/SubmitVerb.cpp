@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 #include "CliWorkspace.h"
 #include "Verb.h"
+#include "core/data/DataPaths.h"
 #include "core/data/SecondClock.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WriterLock.h"
@@ -23,6 +24,9 @@ int submit(const QStringList &args)
                   QStringLiteral("requests in flight: one of 1, 5, 10, 25, 50, ..., 300 (25)"));
     line.addFlag(QStringLiteral("no-reports"), QStringLiteral("write no reports"));
     line.addFlag(QStringLiteral("no-batch"), QStringLiteral("leave out the batch step"));
+    line.addFlag(QStringLiteral("as-stored"),
+                 QStringLiteral("send every record as stored, without reading its form page first (the settings' "
+                                "[Submit] LiveForms=0 does the same)"));
     if (const std::optional<int> exit = line.read(args))
         return *exit;
     int speed = 25;
@@ -54,6 +58,9 @@ int submit(const QStringList &args)
         ws.batch.recount(dialogs);
     }
     RunController &run = ws.run;
+    run.setHostAliases(FormAnalyser::LoadHostAliasTable(ws.dir.path(DataPaths::Settings)));
+    run.setLiveForms(!line.isSet(QStringLiteral("as-stored"))
+                     && RunController::liveFormsOf(ws.dir.path(DataPaths::Settings)));
     while (run.state().Speed() < speed)
         run.FasterClick();
     while (run.state().Speed() > speed)
@@ -66,10 +73,15 @@ int submit(const QStringList &args)
     const auto showProgress = [&](bool last) {
         const RunProgress &p = run.progress();
         // What the run waits for, padded so that a shorter line covers a longer one.
-        progressLine.show(QString::asprintf("Posting to: %lld  Successful: %lld  Failed: %lld  %-42s",
+        const qint64 needsPerson = p.counter(RunProgress::NeedsPerson);
+        progressLine.show(QString::asprintf("Posting to: %lld  Successful: %lld  Failed: %lld%s  %-42s",
                                             qlonglong(p.counter(RunProgress::PostingTo)),
                                             qlonglong(p.counter(RunProgress::Successful)),
-                                            qlonglong(p.counter(RunProgress::Failed)), p.waiting().toUtf8().constData())
+                                            qlonglong(p.counter(RunProgress::Failed)),
+                                            needsPerson > 0
+                                                ? QStringLiteral("  Needs a person: %1").arg(needsPerson).toUtf8().constData()
+                                                : "",
+                                            p.waiting().toUtf8().constData())
                               .toUtf8(),
                           last);
     };
@@ -96,11 +108,14 @@ int submit(const QStringList &args)
 
 } // namespace
 
-const Verb SubmitVerb{"submit", "submit [--database FILE] [--speed N] [--no-reports] [--no-batch] SESSION...",
+const Verb SubmitVerb{"submit",
+                      "submit [--database FILE] [--speed N] [--no-reports] [--no-batch] [--as-stored] SESSION...",
                       "submit the named sessions, in order, to every engine of the\n"
                       "database (the start-up database, or FILE loaded as its database\n"
-                      "choice would load it), N requests in flight (one of 1, 5, 10, 25,\n"
-                      "..., 300; 25 by default); print every status log line; write\n"
+                      "choice would load it), N engines in flight (one of 1, 5, 10, 25,\n"
+                      "..., 300; 25 by default), each form page read first and the form\n"
+                      "sent from it as a browser sends it, or every record as stored\n"
+                      "with --as-stored; print every status log line; write\n"
                       "the reports unless --no-reports; run the batch step when the\n"
                       "database includes it, unless --no-batch. Exits 1 when the run\n"
                       "cannot start, 4 when a report could not be written",

@@ -136,7 +136,8 @@ protected:
 TEST_F(CliSubmit, RunsTheQueuedSessionsAndPrintsTheWholeLog)
 {
     const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--database"), QStringLiteral("mine.vrx"),
-                                 QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("S1")});
+                                 QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("--as-stored"),
+                                 QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QList<QByteArray> lines = r.out.split('\n');
     for (const QByteArray &line :
@@ -155,7 +156,7 @@ TEST_F(CliSubmit, WithoutReportsOrBatchNothingElseIsWrittenOrContacted)
     fx.write(QStringLiteral("data/batch.vrx"),
              "[batchsites]\r\nnet=\r\n[net]\r\nsite=http://net.example/\r\ncgiur=" + server.url("/batch") + "\r\n");
     const Result r = runCli(fx, {QStringLiteral("submit"), QStringLiteral("--no-reports"), QStringLiteral("--no-batch"),
-                                 QStringLiteral("S1")});
+                                 QStringLiteral("--as-stored"), QStringLiteral("S1")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(fx.exists(QStringLiteral("reports/S1.htm")));
     EXPECT_FALSE(r.out.contains("Getting batch info."));

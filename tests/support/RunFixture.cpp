@@ -60,6 +60,8 @@ void RunFixture::open(bool includeBatch)
     Startup(*ws, noWindow).run();
     ws->batch.setIncludeBatch(includeBatch);
     ws->batch.BatchClick();
+    // The records as stored; the tests of forms read live set it themselves.
+    ws->run.setLiveForms(false);
     QObject::connect(&ws->run.progress(), &RunProgress::lineAdded, [this](const QByteArray &line) { log << line; });
 }
 

@@ -81,6 +81,8 @@ CurlTransfer *CurlLoop::acquire(THttpCli *client)
         m_transfers.insert(t);
     } else {
         t = m_spares.takeLast();
+        // The cookies a client kept on this handle are not the next client's.
+        curl_easy_setopt(t->easy, CURLOPT_COOKIELIST, "ALL");
     }
     t->client = client;
     return t;

@@ -243,6 +243,10 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+    // curl keeps a handle's cookies across its requests; the loop empties them whenever
+    // the handle passes to another client.
+    if (m_keepCookies)
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
 
     // Our header lines, in the order a browser of the engines' day sent them. curl sends
     // lines of its own options through a second formatting pass; these go out as given.

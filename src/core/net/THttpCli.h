@@ -72,6 +72,10 @@ public:
     QByteArray proxyHost() const { return proxy().host; }
     // Further header lines such as "Pragma: no-cache".
     void setExtraHeaders(const QList<QByteArray> &headers) { m_extraHeaders = headers; }
+    // Whether the client keeps the cookies its answers set and sends them back with its
+    // next requests, as a browser does within one visit; off by default. A client's
+    // cookies are its own: no other client ever sees them.
+    void setKeepCookies(bool keep) { m_keepCookies = keep; }
     // Whether the document is kept for document(); off by default.
     void setKeepDocument(bool keep) { m_keepDocument = keep; }
     // A value of the owner's choice, e.g. the position of the engine submitted to.
@@ -164,6 +168,7 @@ private:
     TProxySettings m_route; // the proxy of the request under way
     QList<QByteArray> m_extraHeaders;
     bool m_keepDocument = false;
+    bool m_keepCookies = false;
     qint64 m_tag = 0;
 
     int m_status = 0;

@@ -39,17 +39,21 @@ void appendCategory(QByteArray &query, QByteArrayView name, const CategoryFile &
 
 } // namespace
 
-QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories)
+void ForEachRecordPair(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories,
+                       const std::function<void(QByteArrayView name, QByteArrayView value)> &pair)
 {
     using F = EngineField;
     using S = SessionField;
-    QByteArray query;
-    // Room for a usual form; below the sizes at which the allocator tidies its free lists.
-    query.reserve(512);
-    appendPair(query, record[F::Title_Name], session[S::Title]);
-    appendPair(query, record[F::Url_Name], session[S::Url]);
-    appendCategory(query, record[F::Catagory_Name], categories, record[F::Cat_Type], session);
-
+    const auto named = [&](QByteArrayView name, QByteArrayView value) {
+        if (!name.isEmpty())
+            pair(name, value);
+    };
+    named(record[F::Title_Name], session[S::Title]);
+    named(record[F::Url_Name], session[S::Url]);
+    if (!record[F::Catagory_Name].isEmpty()) {
+        if (const auto value = mappedCategory(categories, record[F::Cat_Type], session[S::Catagory]))
+            pair(record[F::Catagory_Name], *value);
+    }
     static constexpr std::pair<F, S> Contact[] = {
         {F::Your_Name, S::Name},         {F::Email_Name, S::Email},     {F::Desc_Name, S::Description},
         {F::Last_name, S::Last},         {F::Company_Name, S::Company}, {F::Address1_name, S::Address1},
@@ -58,10 +62,19 @@ QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session
         {F::Country_Name, S::Country},
     };
     for (const auto &[field, value] : Contact)
-        appendPair(query, record[field], session[value]);
+        named(record[field], session[value]);
     for (int n = 1; n <= 16; ++n)
-        appendPair(query, record[keywordField(n)], session[sessionKeyword(n)]);
-    query += record[F::Hidden];
+        named(record[keywordField(n)], session[sessionKeyword(n)]);
+}
+
+QByteArray BuildQuery(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories)
+{
+    QByteArray query;
+    // Room for a usual form; below the sizes at which the allocator tidies its free lists.
+    query.reserve(512);
+    ForEachRecordPair(record, session, categories,
+                      [&](QByteArrayView name, QByteArrayView value) { appendPair(query, name, value); });
+    query += record[EngineField::Hidden];
     return query;
 }
 

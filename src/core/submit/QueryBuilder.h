@@ -6,7 +6,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+
 class CategoryFile;
+
+// Each variable the record names with the session's value for it, in the order of the
+// query text below: the name as stored, the value as the session holds it (the category
+// translated for the engine's category type; left out when it cannot be).
+void ForEachRecordPair(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories,
+                       const std::function<void(QByteArrayView name, QByteArrayView value)> &pair);
 
 // The query text of one engine: "&name=value" for every variable name the record has, in
 // the fixed order (title, URL, category, contact details, description, keywords), then

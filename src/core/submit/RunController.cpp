@@ -1,6 +1,9 @@
 #include "RunController.h"
 
+#include "LiveTarget.h"
 #include "QueryBuilder.h"
+#include "core/data/IniFile.h"
+#include "core/net/WebAddress.h"
 #include "core/data/CategoryFile.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
@@ -19,6 +22,7 @@
 namespace {
 
 const QByteArray Ok = QByteArrayLiteral("OK");
+const QByteArray NeedsPersonPrefix = QByteArrayLiteral("Needs a person: the form asks for a captcha");
 constexpr qint64 TimeoutTicks = 60;
 
 } // namespace
@@ -39,6 +43,29 @@ RunController::~RunController()
         s.client->disconnect(this);
         delete s.client;
     }
+}
+
+void RunController::setLiveForms(bool on)
+{
+    if (on == m_liveForms)
+        return;
+    m_liveForms = on;
+    Q_EMIT liveFormsChanged(on);
+}
+
+bool RunController::liveFormsOf(const QString &settingsFile)
+{
+    return TIniFile(settingsFile).ReadString("Submit", "LiveForms", "1").trimmed() != "0";
+}
+
+QByteArray RunController::needsPersonResult(const QByteArray &page)
+{
+    return NeedsPersonPrefix + " (" + page + ')';
+}
+
+bool RunController::needsPerson(const QByteArray &result)
+{
+    return result.startsWith(NeedsPersonPrefix);
 }
 
 bool RunController::reportsWanted() const
@@ -260,10 +287,14 @@ void RunController::DispatchNext()
             // No parent: the run owns its clients, and a parent's list of thousands of
             // children would be searched at every release.
             auto *client = new THttpCli;
-            m_state.InFlight.append(TSubmission{client, i, name, m_state.Ticks, {}});
+            TSubmission submission;
+            submission.client = client;
+            submission.engine = i;
+            submission.engineName = name;
+            submission.startTick = m_state.Ticks;
+            m_state.InFlight.append(std::move(submission));
             showWaiting();
             client->setTag(i);
-            const QByteArray query = BuildQuery(record, m_state.Session, m_parts.categories);
             m_progress.addLine(record[EngineField::cgi_url]);
             connect(client, &THttpCli::headerEnd, this,
                     [this, client](int status, const QByteArray &reason) { headerEnd(client, status, reason); });
@@ -271,13 +302,19 @@ void RunController::DispatchNext()
                     [this, client](THttpCli::Failure failure) { requestDone(client, failure); });
             client->setProxyRule(ProxyInForce::Rule::AsChosenNow);
             m_progress.addLine(QByteArray::number(posting) % " Contacting: " % name);
-            client->setReference(record[EngineField::Site_Url]);
-            if (record.isPost()) {
-                client->setURL(record[EngineField::cgi_url]);
-                client->PostASync(query);
-            } else {
-                client->setURL(GetRequestAddress(record[EngineField::cgi_url], query));
+            if (m_liveForms && isWebAddress(record[EngineField::Site_Url])) {
+                // First the form page, as a browser loads it: its cookies stay with the
+                // client for the send.
+                TSubmission &s = m_state.InFlight.last();
+                s.record = record;
+                s.readingForm = true;
+                client->setKeepCookies(true);
+                connect(client, &THttpCli::documentData, this,
+                        [this, client](const QByteArray &chunk) { formPageData(client, chunk); });
+                client->setURL(record[EngineField::Site_Url]);
                 client->GetASync();
+            } else {
+                send(client, record);
             }
         }
 
@@ -285,6 +322,75 @@ void RunController::DispatchNext()
         if (!(m_state.InFlight.size() < speed && n - 1 >= speed + m_state.NextEngine))
             return;
     }
+}
+
+void RunController::send(THttpCli *client, const TEngineRecord &record)
+{
+    const QByteArray query = BuildQuery(record, m_state.Session, m_parts.categories);
+    client->setReference(record[EngineField::Site_Url]);
+    if (record.isPost()) {
+        client->setURL(record[EngineField::cgi_url]);
+        client->PostASync(query);
+    } else {
+        client->setURL(GetRequestAddress(record[EngineField::cgi_url], query));
+        client->GetASync();
+    }
+}
+
+void RunController::formPageData(THttpCli *client, const QByteArray &chunk)
+{
+    const qsizetype index = findInFlight(client);
+    if (index < 0 || !m_state.InFlight[index].readingForm)
+        return;
+    TSubmission &s = m_state.InFlight[index];
+    s.page += chunk.first(std::min<qsizetype>(chunk.size(), MaxFormPageBytes - s.page.size()));
+    // Enough of the page: what came holds the form, or no more would.
+    if (s.page.size() >= MaxFormPageBytes && !s.pageCut) {
+        s.pageCut = true;
+        client->Abort();
+    }
+}
+
+bool RunController::sendFromFormPage(TSubmission &s, THttpCli::Failure failure)
+{
+    THttpCli *client = s.client;
+    s.readingForm = false;
+    const QByteArray posting = QByteArray::number(m_state.postingNumber(s.engine));
+    const bool cut = s.pageCut;
+    const auto asStored = [&](const QString &why) {
+        m_progress.addLine(posting % ". Sent as stored: " % why.toUtf8());
+        client->setKeepCookies(false);
+        client->setExtraHeaders({});
+        send(client, s.record);
+        return true;
+    };
+    if (failure != THttpCli::Failure::None && !cut)
+        return asStored(QStringLiteral("the form page could not be read (%1)").arg(client->errorText()));
+    const LiveTarget target =
+        liveTargetOf(s.record, m_state.Session, m_parts.categories, s.page, client->responseHeader("Content-Type"),
+                     client->documentUrl(), &m_aliases);
+    s.page.clear();
+    if (target.needsPerson) {
+        s.result = needsPersonResult(RemoteText::shown(client->documentUrl(), RemoteText::MaxReasonPhrase));
+        return false;
+    }
+    if (!target.request)
+        return asStored(target.asStoredBecause);
+    // As a browser sends it: from the page, to its origin's form, with the page's cookies.
+    client->setReference(target.referer);
+    QList<QByteArray> headers;
+    if (target.request->post) {
+        if (!target.origin.isEmpty())
+            headers.append("Origin: " + target.origin);
+        headers.append("Content-Type: " + target.request->contentType);
+    }
+    client->setExtraHeaders(headers);
+    client->setURL(target.request->address);
+    if (target.request->post)
+        client->PostASync(target.request->body);
+    else
+        client->GetASync();
+    return true;
 }
 
 qsizetype RunController::findInFlight(const THttpCli *client) const
@@ -302,10 +408,25 @@ void RunController::headerEnd(THttpCli *client, int status, const QByteArray &re
     const qsizetype index = findInFlight(client);
     if (index < 0)
         return;
+    TSubmission &s = m_state.InFlight[index];
+    if (s.readingForm)
+        return; // the form page is read whole, through its redirects
+    // 307 and 308 ask for the same request at another address, which the client then
+    // makes; the answer there is judged.
+    if ((status == 307 || status == 308) && s.redirects < MaxSendRedirects) {
+        ++s.redirects;
+        if (!s.redirectChain.isEmpty())
+            s.redirectChain += ", ";
+        s.redirectChain += QByteArray::number(status) + ' '
+                           + RemoteText::shown(client->responseHeader("Location"), RemoteText::MaxReasonPhrase);
+        return;
+    }
     // Judged on the phrase as it came; kept as it may be shown. Blanking and cutting never
-    // make a phrase "OK" that was not.
-    m_state.InFlight[index].result =
-        (status == 302 || reason.isEmpty()) ? Ok : RemoteText::shown(reason, RemoteText::MaxReasonPhrase);
+    // make a phrase "OK" that was not. A 302 or 303 took the data and points to the page
+    // that follows it.
+    s.result = (status == 302 || status == 303 || reason.isEmpty())
+                   ? Ok
+                   : RemoteText::shown(reason, RemoteText::MaxReasonPhrase);
     client->Abort();
 }
 
@@ -314,6 +435,10 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     const qsizetype index = findInFlight(client);
     if (index < 0)
         return;
+    // The form page read: now the send, unless a pause, a stop or the time-out came first.
+    if (m_state.InFlight[index].readingForm && m_state.InFlight[index].result.isEmpty()
+        && sendFromFormPage(m_state.InFlight[index], failure))
+        return;
     const TSubmission done = m_state.InFlight[index];
     // However the handling below ends, the display follows what is left in flight.
     const auto shown = qScopeGuard([this] { showWaiting(); });
@@ -321,13 +446,20 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     // An address that could not even be looked up ends at once, not after the time-out.
     if (failure == THttpCli::Failure::Lookup || failure == THttpCli::Failure::BadUrl)
         m_progress.addLine(posting % " No DNS" % done.engineName);
+    if (!done.redirectChain.isEmpty())
+        m_progress.addLine(posting % ". Redirected: " % done.redirectChain);
     m_progress.addLine(posting % ". Submission Finished " % " Result = " % done.result);
     if (reportsWanted())
-        m_report.AddReportLine(SubmissionReport::engine(m_report.now(), done.engineName, done.result));
+        m_report.AddReportLine(SubmissionReport::engine(
+            m_report.now(), done.engineName,
+            done.redirectChain.isEmpty() ? done.result : done.result + " (redirected: " + done.redirectChain + ')'));
     {
         const RunProgress::Changes changes(m_progress);
         m_progress.setCounter(RunProgress::Submitting, done.engine + m_state.BatchPages);
-        m_progress.addToCounter(done.result == Ok ? RunProgress::Successful : RunProgress::Failed, 1);
+        m_progress.addToCounter(done.result == Ok             ? RunProgress::Successful
+                                : needsPerson(done.result) ? RunProgress::NeedsPerson
+                                                           : RunProgress::Failed,
+                                1);
         m_progress.setBar(RunProgress::SubmittedBar, m_progress.bar(RunProgress::SubmittedBar) + 1);
         m_progress.setBar(RunProgress::SuccessfulBar, m_progress.counter(RunProgress::Successful));
         m_progress.setBar(RunProgress::FailedBar, m_progress.counter(RunProgress::Failed));

@@ -4,6 +4,7 @@
 #include "RunProgress.h"
 #include "RunState.h"
 #include "core/reports/SubmissionReport.h"
+#include "core/forms/FormAction.h"
 #include "core/net/THttpCli.h"
 
 #include <QObject>
@@ -63,6 +64,23 @@ public:
     // A report of the last run started could not be written.
     bool reportFailed() const { return m_reportFailed; }
 
+    // Whether each engine's form page is read first and the request built from the form as
+    // it stands there (its tokens and cookies, defaults, charset and encoding), as a
+    // browser sends it; otherwise every record is sent as stored. On by default.
+    bool liveForms() const { return m_liveForms; }
+    void setLiveForms(bool on);
+    // "LiveForms" of section "Submit" of the settings file: on unless it is "0".
+    static bool liveFormsOf(const QString &settingsFile);
+    // The hosts whose forms post to another host, as the analysers substitute them.
+    void setHostAliases(const FormAnalyser::HostAliasTable &aliases) { m_aliases = aliases; }
+    // A form page is read up to this size; a form stands near the top of its page.
+    static constexpr qint64 MaxFormPageBytes = 2 * 1024 * 1024;
+    // Redirects an answer to a send may make the run repeat it (307 and 308).
+    static constexpr int MaxSendRedirects = 5;
+    // The result of an engine whose live form asks for a captcha, counted apart.
+    static QByteArray needsPersonResult(const QByteArray &page);
+    static bool needsPerson(const QByteArray &result);
+
     void SubStartClick();
     void SubPauseClick();
     void SubStopClick();
@@ -77,6 +95,7 @@ public:
     void DispatchNext();
 
 Q_SIGNALS:
+    void liveFormsChanged(bool on);
     void buttonsChanged();
     void speedChanged(const QByteArray &speed);
     // The URL of the session being submitted, for the "Website" panel.
@@ -106,6 +125,11 @@ private:
     bool reportsWanted() const;
     qsizetype submitListSize() const;
     qsizetype findInFlight(const THttpCli *client) const;
+    void send(THttpCli *client, const TEngineRecord &record);
+    void formPageData(THttpCli *client, const QByteArray &chunk);
+    // The form page of an engine has been read: the request goes out, built from the live
+    // form or as stored; false when there is nothing to send (the form needs a person).
+    bool sendFromFormPage(TSubmission &submission, THttpCli::Failure failure);
 
     Parts m_parts;
     TRunState m_state;
@@ -118,6 +142,8 @@ private:
     Indicator m_indicator = Indicator::Red;
     bool m_clockRunning = false;
     bool m_reportFailed = false;
+    bool m_liveForms = true;
+    FormAnalyser::HostAliasTable m_aliases;
     // The client whose request ended last, not yet released: a client's request-done
     // handler must have returned before the client goes.
     std::unique_ptr<THttpCli> m_endedClient;

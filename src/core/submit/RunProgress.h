@@ -21,7 +21,8 @@ public:
         PostingTo,
         Submitting,
         Successful,
-        Failed
+        Failed,
+        NeedsPerson // forms that ask for a captcha, neither sent nor failed
     };
     enum Bar {
         PostingBar,
@@ -77,7 +78,7 @@ private:
     void countersTouched();
 
     QList<QByteArray> m_log;
-    std::array<qint64, 4> m_counters{};
+    std::array<qint64, 5> m_counters{};
     std::array<qint64, 4> m_bars{};
     qint64 m_barMaximum = 0;
     QString m_waiting;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/EngineRecord.h"
 #include "core/data/SessionRecord.h"
 
 #include <QByteArray>
@@ -15,6 +16,15 @@ struct TSubmission
     QByteArray engineName; // the name at that position when the request was made
     qint64 startTick = 0;
     QByteArray result; // empty until the answer, a pause, a stop or the time-out sets it
+
+    // A run that reads each engine's form page first: the record, the page while it is
+    // being read, and the redirects the answer went through after the send.
+    TEngineRecord record;
+    bool readingForm = false;
+    QByteArray page;
+    bool pageCut = false; // read up to its cap, and no further
+    int redirects = 0;
+    QByteArray redirectChain; // "307 address, 308 address"
 };
 
 // The state of a run, shared by the run control, the dispatch, the response handling

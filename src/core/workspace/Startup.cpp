@@ -26,6 +26,8 @@ void Startup::loadSettings()
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
     m_ws.extractor.setHostAliases(aliases);
     m_ws.crawler.setHostAliases(aliases);
+    m_ws.run.setHostAliases(aliases);
+    m_ws.run.setLiveForms(RunController::liveFormsOf(settings));
     m_ws.crawler.setSearchService(CrawlerSettings::searchService(settings));
     m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
     m_ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));

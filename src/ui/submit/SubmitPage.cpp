@@ -4,6 +4,7 @@
 #include "core/submit/RunController.h"
 #include "core/data/TextCodec.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -148,11 +149,25 @@ QWidget *SubmitPage::buildCounters()
         grid->addWidget(m_bars[i], i, 3);
     }
     grid->setColumnStretch(3, 1);
+    // Forms that ask for a captcha: neither sent nor failed, left for a person.
+    grid->addWidget(new QLabel(QStringLiteral("Needs a person:"), box), 4, 0);
+    m_needsPerson = new QLabel(QStringLiteral("0"), box);
+    m_needsPerson->setObjectName(QStringLiteral("NeedsPerson"));
+    grid->addWidget(m_needsPerson, 4, 1);
+    // Whether each form page is read first, as a browser does, or the records go as stored.
+    m_liveForms = new QCheckBox(QStringLiteral("Read each form page first, as a browser does"), box);
+    m_liveForms->setObjectName(QStringLiteral("LiveForms"));
+    m_liveForms->setToolTip(QStringLiteral("Sends each form with its page's tokens, cookies, defaults and charset. "
+                                           "Off: every engine record is sent as stored."));
+    m_liveForms->setChecked(m_run.liveForms());
+    grid->addWidget(m_liveForms, 4, 2, 1, 2);
+    connect(m_liveForms, &QCheckBox::toggled, &m_run, &RunController::setLiveForms);
+    connect(&m_run, &RunController::liveFormsChanged, m_liveForms, &QCheckBox::setChecked);
     // What the run waits for, below the counters.
     m_waiting = new QLabel(box);
     m_waiting->setObjectName(QStringLiteral("WaitingFor"));
     m_waiting->setTextFormat(Qt::PlainText);
-    grid->addWidget(m_waiting, 4, 0, 1, 4);
+    grid->addWidget(m_waiting, 5, 0, 1, 4);
     connect(&m_run.progress(), &RunProgress::waitingChanged, m_waiting, &QLabel::setText);
     return box;
 }
@@ -177,4 +192,5 @@ void SubmitPage::showCounters()
         m_bars[i]->setMaximum(int(std::clamp<qint64>(maximum, 1, INT_MAX)));
         m_bars[i]->setValue(int(std::clamp<qint64>(progress.bar(RunProgress::Bar(i)), 0, m_bars[i]->maximum())));
     }
+    m_needsPerson->setText(QString::number(progress.counter(RunProgress::NeedsPerson)));
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -34,6 +35,8 @@ private:
     QLabel *m_speed = nullptr;
     QLabel *m_counters[4] = {};
     QProgressBar *m_bars[4] = {};
+    QLabel *m_needsPerson = nullptr;
+    QCheckBox *m_liveForms = nullptr;
     QLabel *m_waiting = nullptr;
     QPlainTextEdit *m_log = nullptr;
 };

@@ -1,0 +1,100 @@
+#include "LiveTarget.h"
+
+#include "QueryBuilder.h"
+#include "core/data/TextCodec.h"
+#include "core/forms/LiveForm.h"
+#include "core/net/WebAddress.h"
+
+#include <QUrl>
+
+namespace {
+
+// A record's variable name as the form writes it: records hold names form-encoded.
+QByteArray formDecoded(QByteArrayView name)
+{
+    QByteArray text = name.toByteArray();
+    text.replace('+', ' ');
+    return QByteArray::fromPercentEncoding(text);
+}
+
+// An action compared as a browser would reach it: without the "?" that a GET action
+// carries for its data, and without a query.
+QByteArray actionKey(QByteArrayView action)
+{
+    QByteArray key = action.toByteArray();
+    if (const qsizetype query = key.indexOf('?'); query >= 0)
+        key.truncate(query);
+    return QUrl::fromEncoded(key).adjusted(QUrl::NormalizePathSegments).toEncoded();
+}
+
+bool holdsField(const LiveForm::Form &form, const QByteArray &name)
+{
+    for (const LiveForm::Field &field : form.fields) {
+        if (field.name == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray originOf(QByteArrayView address)
+{
+    const QUrl url = QUrl::fromEncoded(address.toByteArray());
+    if (!isWebScheme(url.scheme().toLatin1()) || url.host().isEmpty())
+        return {};
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toEncoded();
+}
+
+LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories,
+                        QByteArrayView page, QByteArrayView contentType, QByteArrayView documentUrl,
+                        const FormAnalyser::HostAliasTable *aliases)
+{
+    LiveTarget target;
+    target.referer = documentUrl.toByteArray();
+    target.origin = originOf(documentUrl);
+    const QByteArray charset = LiveForm::pageCharset(contentType, page);
+    const QByteArray text = LiveForm::pageAsUtf8(page, charset);
+    const FormAnalyser::FormActions actions(documentUrl, FormAnalyser::baseHref(text), aliases);
+    const QList<LiveForm::Form> forms = LiveForm::readForms(text, actions);
+
+    const QByteArray wanted = actionKey(record[EngineField::cgi_url]);
+    const QByteArray urlVariable = formDecoded(record[EngineField::Url_Name]);
+    const LiveForm::Form *form = nullptr;
+    for (const LiveForm::Form &f : forms) {
+        if (!f.action.isEmpty() && actionKey(f.action) == wanted) {
+            form = &f;
+            break;
+        }
+    }
+    if (!form && !urlVariable.isEmpty()) {
+        for (const LiveForm::Form &f : forms) {
+            if (holdsField(f, urlVariable)) {
+                if (form) {
+                    form = nullptr; // more than one: none is the record's for sure
+                    break;
+                }
+                form = &f;
+            }
+        }
+    }
+    if (!form) {
+        target.asStoredBecause = QStringLiteral("the page holds no form that sends to the engine's action");
+        return target;
+    }
+    if (form->needsPerson) {
+        target.needsPerson = true;
+        return target;
+    }
+    if (form->action.isEmpty()) {
+        target.asStoredBecause = QStringLiteral("the form sends nowhere a request can go");
+        return target;
+    }
+    QList<LiveForm::Field> over;
+    ForEachRecordPair(record, session, categories, [&](QByteArrayView name, QByteArrayView value) {
+        over.append({formDecoded(name), shownText(value).toUtf8(), false});
+    });
+    target.request = LiveForm::requestFrom(*form, over, charset, LiveForm::newBoundary());
+    return target;
+}
