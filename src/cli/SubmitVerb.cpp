@@ -74,16 +74,15 @@ int submit(const QStringList &args)
         const RunProgress &p = run.progress();
         // What the run waits for, padded so that a shorter line covers a longer one.
         const qint64 needsPerson = p.counter(RunProgress::NeedsPerson);
-        progressLine.show(QString::asprintf("Posting to: %lld  Successful: %lld  Failed: %lld%s  %-42s",
-                                            qlonglong(p.counter(RunProgress::PostingTo)),
-                                            qlonglong(p.counter(RunProgress::Successful)),
-                                            qlonglong(p.counter(RunProgress::Failed)),
-                                            needsPerson > 0
-                                                ? QStringLiteral("  Needs a person: %1").arg(needsPerson).toUtf8().constData()
-                                                : "",
-                                            p.waiting().toUtf8().constData())
-                              .toUtf8(),
-                          last);
+        progressLine.show(
+            QString::asprintf(
+                "Posting to: %lld  Successful: %lld  Failed: %lld%s  %-42s",
+                qlonglong(p.counter(RunProgress::PostingTo)), qlonglong(p.counter(RunProgress::Successful)),
+                qlonglong(p.counter(RunProgress::Failed)),
+                needsPerson > 0 ? QStringLiteral("  Needs a person: %1").arg(needsPerson).toUtf8().constData() : "",
+                p.waiting().toUtf8().constData())
+                .toUtf8(),
+            last);
     };
     QObject::connect(&run.progress(), &RunProgress::countersChanged, [&] { showProgress(false); });
     QObject::connect(&run.progress(), &RunProgress::waitingChanged, [&] { showProgress(false); });

@@ -43,8 +43,7 @@ QByteArray originOf(QByteArrayView address)
     const QUrl url = QUrl::fromEncoded(address.toByteArray());
     if (!isWebScheme(url.scheme().toLatin1()) || url.host().isEmpty())
         return {};
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-        .toEncoded();
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
 }
 
 LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &session, const CategoryFile &categories,

@@ -366,9 +366,8 @@ bool RunController::sendFromFormPage(TSubmission &s, THttpCli::Failure failure)
     };
     if (failure != THttpCli::Failure::None && !cut)
         return asStored(QStringLiteral("the form page could not be read (%1)").arg(client->errorText()));
-    const LiveTarget target =
-        liveTargetOf(s.record, m_state.Session, m_parts.categories, s.page, client->responseHeader("Content-Type"),
-                     client->documentUrl(), &m_aliases);
+    const LiveTarget target = liveTargetOf(s.record, m_state.Session, m_parts.categories, s.page,
+                                           client->responseHeader("Content-Type"), client->documentUrl(), &m_aliases);
     s.page.clear();
     if (target.needsPerson) {
         s.result = needsPersonResult(RemoteText::shown(client->documentUrl(), RemoteText::MaxReasonPhrase));
@@ -456,7 +455,7 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     {
         const RunProgress::Changes changes(m_progress);
         m_progress.setCounter(RunProgress::Submitting, done.engine + m_state.BatchPages);
-        m_progress.addToCounter(done.result == Ok             ? RunProgress::Successful
+        m_progress.addToCounter(done.result == Ok          ? RunProgress::Successful
                                 : needsPerson(done.result) ? RunProgress::NeedsPerson
                                                            : RunProgress::Failed,
                                 1);
