@@ -223,6 +223,22 @@ TEST(FormAnalyser, HiddenInputsAddTheirPairsAsABrowserSendsThem)
     EXPECT_EQ(fields[EngineField::Title_Name], "title");
 }
 
+// Beyond the variables it names, a record holds what a browser sends from the form left
+// as it is: the defaults of the other fields and the pressed button; never a disabled field.
+TEST(FormAnalyser, WhatABrowserSendsBesidesTheVariablesIsStoredAsHidden)
+{
+    const TEngineRecord fields =
+        analyse(form("<form method=post action=/a.cgi>",
+                     "<input type=hidden name=h value=1><input type=hidden name=off value=2 disabled>"
+                     "<input type=checkbox name=agree checked><input type=checkbox name=news>"
+                     "<select name=size><option value=a>A<option value=b selected>B</select>"
+                     "<textarea name=notes>hi</textarea><input name=title value=typed>"
+                     "<input type=submit name=go value=Add><input type=submit name=other value=No>"))
+            .fields;
+    EXPECT_EQ(fields[EngineField::Hidden], "&h=1&agree=on&size=b&notes=hi&go=Add");
+    EXPECT_EQ(fields[EngineField::Title_Name], "title");
+}
+
 TEST(FormAnalyser, VariableNamesAreStoredAsTheyAreSent)
 {
     const TEngineRecord fields =

@@ -164,7 +164,8 @@ TEST_F(ExtractorTest, AQualifyingPageIsAnalysedAndAddedInMemory)
     EXPECT_EQ(added[EngineField::Email_Name], "email");
     EXPECT_EQ(added[EngineField::Catagory_Name], "Section");
     EXPECT_EQ(added[EngineField::Cat_Type], "Cat1");
-    EXPECT_EQ(added[EngineField::Hidden], "&list=main");
+    // The hidden value, and the pair of the button a person presses.
+    EXPECT_EQ(added[EngineField::Hidden], "&list=main&go=Add");
     EXPECT_EQ(fx.read(QStringLiteral("data/data.vrk")), fileBefore);
 
     EXPECT_EQ(row(0), QStringLiteral("1271"));
@@ -172,7 +173,7 @@ TEST_F(ExtractorTest, AQualifyingPageIsAnalysedAndAddedInMemory)
     EXPECT_EQ(row(15), QStringLiteral("url"));
     EXPECT_EQ(row(19), QStringLiteral("Cat1"));
     EXPECT_EQ(row(20), QStringLiteral("POST"));
-    EXPECT_EQ(row(21), QStringLiteral("&list=main"));
+    EXPECT_EQ(row(21), QStringLiteral("&list=main&go=Add"));
     EXPECT_EQ(ws().batch.engineCount(), 3);
     EXPECT_TRUE(idle());
 }

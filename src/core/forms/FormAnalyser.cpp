@@ -4,6 +4,7 @@
 #include "FieldNameTable.h"
 #include "FormEncoding.h"
 #include "HtmlTags.h"
+#include "LiveForm.h"
 #include "core/data/AddressSplit.h"
 #include "core/data/ByteSearch.h"
 #include "core/data/TextCompare.h"
@@ -139,27 +140,6 @@ bool namesUrlVariable(const HtmlTags::Tag &tag)
            });
 }
 
-// A value as a form sends it: a browser reads every line break of the page as one line
-// feed and sends each as CR LF.
-QByteArray withCrLf(const QByteArray &value)
-{
-    if (!value.contains('\r') && !value.contains('\n'))
-        return value;
-    QByteArray lines;
-    lines.reserve(value.size() + 8);
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '\r' || c == '\n') {
-            lines += "\r\n";
-            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
-                ++i;
-        } else {
-            lines += c;
-        }
-    }
-    return lines;
-}
-
 // The one analysis of a piece: holds the piece's text and the option list.
 class PieceAnalysis
 {
@@ -184,6 +164,9 @@ private:
     void formTag(const HtmlTags::Tag &tag);
     void inputTag(const HtmlTags::Tag &tag);
     void hiddenTag(const HtmlTags::Tag &tag);
+    // What a browser sends besides the variables the record names, when the piece's form
+    // is read as a browser holds it.
+    std::optional<QByteArray> sentBesidesVariables() const;
     void textAreaTag(const HtmlTags::Tag &tag);
     void selectTag(const HtmlTags::Tag &tag);
     void setVariable(std::optional<EngineField> field, const QByteArray &name);
@@ -208,6 +191,7 @@ Outcome PieceAnalysis::run()
         outcome.dropped = true;
         return outcome;
     }
+    const QByteArray hiddenBefore = m_fields[EngineField::Hidden]; // of the pieces before, in the main window
     HtmlTags::TagReader reader(m_tagText);
     HtmlTags::Tag tag;
     while (reader.next(tag)) {
@@ -216,6 +200,8 @@ Outcome PieceAnalysis::run()
         if (!tag.isEnd)
             scanTag(tag);
     }
+    if (const std::optional<QByteArray> besides = sentBesidesVariables())
+        m_fields[EngineField::Hidden] = hiddenBefore + *besides;
     collectOptionTexts();
     QByteArray joined;
     for (qsizetype i = 0; i < m_options.size(); ++i) {
@@ -347,6 +333,37 @@ void PieceAnalysis::hiddenTag(const HtmlTags::Tag &tag)
     appendFormEncoded(hidden, withCrLf(*name));
     hidden += '=';
     appendFormEncoded(hidden, withCrLf(tag.attribute("value").value_or(QByteArray())));
+}
+
+// The fields of the form that the record does not name, with their defaults, and the first
+// submit button's pair, stored as the run sends them: without the form, the hidden inputs
+// only, as they were found.
+std::optional<QByteArray> PieceAnalysis::sentBesidesVariables() const
+{
+    if (!m_formOpened)
+        return std::nullopt;
+    const FormActions none(m_input.pageUrl, std::nullopt, nullptr); // the action is not wanted here
+    const QList<LiveForm::Form> forms = LiveForm::readForms(m_tagText, none);
+    if (forms.isEmpty())
+        return std::nullopt;
+    QList<QByteArray> named;
+    for (int f = 0; f < EngineFieldCount; ++f) {
+        const EngineField field = EngineField(f);
+        if (field != EngineField::Site_Url && field != EngineField::cgi_url && field != EngineField::Hidden
+            && field != EngineField::Method && field != EngineField::Cat_Type && !m_fields[field].isEmpty())
+            named.append(QByteArray::fromPercentEncoding(QByteArray(m_fields[field]).replace('+', ' ')));
+    }
+    QByteArray sent;
+    for (const LiveForm::Field &field : forms.constFirst().fields) {
+        if (named.contains(field.name))
+            continue;
+        sent += '&';
+        appendFormEncoded(sent, withCrLf(field.name));
+        sent += '=';
+        if (!field.file)
+            appendFormEncoded(sent, withCrLf(field.value));
+    }
+    return sent;
 }
 
 void PieceAnalysis::textAreaTag(const HtmlTags::Tag &tag)

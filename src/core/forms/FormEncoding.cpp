@@ -43,3 +43,22 @@ QByteArray formEncode(QByteArrayView value)
     appendFormEncoded(out, value);
     return out;
 }
+
+QByteArray withCrLf(const QByteArray &value)
+{
+    if (!value.contains('\r') && !value.contains('\n'))
+        return value;
+    QByteArray lines;
+    lines.reserve(value.size() + 8);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') {
+            lines += "\r\n";
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}

@@ -8,3 +8,7 @@
 // "+", every other byte becomes %XX.
 QByteArray formEncode(QByteArrayView value);
 void appendFormEncoded(QByteArray &out, QByteArrayView value);
+
+// A value as a form sends it: a browser reads every line break of the page as one line
+// feed and sends each as CR LF.
+QByteArray withCrLf(const QByteArray &value);

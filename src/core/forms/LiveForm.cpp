@@ -1,5 +1,6 @@
 #include "LiveForm.h"
 
+#include "FormEncoding.h"
 #include "HtmlTags.h"
 #include "core/data/ByteSearch.h"
 #include "core/data/TextCompare.h"
@@ -78,14 +79,6 @@ bool isCaptchaMarkup(const Tag &tag)
 bool isCaptchaInput(const Tag &tag)
 {
     return tag.is("input") && findBytes(lower(valueOf(tag, "name")), "captcha") >= 0;
-}
-
-QByteArray withCrLf(const QByteArray &text)
-{
-    QByteArray lf = text;
-    lf.replace("\r\n", "\n");
-    lf.replace('\r', '\n');
-    return lf.replace("\n", "\r\n");
 }
 
 class Reader
