@@ -10,6 +10,8 @@
 #include "core/data/TextLines.h"
 #include "core/engines/EngineExtractor.h"
 #include "core/forms/FormAnalyser.h"
+#include "core/forms/LiveForm.h"
+#include "core/submit/LiveTarget.h"
 #include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
@@ -19,9 +21,17 @@
 
 namespace {
 
-// Fetches the page at `url` as the Auto Extractor's "Get" does: the page, and where
-// redirects led; nothing (after saying why) when it could not be read.
-std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url, const QString &settings)
+struct FetchedPage
+{
+    QByteArray page;
+    QByteArray documentUrl; // where redirects led
+    QByteArray contentType;
+    bool setsCookie = false;
+};
+
+// Fetches the page at `url` as the Auto Extractor's "Get" does; nothing (after saying why)
+// when it could not be read.
+std::optional<FetchedPage> fetchPage(const QByteArray &url, const QString &settings)
 {
     THttpCli client;
     QString passwordProblem;
@@ -49,7 +59,37 @@ std::optional<std::pair<QByteArray, QByteArray>> fetchPage(const QByteArray &url
                      RemoteText::shown(client.errorText().toUtf8()).constData());
         return std::nullopt;
     }
-    return std::pair{page, client.documentUrl()};
+    return FetchedPage{page, client.documentUrl(), client.responseHeader("Content-Type"),
+                       !client.responseHeader("Set-Cookie").isNull()};
+}
+
+// What the live form of the record asks of a sender beyond its fields, for people: what a
+// run that reads the page first sends as a browser does, and a run as stored cannot.
+void printLiveFormTraits(const FetchedPage &fetched, const TEngineRecord &record,
+                         const FormAnalyser::HostAliasTable &aliases)
+{
+    const QByteArray charset = LiveForm::pageCharset(fetched.contentType, fetched.page);
+    const QByteArray text = LiveForm::pageAsUtf8(fetched.page, charset);
+    const FormAnalyser::FormActions actions(fetched.documentUrl, FormAnalyser::baseHref(text), &aliases);
+    const QList<LiveForm::Form> forms = LiveForm::readForms(text, actions);
+    const LiveForm::Form *form = formOfRecord(forms, record);
+    if (!form) {
+        std::fprintf(stderr, "live form: none on the page sends to the record's action\n");
+        return;
+    }
+    const auto say = [](const QByteArray &what) {
+        std::fprintf(stderr, "live form: %s\n", RemoteText::shown(what).constData());
+    };
+    say("sent in " + LiveForm::sendingCharset(*form, charset));
+    say(form->post ? (form->multipart ? "POST, multipart/form-data" : "POST, urlencoded") : "GET");
+    if (fetched.setsCookie)
+        say("the page sets a cookie, which goes with the form");
+    for (const LiveForm::Field &field : form->fields) {
+        if (field.file)
+            say("a file input, " + field.name + ", sent as an empty file part");
+    }
+    if (form->needsPerson)
+        say("asks for a captcha: a run leaves it for a person");
 }
 
 int analyse(const QStringList &args)
@@ -76,18 +116,19 @@ int analyse(const QStringList &args)
     const QString settings = dir.path(DataPaths::Settings);
     const QString knownFile = line.value(QStringLiteral("known"));
     const QList<QByteArray> known = knownFile.isEmpty() ? QList<QByteArray>() : readTextLines(knownFile);
-    QByteArray page;
-    QByteArray documentUrl = url;
+    FetchedPage fetched{{}, url, {}, false};
     if (!file.isEmpty()) {
-        page = readWholeFile(file);
+        fetched.page = readWholeFile(file);
     } else {
         if (url.size() < 10 || !url.contains('.'))
             return failure(QStringLiteral("The url you have entered is invalid."));
-        const auto fetched = fetchPage(url, settings);
-        if (!fetched)
+        const auto got = fetchPage(url, settings);
+        if (!got)
             return 1;
-        std::tie(page, documentUrl) = *fetched;
+        fetched = *got;
     }
+    const QByteArray &page = fetched.page;
+    const QByteArray &documentUrl = fetched.documentUrl;
 
     CategoryFile categories;
     categories.open(dir.path(DataPaths::CategoryFile));
@@ -106,6 +147,7 @@ int analyse(const QStringList &args)
     printLine(RemoteText::blanked(BuildEngineRecordLine(fields)));
     const bool met = EngineExtractor::meetsRequirements(fields);
     printLine(met ? "requirements met" : "requirements not met");
+    printLiveFormTraits(fetched, fields, aliases);
     return met ? 0 : 3;
 }
 
@@ -120,6 +162,8 @@ const Verb AnalyseVerb{"analyse", "analyse URL [--known FILE]\nanalyse --file PA
                        "\"requirements not met\". Addresses in the page are relative to\n"
                        "its <base href>, else to where redirects led. FILE lists the\n"
                        "names already in use, one a line. A page is read up to 16 MB.\n"
+                       "On standard error, what the live form asks of a sender: its\n"
+                       "charset and encoding, a cookie, file inputs, a captcha.\n"
                        "Exits 3 when the requirements are not met, 1 when the page\n"
                        "could not be read",
                        analyse};

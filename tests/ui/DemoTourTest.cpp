@@ -39,7 +39,11 @@ QString resultOf(Reply reply)
     case Reply::Found:
     case Reply::Ok:
     case Reply::Slow:
+    case Reply::SeeOther:
+    case Reply::TemporaryRedirect:
         return QStringLiteral("OK");
+    case Reply::NeedsPerson:
+        return QStringLiteral("Needs a person: the form asks for a captcha");
     case Reply::DocumentFollows:
         return QStringLiteral("Document follows");
     case Reply::NotFound:
@@ -148,8 +152,12 @@ void DemoTour::runTwoSessionsWithReports()
     window->notebook()->setCurrentIndex(TTamblin::Submit);
     runQueued(targets);
 
-    // Every target of the database was reached twice and answered as it does.
-    EXPECT_EQ(world.submissions().size(), 2 * targets);
+    // Every target of the database was reached twice and answered as it does; a form that
+    // asks for a captcha was left for a person, and no form was refused.
+    qsizetype needPerson = 0;
+    for (const DemoWorld::Target &t : DemoWorld::targets())
+        needPerson += t.listing != DemoWorld::Listing::Update && t.reply == Reply::NeedsPerson;
+    EXPECT_EQ(world.submissions().size(), 2 * (targets - needPerson));
     EXPECT_EQ(rows("reports"), (QStringList{QStringLiteral("1271.htm"), QStringLiteral("1272.htm")}));
     const QString report = find<QTextBrowser>("Lite1")->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Submission report for 1272"))) << report.toStdString();
@@ -158,7 +166,7 @@ void DemoTour::runTwoSessionsWithReports()
             continue;
         EXPECT_TRUE(report.contains(QString::fromLatin1(t.name) + QStringLiteral(" Status: ") + resultOf(t.reply)))
             << t.name;
-        EXPECT_EQ(submissionsTo(t.name), 2) << t.name;
+        EXPECT_EQ(submissionsTo(t.name), t.reply == Reply::NeedsPerson ? 0 : 2) << t.name;
     }
 }
 
@@ -337,7 +345,12 @@ TEST_F(DemoTour, TheBatchNetworkTakesTheSessionAndCountsItsPages)
     const int engines = int(rows("KeyList").size());
     runQueued(engines);
     EXPECT_EQ(submissionsTo(DemoWorld::BatchNetwork), 1);
-    EXPECT_EQ(world.submissions().size(), 1 + engines);
+    // Every engine but those whose form asks for a captcha.
+    const auto needPerson =
+        std::count_if(DemoWorld::targets().cbegin(), DemoWorld::targets().cend(), [](const auto &t) {
+            return t.listing == DemoWorld::Listing::Classified && t.reply == Reply::NeedsPerson;
+        });
+    EXPECT_EQ(world.submissions().size(), 1 + engines - needPerson);
     EXPECT_TRUE(world.submissions().first().data.contains("&pagename=demo"));
     const QString report = find<QTextBrowser>("Lite1")->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Submission to all 127.0.0.1 pages succeeded.")));

@@ -67,16 +67,19 @@ QByteArray categoryChoice(int type, const QByteArray &name)
     return html + "</select>";
 }
 
-// The form of a target page; `fields` are the text inputs, in order.
+// The form of a target page; `fields` are the text inputs, in order, `extra` what the form
+// holds besides them, `button` its submit button.
 QByteArray form(bool post, const QByteArray &action, const QList<QByteArray> &fields, int categoryType,
-                const QByteArray &categoryName)
+                const QByteArray &categoryName, const QByteArray &formAttributes = {}, const QByteArray &extra = {},
+                const QByteArray &button = "<input type=\"submit\" value=\"Add my site\">")
 {
-    QByteArray html = "<form method=\"" + QByteArray(post ? "post" : "get") + "\" action=\"" + action + "\">\r\n";
+    QByteArray html = "<form method=\"" + QByteArray(post ? "post" : "get") + "\" action=\"" + action + "\""
+                      + formAttributes + ">\r\n";
     for (const QByteArray &field : fields)
         html += field + ": <input type=\"text\" name=\"" + field + "\" size=\"40\"><br>\r\n";
     if (categoryType > 0)
         html += "Category: " + categoryChoice(categoryType, categoryName) + "<br>\r\n";
-    return html + "<input type=\"submit\" value=\"Add my site\"></form>";
+    return html + extra + button + "</form>";
 }
 
 QList<QByteArray> targetFields(const DemoWorld::Target &t)
@@ -151,6 +154,7 @@ const QList<DemoWorld::Target> &DemoWorld::targets()
 {
     using enum Reply;
     using enum Listing;
+    using Form = DemoWorld::Form;
     static const QList<Target> table{
         {"lantern", "Lantern Search", false, Found, 0, SearchEngine},
         {"meadow", "Meadow Directory", true, Ok, 1, SearchEngine},
@@ -172,6 +176,14 @@ const QList<DemoWorld::Target> &DemoWorld::targets()
         {"dune", "Dune Listings", true, Found, 0, Classified},
         {"ember", "Ember Link Page", true, DocumentFollows, 0, Classified},
         {"fern", "Fern Notice Board", true, Found, 1, Classified},
+        // Forms as they are written today: the run reads each page and sends it as a browser does.
+        {"hazel", "Hazel Directory", true, Found, 0, Classified, Form::Token},
+        {"iris", "Iris Uploads", true, Found, 0, Classified, Form::Multipart},
+        {"juniper", "Juniper Links", true, Found, 0, Classified, Form::Button},
+        {"kestrel", "Kestrel Catalogue", true, Found, 0, Classified, Form::Windows1251},
+        {"linden", "Linden Board", true, SeeOther, 0, Classified},
+        {"maple", "Maple Exchange", true, TemporaryRedirect, 0, Classified},
+        {"nettle", "Nettle Classifieds", true, NeedsPerson, 0, Classified},
         {"gale", "Gale Search", false, Found, 0, Update},
         {"harbor", "Harbor Directory", true, Ok, 2, Update},
     };
@@ -298,11 +310,22 @@ void DemoWorld::route()
             if (parts.size() != 4 || parts[2] != t.slug)
                 continue;
             if (parts[3] == "add.htm")
-                return page(QByteArray("Add your site to ") + t.name,
-                            "<h1>" + QByteArray(t.name) + "</h1>\r\n<p>Suggest a site for our index.</p>\r\n"
-                                + form(t.post, "submit.cgi", targetFields(t), t.categoryType, "category"));
-            if (parts[3] == "submit.cgi")
+                return formPage(t);
+            if (parts[3] == "submit.cgi") {
+                if (!sentAsAsked(t, request)) {
+                    logSubmission(QByteArray(t.name) + " (refused)", request);
+                    return page("Refused", "<h1>Forbidden</h1><p>The form was not sent from its page.</p>", {},
+                                "HTTP/1.0 403 Forbidden");
+                }
+                if (t.reply == Reply::TemporaryRedirect) {
+                    Answer a = Answer::status("HTTP/1.0 307 Temporary Redirect");
+                    a.headers = {"Location: again.cgi"};
+                    return a;
+                }
                 return submitted(t.name, request, t.reply);
+            }
+            if (parts[3] == "again.cgi" && t.reply == Reply::TemporaryRedirect)
+                return sentAsAsked(t, request) ? submitted(t.name, request, Reply::Found) : notFound();
         }
         return notFound();
     });
@@ -388,6 +411,64 @@ void DemoWorld::logSubmission(const QByteArray &target, const Request &request, 
     Q_EMIT submissionArrived(s);
 }
 
+Answer DemoWorld::formPage(const Target &t)
+{
+    QByteArray attributes;
+    QByteArray extra;
+    QByteArray button = "<input type=\"submit\" value=\"Add my site\">";
+    QList<QByteArray> headers;
+    switch (t.form) {
+    case Form::Plain:
+        break;
+    case Form::Token: {
+        const QByteArray n = QByteArray::number(++m_issued);
+        m_tokens.insert(t.slug, {"tk" + n, "sid" + n});
+        extra = "<input type=\"hidden\" name=\"token\" value=\"tk" + n + "\">\r\n";
+        headers << "Set-Cookie: demo_session=sid" + n + "; Path=/targets/" + t.slug;
+        break;
+    }
+    case Form::Multipart:
+        attributes = " enctype=\"multipart/form-data\"";
+        extra = "Logo (optional): <input type=\"file\" name=\"logo\"><br>\r\n";
+        break;
+    case Form::Button:
+        button = "<button type=\"submit\" name=\"action\" value=\"add\">Add my site</button>";
+        break;
+    case Form::Windows1251:
+        break;
+    }
+    if (t.reply == Reply::NeedsPerson)
+        extra = "<div class=\"g-recaptcha\" data-sitekey=\"demo-site-key\"></div>\r\n";
+    const QByteArray html =
+        "<h1>" + QByteArray(t.name) + "</h1>\r\n<p>Suggest a site for our index.</p>\r\n"
+        + form(t.post, "submit.cgi", targetFields(t), t.categoryType, "category", attributes, extra, button);
+    Answer a = page(QByteArray("Add your site to ") + t.name, html);
+    if (t.form == Form::Windows1251)
+        a.headers = {"Content-Type: text/html; charset=windows-1251"};
+    a.headers << headers;
+    return a;
+}
+
+bool DemoWorld::sentAsAsked(const Target &t, const Request &request) const
+{
+    switch (t.form) {
+    case Form::Plain:
+    case Form::Windows1251:
+        return true;
+    case Form::Token: {
+        const auto issued = m_tokens.value(t.slug);
+        return !issued.first.isEmpty() && request.body.contains("token=" + issued.first)
+               && request.header("Cookie").contains("demo_session=" + issued.second);
+    }
+    case Form::Multipart:
+        return request.header("Content-Type").startsWith("multipart/form-data; boundary=")
+               && request.body.contains("name=\"logo\"; filename=\"\"");
+    case Form::Button:
+        return request.body.contains("action=add");
+    }
+    return false;
+}
+
 Answer DemoWorld::submitted(const QByteArray &target, const Request &request, Reply reply)
 {
     logSubmission(target, request);
@@ -413,6 +494,14 @@ Answer DemoWorld::submitted(const QByteArray &target, const Request &request, Re
     }
     case Reply::NeverAnswers:
         return Answer::of(Answer::Kind::Hang);
+    case Reply::SeeOther: {
+        Answer a = Answer::status("HTTP/1.0 303 See Other");
+        a.headers = {"Location: /thanks.htm"};
+        return a;
+    }
+    case Reply::TemporaryRedirect:
+    case Reply::NeedsPerson:
+        break;
     }
     return notFound();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -36,7 +37,19 @@ public:
         NotFound,
         ServerError,
         Slow,
-        NeverAnswers
+        NeverAnswers,
+        SeeOther, // 303 to the thanks page
+        TemporaryRedirect, // 307 to a second action, which takes the POST again
+        NeedsPerson, // the form asks for a captcha: nothing is sent
+    };
+    // What a target's form asks of the sender, as forms of today do; the target takes only
+    // what a browser sends from its form as its page stands, and refuses the rest (403).
+    enum class Form {
+        Plain,
+        Token, // a hidden token made at every fetch, with a session cookie it must come with
+        Multipart, // enctype multipart/form-data
+        Button, // the script checks the pair of its submit button
+        Windows1251, // the page, and so the data, in windows-1251
     };
     // Which database lists a target: the search engines and directories, the classifieds
     // and FFA pages, or only the database the update brings.
@@ -56,6 +69,7 @@ public:
         Reply reply;
         int categoryType; // 0: the form has no category choice
         Listing listing;
+        Form form = Form::Plain;
     };
     static const QList<Target> &targets();
 
@@ -70,7 +84,11 @@ public:
     };
     static std::span<const BakeryPage> bakery();
     // Whether a run counts the target's answer as successful.
-    static bool succeeds(Reply reply) { return reply == Reply::Found || reply == Reply::Ok || reply == Reply::Slow; }
+    static bool succeeds(Reply reply)
+    {
+        return reply == Reply::Found || reply == Reply::Ok || reply == Reply::Slow || reply == Reply::SeeOther
+               || reply == Reply::TemporaryRedirect;
+    }
 
     // The batch network: its section name in the batch file and the pages it lists.
     static constexpr const char *BatchNetwork = "DemoNet";
@@ -127,6 +145,9 @@ private:
     // Logs what arrived: the query or body as it came, or `data` in its place.
     void logSubmission(const QByteArray &target, const LocalHttpServer::Request &request, const QByteArray &data = {});
     LocalHttpServer::Answer submitted(const QByteArray &target, const LocalHttpServer::Request &request, Reply reply);
+    LocalHttpServer::Answer formPage(const Target &target);
+    // Whether a target's form came as its page asks: the token it was given, the parts.
+    bool sentAsAsked(const Target &target, const LocalHttpServer::Request &request) const;
     LocalHttpServer::Answer overview() const;
     LocalHttpServer::Answer submissionLog() const;
     LocalHttpServer::Answer ffaPage(int page) const;
@@ -139,6 +160,9 @@ private:
 
     LocalHttpServer m_server;
     QList<Submission> m_submissions;
+    // The token a Token target gave at its page's last fetch, with its cookie's value.
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> m_tokens;
+    quint64 m_issued = 0;
     QString m_keyFolder;
     DemoIndexNow m_indexNow{[this](const LocalHttpServer::Request &request, const QByteArray &summary) {
         logSubmission("IndexNow", request, summary);

@@ -38,6 +38,25 @@ bool holdsField(const LiveForm::Form &form, const QByteArray &name)
 
 } // namespace
 
+const LiveForm::Form *formOfRecord(const QList<LiveForm::Form> &forms, const TEngineRecord &record)
+{
+    const QByteArray wanted = actionKey(record[EngineField::cgi_url]);
+    for (const LiveForm::Form &form : forms) {
+        if (!form.action.isEmpty() && actionKey(form.action) == wanted)
+            return &form;
+    }
+    const QByteArray urlVariable = formDecoded(record[EngineField::Url_Name]);
+    const LiveForm::Form *found = nullptr;
+    for (const LiveForm::Form &form : forms) {
+        if (urlVariable.isEmpty() || !holdsField(form, urlVariable))
+            continue;
+        if (found)
+            return nullptr; // more than one: none is the record's for sure
+        found = &form;
+    }
+    return found;
+}
+
 QByteArray originOf(QByteArrayView address)
 {
     const QUrl url = QUrl::fromEncoded(address.toByteArray());
@@ -58,26 +77,7 @@ LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &sessi
     const FormAnalyser::FormActions actions(documentUrl, FormAnalyser::baseHref(text), aliases);
     const QList<LiveForm::Form> forms = LiveForm::readForms(text, actions);
 
-    const QByteArray wanted = actionKey(record[EngineField::cgi_url]);
-    const QByteArray urlVariable = formDecoded(record[EngineField::Url_Name]);
-    const LiveForm::Form *form = nullptr;
-    for (const LiveForm::Form &f : forms) {
-        if (!f.action.isEmpty() && actionKey(f.action) == wanted) {
-            form = &f;
-            break;
-        }
-    }
-    if (!form && !urlVariable.isEmpty()) {
-        for (const LiveForm::Form &f : forms) {
-            if (holdsField(f, urlVariable)) {
-                if (form) {
-                    form = nullptr; // more than one: none is the record's for sure
-                    break;
-                }
-                form = &f;
-            }
-        }
-    }
+    const LiveForm::Form *form = formOfRecord(forms, record);
     if (!form) {
         target.asStoredBecause = QStringLiteral("the page holds no form that sends to the engine's action");
         return target;

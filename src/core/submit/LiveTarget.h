@@ -35,6 +35,10 @@ LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &sessi
                         QByteArrayView page, QByteArrayView contentType, QByteArrayView documentUrl,
                         const FormAnalyser::HostAliasTable *aliases);
 
+// Of a page's forms, the one the record describes: the one whose action is the record's
+// action, else the only one that holds the record's URL variable; none when there is none.
+const LiveForm::Form *formOfRecord(const QList<LiveForm::Form> &forms, const TEngineRecord &record);
+
 // "scheme://host[:port]" of an address, as a browser's Origin header names it; empty for
 // an address that is not http or https.
 QByteArray originOf(QByteArrayView address);
