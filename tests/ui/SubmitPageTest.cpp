@@ -8,6 +8,7 @@
 #include "support/RunFixture.h"
 #include "support/WindowFixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -128,6 +130,25 @@ TEST_F(SubmitPageTest, TheBarsEndFullAfterEachSessionOfARun)
         EXPECT_EQ(find<QProgressBar>(bar)->maximum(), 3) << bar;
     }
     EXPECT_EQ(find<QProgressBar>("Bar4")->value(), 0);
+}
+
+// Each form page read first (as a browser does), or the records as stored: the box, and
+// the setting it starts from.
+TEST_F(SubmitPageTest, TheLiveFormsBoxChoosesHowRecordsAreSent)
+{
+    writeEngines(1, "/form");
+    open();
+    auto *box = find<QCheckBox>("LiveForms");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(ws().run.liveForms());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(ws().run.liveForms());
+    EXPECT_EQ(label("NeedsPerson"), QStringLiteral("0"));
+
+    fx.write(QStringLiteral("rkd.ini"), fx.read(QStringLiteral("rkd.ini")).replace("LiveForms=1", "LiveForms=0"));
+    open();
+    EXPECT_FALSE(find<QCheckBox>("LiveForms")->isChecked());
+    EXPECT_FALSE(ws().run.liveForms());
 }
 
 TEST_F(SubmitPageTest, SlowerAndFasterChangeTheSpeedDisplay)
