@@ -3,7 +3,10 @@
 // thread, epoll, so the server costs both clients of a benchmark the same and little.
 //
 //   bench_http_server            answers "302 Found", as an engine that takes the
-//                                submission does
+//                                submission does, and a GET of /form/<n>.htm with that
+//                                engine's form page (about 3 KB: a token, text inputs, a
+//                                select, a submit button; its form posts to
+//                                /cgi-bin/add<n>.cgi), as a directory serves its page
 //   bench_http_server --site N [--delay-ms D]
 //                                serves a site of N linked pages /site/p0.htm ...
 //                                (about 10 KB each, with title and META tags), each
@@ -85,6 +88,33 @@ std::string okAnswer(const std::string &body)
 {
     return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size())
            + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The form page of engine n, for a request line "GET /form/<n>.htm ..."; empty for any
+// other request.
+std::string formAnswer(const std::string &request)
+{
+    if (request.compare(0, 10, "GET /form/") != 0)
+        return {};
+    char *end = nullptr;
+    const long n = std::strtol(request.c_str() + 10, &end, 10);
+    if (!end || std::strncmp(end, ".htm ", 5) != 0 || n < 0)
+        return {};
+    const std::string number = std::to_string(n);
+    std::string body = "<html><head><title>Add your site to directory " + number
+                       + "</title>\r\n<meta charset=\"utf-8\"></head><body><h1>Suggest a site</h1>\r\n";
+    while (body.size() < 2000)
+        body += "<p>Every site is checked by an editor before it is listed; please choose the category that "
+                "fits it best and describe it in a sentence or two.</p>\r\n";
+    body += "<form method=\"post\" action=\"/cgi-bin/add" + number
+            + ".cgi\">\r\n<input type=\"hidden\" name=\"token\" value=\"t" + number
+            + "\">\r\nTitle: <input name=\"title\"><br>\r\nURL: <input name=\"url\" value=\"http://\"><br>\r\n"
+              "E-mail: <input name=\"email\"><br>\r\nDescription: <textarea name=\"desc\"></textarea><br>\r\n"
+              "Name: <input name=\"name\"><br>\r\nKeywords: <input name=\"k1\"> <input name=\"k2\"><br>\r\n"
+              "Category: <select name=\"cat\"><option value=\"\">Choose<option>Arts<option>Business"
+              "<option>Computers</select><br>\r\n<input type=\"submit\" name=\"action\" value=\"add\">"
+              "</form></body></html>\r\n";
+    return okAnswer(body);
 }
 
 std::string ffaAddress(int k, int port)
@@ -246,6 +276,8 @@ int main(int argc, char **argv)
                     writeAll(fd, siteAnswer(request, sitePages));
                 else if (got != 0 && ffaPages > 0)
                     writeAll(fd, ffaAnswer(request, ffaPages, port));
+                else if (const std::string form = got != 0 ? formAnswer(request) : std::string(); !form.empty())
+                    writeAll(fd, form);
                 else if (got != 0)
                     (void)!write(fd, Answer, sizeof Answer - 1);
                 epoll_ctl(poll, EPOLL_CTL_DEL, fd, nullptr);

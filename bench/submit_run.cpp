@@ -1,14 +1,16 @@
 // One submission run of one session against 2,000 engines served by a local HTTP server
-// that answers "302 Found" at once, 300 requests in flight, with the status log, the
-// counters and the report kept as in the program. In the same run, curl sends the same
-// 2,000 POST requests with --parallel --parallel-max 300. Each side runs five times,
-// alternating, after one round of Orvane's that reads its memory; the best time of each
-// is compared, since the machine's noise only ever adds time.
+// that answers "302 Found" at once, 300 engines in flight, with the status log, the
+// counters and the report kept as in the program, twice: with the records sent as stored,
+// against curl sending the same 2,000 POST requests with --parallel --parallel-max 300;
+// and with each form page read first (a GET of the engine's 3 KB page, then the POST built
+// from its form), against curl making the same GET and POST per engine. Each side runs
+// five times, alternating, after one round of Orvane's that reads its memory; the best
+// time of each is compared, since the machine's noise only ever adds time.
 //
 //   bench_submit_run [ENGINES]
 //
-// Prints the wall time, requests per second, peak memory and peak memory per request in
-// flight of Orvane's run, curl's wall time and the ratio of the two.
+// Prints, for each kind of run, the wall time, requests per second, peak memory and peak
+// memory per engine in flight of Orvane's run, curl's wall time and the ratio of the two.
 
 #include "SilentDialogs.h"
 #include "core/workspace/Startup.h"
@@ -83,7 +85,8 @@ TEngineRecord benchEngine(quint16 port, int i)
 {
     TEngineRecord r;
     r.Site_Name = "engine" + QByteArray::number(i).rightJustified(5, '0');
-    r[EngineField::Site_Url] = "http://127.0.0.1/engine" + QByteArray::number(i) + ".htm";
+    r[EngineField::Site_Url] =
+        "http://127.0.0.1:" + QByteArray::number(port) + "/form/" + QByteArray::number(i) + ".htm";
     r[EngineField::cgi_url] = actionUrl(port, i);
     r[EngineField::Title_Name] = "title";
     r[EngineField::Url_Name] = "url";
@@ -129,7 +132,7 @@ struct OrvaneRun
 
 // Reads the memory now and then while the run goes when `sampleMemory`; the reading
 // costs time of its own, so only a round whose time does not count does it.
-OrvaneRun runOrvane(const QString &root, bool sampleMemory)
+OrvaneRun runOrvane(const QString &root, bool sampleMemory, bool live)
 {
     SilentDialogs dialogs;
     Workspace ws{ProgramDir(root), dialogs};
@@ -138,6 +141,7 @@ OrvaneRun runOrvane(const QString &root, bool sampleMemory)
     ws.batch.setIncludeBatch(false);
     ws.batch.BatchClick();
     ws.runSelection.SubList().add("Bench");
+    ws.run.setLiveForms(live);
     while (ws.run.state().Speed() < Speed)
         ws.run.FasterClick();
 
@@ -176,17 +180,23 @@ struct CurlRun
     double cpuSeconds = 0;
 };
 
-CurlRun runCurl(const QString &root, quint16 port, int engines)
+// With `live`, a GET of every engine's form page as well as its POST.
+CurlRun runCurl(const QString &root, quint16 port, int engines, bool live)
 {
     const TSessionRecord session = benchSession();
     CategoryFile categories;
     categories.open(root + QStringLiteral("/data/catagory.vrx"));
-    QByteArray config = "parallel\nparallel-max = " + QByteArray::number(Speed)
-                        + "\nhttp1.0\nsilent\n"
-                          "user-agent = \"Mozilla/3.0 (compatible)\"\n"
-                          "header = \"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\"\n"
-                          "data = \""
-                        + BuildQuery(benchEngine(port, 0), session, categories) + "\"\n";
+    const QByteArray perTransfer = "http1.0\nsilent\n"
+                                   "user-agent = \"Mozilla/3.0 (compatible)\"\n"
+                                   "header = \"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\"\n";
+    QByteArray config = "parallel\nparallel-max = " + QByteArray::number(Speed) + '\n';
+    if (live) {
+        config += perTransfer;
+        for (int i = 0; i < engines; ++i)
+            config += "url = \"" + benchEngine(port, i)[EngineField::Site_Url] + "\"\noutput = \"/dev/null\"\n";
+        config += "next\n";
+    }
+    config += perTransfer + "data = \"" + BuildQuery(benchEngine(port, 0), session, categories) + "\"\n";
     for (int i = 0; i < engines; ++i)
         config += "url = \"" + actionUrl(port, i) + "\"\noutput = \"/dev/null\"\n";
     const QString configPath = root + QStringLiteral("/curl.config");
@@ -202,6 +212,43 @@ CurlRun runCurl(const QString &root, quint16 port, int engines)
         return {};
     }
     return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+// Runs and reports one kind of run against curl; false when a run failed.
+bool compare(const QString &root, quint16 port, int engines, bool live)
+{
+    // Memory is read in a round of its own, before anything of a run is left to reuse;
+    // the timed rounds follow.
+    const OrvaneRun first = runOrvane(root, true, live);
+    OrvaneRun best;
+    double bestCurl = 1e9;
+    const char *kind = live ? "form pages read first" : "records as stored";
+    for (int round = 0; round < Rounds; ++round) {
+        const OrvaneRun run = runOrvane(root, false, live);
+        if (run.successful != engines || first.successful != engines) {
+            std::fprintf(stderr, "%s: only %lld of %d engines succeeded\n", kind, qlonglong(run.successful), engines);
+            return false;
+        }
+        if (round == 0 || run.seconds < best.seconds)
+            best = run;
+        const CurlRun curl = runCurl(root, port, engines, live);
+        if (curl.seconds < 0)
+            return false;
+        bestCurl = std::min(bestCurl, curl.seconds);
+        std::printf("%s, round %d: orvane %.3f s (%.3f s of CPU), curl %.3f s (%.3f s of CPU)\n", kind, round + 1,
+                    run.seconds, run.cpuSeconds, curl.seconds, curl.cpuSeconds);
+    }
+    const int requests = live ? 2 * engines : engines;
+    const double perEngineKiB = double(first.peakKiB - first.baseKiB) / Speed;
+    std::printf("\n%s: %d engines, speed %d, one session, every answer \"302 Found\"\n", kind, engines, Speed);
+    std::printf("orvane run:    %.3f s  (%.0f requests/s), status log %lld lines, report %lld bytes\n", best.seconds,
+                requests / best.seconds, qlonglong(best.logLines), qlonglong(best.reportBytes));
+    std::printf("peak memory:   %ld KiB resident (%ld KiB before the run), %.1f KiB per engine in flight\n",
+                first.peakKiB, first.baseKiB, perEngineKiB);
+    std::printf("curl --parallel --parallel-max %d%s: %.3f s  (%.0f requests/s)\n", Speed,
+                live ? ", a GET and a POST per engine" : "", bestCurl, requests / bestCurl);
+    std::printf("ratio orvane / curl: %.2f\n\n", best.seconds / bestCurl);
+    return true;
 }
 
 } // namespace
@@ -226,36 +273,11 @@ int main(int argc, char **argv)
     // show a second change yet.
     QThread::msleep(2100);
 
-    // Memory is read in a round of its own, before anything of a run is left to reuse;
-    // the timed rounds follow.
-    const OrvaneRun first = runOrvane(dir.path(), true);
-    OrvaneRun best;
-    double bestCurl = 1e9;
-    for (int round = 0; round < Rounds; ++round) {
-        const OrvaneRun run = runOrvane(dir.path(), false);
-        if (run.successful != engines || first.successful != engines) {
-            std::fprintf(stderr, "only %lld of %d requests succeeded\n", qlonglong(run.successful), engines);
+    for (const bool live : {false, true}) {
+        if (!compare(dir.path(), port, engines, live))
             return 1;
-        }
-        if (round == 0 || run.seconds < best.seconds)
-            best = run;
-        const CurlRun curl = runCurl(dir.path(), port, engines);
-        if (curl.seconds < 0)
-            return 1;
-        bestCurl = std::min(bestCurl, curl.seconds);
-        std::printf("round %d: orvane %.3f s (%.3f s of CPU), curl %.3f s (%.3f s of CPU)\n", round + 1, run.seconds,
-                    run.cpuSeconds, curl.seconds, curl.cpuSeconds);
     }
     server.kill();
     server.waitForFinished();
-
-    const double perRequestKiB = double(first.peakKiB - first.baseKiB) / Speed;
-    std::printf("\n%d engines, speed %d, one session, every answer \"302 Found\"\n", engines, Speed);
-    std::printf("orvane run:    %.3f s  (%.0f requests/s), status log %lld lines, report %lld bytes\n", best.seconds,
-                engines / best.seconds, qlonglong(best.logLines), qlonglong(best.reportBytes));
-    std::printf("peak memory:   %ld KiB resident (%ld KiB before the run), %.1f KiB per request in flight\n",
-                first.peakKiB, first.baseKiB, perRequestKiB);
-    std::printf("curl --parallel --parallel-max %d: %.3f s  (%.0f requests/s)\n", Speed, bestCurl, engines / bestCurl);
-    std::printf("ratio orvane / curl: %.2f\n", best.seconds / bestCurl);
     return 0;
 }

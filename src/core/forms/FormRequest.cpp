@@ -85,8 +85,9 @@ Request requestFrom(const Form &form, const QList<Field> &over, QByteArrayView p
     }
     request.address = form.action;
     if (form.multipart) {
-        request.body = multipartBody(fields, charset, boundary);
-        request.contentType = "multipart/form-data; boundary=" + boundary.toByteArray();
+        const QByteArray parts = boundary.isEmpty() ? newBoundary() : boundary.toByteArray();
+        request.body = multipartBody(fields, charset, parts);
+        request.contentType = "multipart/form-data; boundary=" + parts;
     } else {
         request.body = urlEncodedBody(fields, charset);
         request.contentType = "application/x-www-form-urlencoded";

@@ -21,8 +21,9 @@ struct Request
 // fields of their names (added after the form's own where it has no field of the name).
 // The text goes out in the first charset of the form's accept-charset that a decoder
 // knows, else in the page's; a POST with multipart/form-data is built of parts divided by
-// `boundary`, a file input as an empty file part.
-Request requestFrom(const Form &form, const QList<Field> &over, QByteArrayView pageCharset, QByteArrayView boundary);
+// `boundary` (a new one when it is empty), a file input as an empty file part.
+Request requestFrom(const Form &form, const QList<Field> &over, QByteArrayView pageCharset,
+                    QByteArrayView boundary = {});
 
 // The charset the form's data goes out in.
 QByteArray sendingCharset(const Form &form, QByteArrayView pageCharset);

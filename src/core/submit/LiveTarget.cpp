@@ -94,6 +94,6 @@ LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &sessi
     ForEachRecordPair(record, session, categories, [&](QByteArrayView name, QByteArrayView value) {
         over.append({formDecoded(name), shownText(value).toUtf8(), false});
     });
-    target.request = LiveForm::requestFrom(*form, over, charset, LiveForm::newBoundary());
+    target.request = LiveForm::requestFrom(*form, over, charset);
     return target;
 }

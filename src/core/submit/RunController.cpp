@@ -305,9 +305,7 @@ void RunController::DispatchNext()
             if (m_liveForms && isWebAddress(record[EngineField::Site_Url])) {
                 // First the form page, as a browser loads it: its cookies stay with the
                 // client for the send.
-                TSubmission &s = m_state.InFlight.last();
-                s.record = record;
-                s.readingForm = true;
+                m_state.InFlight.last().formPage = std::make_shared<TSubmission::FormPage>(record);
                 client->setKeepCookies(true);
                 connect(client, &THttpCli::documentData, this,
                         [this, client](const QByteArray &chunk) { formPageData(client, chunk); });
@@ -340,13 +338,13 @@ void RunController::send(THttpCli *client, const TEngineRecord &record)
 void RunController::formPageData(THttpCli *client, const QByteArray &chunk)
 {
     const qsizetype index = findInFlight(client);
-    if (index < 0 || !m_state.InFlight[index].readingForm)
+    if (index < 0 || !m_state.InFlight[index].readingForm())
         return;
-    TSubmission &s = m_state.InFlight[index];
-    s.page += chunk.first(std::min<qsizetype>(chunk.size(), MaxFormPageBytes - s.page.size()));
+    TSubmission::FormPage &form = *m_state.InFlight[index].formPage;
+    form.page += chunk.first(std::min<qsizetype>(chunk.size(), MaxFormPageBytes - form.page.size()));
     // Enough of the page: what came holds the form, or no more would.
-    if (s.page.size() >= MaxFormPageBytes && !s.pageCut) {
-        s.pageCut = true;
+    if (form.page.size() >= MaxFormPageBytes && !form.cut) {
+        form.cut = true;
         client->Abort();
     }
 }
@@ -354,21 +352,19 @@ void RunController::formPageData(THttpCli *client, const QByteArray &chunk)
 bool RunController::sendFromFormPage(TSubmission &s, THttpCli::Failure failure)
 {
     THttpCli *client = s.client;
-    s.readingForm = false;
+    const std::shared_ptr<TSubmission::FormPage> form = std::move(s.formPage);
     const QByteArray posting = QByteArray::number(m_state.postingNumber(s.engine));
-    const bool cut = s.pageCut;
     const auto asStored = [&](const QString &why) {
         m_progress.addLine(posting % ". Sent as stored: " % why.toUtf8());
         client->setKeepCookies(false);
         client->setExtraHeaders({});
-        send(client, s.record);
+        send(client, form->record);
         return true;
     };
-    if (failure != THttpCli::Failure::None && !cut)
+    if (failure != THttpCli::Failure::None && !form->cut)
         return asStored(QStringLiteral("the form page could not be read (%1)").arg(client->errorText()));
-    const LiveTarget target = liveTargetOf(s.record, m_state.Session, m_parts.categories, s.page,
+    const LiveTarget target = liveTargetOf(form->record, m_state.Session, m_parts.categories, form->page,
                                            client->responseHeader("Content-Type"), client->documentUrl(), &m_aliases);
-    s.page.clear();
     if (target.needsPerson) {
         s.result = needsPersonResult(RemoteText::shown(client->documentUrl(), RemoteText::MaxReasonPhrase));
         return false;
@@ -408,7 +404,7 @@ void RunController::headerEnd(THttpCli *client, int status, const QByteArray &re
     if (index < 0)
         return;
     TSubmission &s = m_state.InFlight[index];
-    if (s.readingForm)
+    if (s.readingForm())
         return; // the form page is read whole, through its redirects
     // 307 and 308 ask for the same request at another address, which the client then
     // makes; the answer there is judged.
@@ -435,7 +431,7 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     if (index < 0)
         return;
     // The form page read: now the send, unless a pause, a stop or the time-out came first.
-    if (m_state.InFlight[index].readingForm && m_state.InFlight[index].result.isEmpty()
+    if (m_state.InFlight[index].readingForm() && m_state.InFlight[index].result.isEmpty()
         && sendFromFormPage(m_state.InFlight[index], failure))
         return;
     const TSubmission done = m_state.InFlight[index];

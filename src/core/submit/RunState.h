@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
+
 class THttpCli;
 
 // One request in flight.
@@ -17,12 +19,17 @@ struct TSubmission
     qint64 startTick = 0;
     QByteArray result; // empty until the answer, a pause, a stop or the time-out sets it
 
-    // A run that reads each engine's form page first: the record, the page while it is
-    // being read, and the redirects the answer went through after the send.
-    TEngineRecord record;
-    bool readingForm = false;
-    QByteArray page;
-    bool pageCut = false; // read up to its cap, and no further
+    // A run that reads each engine's form page first: the record and the page while it is
+    // being read; none while the request is the send.
+    struct FormPage
+    {
+        TEngineRecord record;
+        QByteArray page;
+        bool cut = false; // read up to its cap, and no further
+    };
+    std::shared_ptr<FormPage> formPage;
+    bool readingForm() const { return formPage != nullptr; }
+    // The redirects the answer to the send went through.
     int redirects = 0;
     QByteArray redirectChain; // "307 address, 308 address"
 };
