@@ -96,6 +96,37 @@ TEST(HttpClient, GetWithoutReferenceSendsNoRefererAndExtraHeadersWhenAsked)
     EXPECT_TRUE(r.body.isEmpty());
 }
 
+// A client that keeps cookies sends them back with its next request, as a browser does
+// within a visit; they are its own, and never reach the client that gets its handle next.
+TEST(HttpClient, KeptCookiesGoBackWithTheNextRequestAndStayTheClientsOwn)
+{
+    LocalHttpServer server;
+    LocalHttpServer::Answer page = LocalHttpServer::Answer::status("HTTP/1.0 200 OK", {"<p>form</p>"});
+    page.headers = {"Set-Cookie: sid=abc; Path=/"};
+    server.setAnswer("/page", page);
+    server.setDefaultAnswer(LocalHttpServer::Answer::status("HTTP/1.0 200 OK"));
+    {
+        THttpCli client;
+        client.setKeepCookies(true);
+        client.setURL(server.url("/page"));
+        ASSERT_EQ(client.Get(), THttpCli::Failure::None);
+        client.setURL(server.url("/send"));
+        ASSERT_EQ(client.Post("a=1"), THttpCli::Failure::None);
+    }
+    THttpCli next;
+    next.setKeepCookies(true);
+    next.setURL(server.url("/send"));
+    ASSERT_EQ(next.Get(), THttpCli::Failure::None);
+    THttpCli without;
+    without.setURL(server.url("/send"));
+    ASSERT_EQ(without.Get(), THttpCli::Failure::None);
+    ASSERT_EQ(server.requests().size(), 4);
+    EXPECT_TRUE(server.requests()[0].header("Cookie").isNull());
+    EXPECT_EQ(server.requests()[1].header("Cookie"), "sid=abc");
+    EXPECT_TRUE(server.requests()[2].header("Cookie").isNull());
+    EXPECT_TRUE(server.requests()[3].header("Cookie").isNull());
+}
+
 TEST(HttpClient, EventsComeInOrderAndTheDocumentArrivesInChunks)
 {
     LocalHttpServer server;
