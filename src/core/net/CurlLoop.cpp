@@ -81,8 +81,13 @@ CurlTransfer *CurlLoop::acquire(THttpCli *client)
         m_transfers.insert(t);
     } else {
         t = m_spares.takeLast();
-        // The cookies a client kept on this handle are not the next client's.
+        // The cookies a client kept on this handle are not the next client's (one whose
+        // request was cut off left them there, with its engine on).
         curl_easy_setopt(t->easy, CURLOPT_COOKIELIST, "ALL");
+        if (t->cookieEngine) {
+            curl_easy_setopt(t->easy, CURLOPT_COOKIEFILE, nullptr);
+            t->cookieEngine = false;
+        }
     }
     t->client = client;
     return t;

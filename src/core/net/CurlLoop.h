@@ -35,6 +35,8 @@ struct CurlTransfer
     QList<QByteArray> headerLines;
     std::vector<curl_slist> headerNodes;
     QByteArray body;
+    // curl's cookie engine is on for the request under way.
+    bool cookieEngine = false;
     char error[CURL_ERROR_SIZE] = {};
     Place place = Place::Idle;
     int deferrals = 0; // entries in the loop's list of what was put off; never freed while any

@@ -243,10 +243,13 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
-    // curl keeps a handle's cookies across its requests; the loop empties them whenever
-    // the handle passes to another client.
-    if (m_keepCookies)
+    // The client's cookies go with the request; the engine takes what the answer sets.
+    if (m_keepCookies) {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        for (const QByteArray &cookie : std::as_const(m_cookies))
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookie.constData());
+        t.cookieEngine = true;
+    }
 
     // Our header lines, in the order a browser of the engines' day sent them. curl sends
     // lines of its own options through a second formatting pass; these go out as given.
@@ -315,6 +318,7 @@ void THttpCli::transferDone(CURLcode result)
     if (m_state != State::Running)
         return;
     m_state = State::Finishing;
+    keepCookiesOfTransfer();
     const Failure failure = failureOf(result);
     QString text;
     if (failure == Failure::Aborted)
@@ -326,6 +330,26 @@ void THttpCli::transferDone(CURLcode result)
     else if (failure != Failure::None)
         text = QString::fromLocal8Bit(m_transfer->error[0] ? m_transfer->error : curl_easy_strerror(result));
     finish(failure, text);
+}
+
+// The client keeps the cookies itself between its requests: this curl loses the list of
+// cookie files that switches its engine on, unfreed, at the reset before the next request
+// of the handle, so the engine is switched off (and the list freed) after each request.
+void THttpCli::keepCookiesOfTransfer()
+{
+    CurlTransfer &t = *m_transfer;
+    if (!t.cookieEngine)
+        return;
+    curl_slist *cookies = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+        m_cookies.clear();
+        for (const curl_slist *c = cookies; c && m_cookies.size() < MaxKeptCookies; c = c->next)
+            m_cookies.append(QByteArray(c->data));
+        curl_slist_free_all(cookies);
+    }
+    curl_easy_setopt(t.easy, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_setopt(t.easy, CURLOPT_COOKIEFILE, nullptr);
+    t.cookieEngine = false;
 }
 
 THttpCli::Failure THttpCli::failureOf(CURLcode result) const

@@ -145,6 +145,7 @@ private:
     Failure waitForDone();
     void finish(Failure failure, const QString &errorText);
     void transferDone(CURLcode result);
+    void keepCookiesOfTransfer();
     Failure failureOf(CURLcode result) const;
 
     // curl's callbacks get the transfer, which outlives its client: they report to the
@@ -169,6 +170,9 @@ private:
     QList<QByteArray> m_extraHeaders;
     bool m_keepDocument = false;
     bool m_keepCookies = false;
+    // The cookies the client keeps, as curl lists them; a page that sets more is cut here.
+    QList<QByteArray> m_cookies;
+    static constexpr qsizetype MaxKeptCookies = 200;
     qint64 m_tag = 0;
 
     int m_status = 0;
