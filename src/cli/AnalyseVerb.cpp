@@ -68,11 +68,8 @@ std::optional<FetchedPage> fetchPage(const QByteArray &url, const QString &setti
 void printLiveFormTraits(const FetchedPage &fetched, const TEngineRecord &record,
                          const FormAnalyser::HostAliasTable &aliases)
 {
-    const QByteArray charset = LiveForm::pageCharset(fetched.contentType, fetched.page);
-    const QByteArray text = LiveForm::pageAsUtf8(fetched.page, charset);
-    const FormAnalyser::FormActions actions(fetched.documentUrl, FormAnalyser::baseHref(text), &aliases);
-    const QList<LiveForm::Form> forms = LiveForm::readForms(text, actions);
-    const LiveForm::Form *form = formOfRecord(forms, record);
+    const PageForms read = formsOfPage(fetched.page, fetched.contentType, fetched.documentUrl, &aliases);
+    const LiveForm::Form *form = formOfRecord(read.forms, record);
     if (!form) {
         std::fprintf(stderr, "live form: none on the page sends to the record's action\n");
         return;
@@ -80,7 +77,7 @@ void printLiveFormTraits(const FetchedPage &fetched, const TEngineRecord &record
     const auto say = [](const QByteArray &what) {
         std::fprintf(stderr, "live form: %s\n", RemoteText::shown(what).constData());
     };
-    say("sent in " + LiveForm::sendingCharset(*form, charset));
+    say("sent in " + LiveForm::sendingCharset(*form, read.charset));
     say(form->post ? (form->multipart ? "POST, multipart/form-data" : "POST, urlencoded") : "GET");
     if (fetched.setsCookie)
         say("the page sets a cookie, which goes with the form");

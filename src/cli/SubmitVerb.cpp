@@ -4,7 +4,6 @@
 #include "CliOutput.h"
 #include "CliWorkspace.h"
 #include "Verb.h"
-#include "core/data/DataPaths.h"
 #include "core/data/SecondClock.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WriterLock.h"
@@ -58,9 +57,8 @@ int submit(const QStringList &args)
         ws.batch.recount(dialogs);
     }
     RunController &run = ws.run;
-    run.setHostAliases(FormAnalyser::LoadHostAliasTable(ws.dir.path(DataPaths::Settings)));
-    run.setLiveForms(!line.isSet(QStringLiteral("as-stored"))
-                     && RunController::liveFormsOf(ws.dir.path(DataPaths::Settings)));
+    if (line.isSet(QStringLiteral("as-stored")))
+        run.setLiveForms(false); // over the setting, which the start-up steps read
     while (run.state().Speed() < speed)
         run.FasterClick();
     while (run.state().Speed() > speed)

@@ -360,14 +360,14 @@ TEST(FormAnalyser, TheCrawlerStoresCompleteRecordsOnce)
     before[EngineField::Method] = "KEPT";
     before[EngineField::Fax_Name] = "cleared";
 
-    // A selection that fits no type becomes a fixed hidden value; the record is stored
-    // without a category variable.
+    // A selection that fits no type becomes a fixed hidden value beside the form's own;
+    // the record is stored without a category variable.
     const QByteArray page = "<form method=post action=add.cgi><input type=hidden name=old value=1>"
                             "<input name=url><input name=title value=\"My site\">"
                             + select("section", {"Business", "Other"}) + "</form>";
     Analysed result = analyse(page, pageUrl, Variant::Crawler, {}, before);
     ASSERT_EQ(result.outcomes.size(), 1);
-    EXPECT_EQ(result.fields[EngineField::Hidden], "&section=Business");
+    EXPECT_EQ(result.fields[EngineField::Hidden], "&old=1&section=Business");
     EXPECT_EQ(result.fields[EngineField::Catagory_Name], "");
     EXPECT_EQ(result.fields[EngineField::Fax_Name], "");
     ASSERT_TRUE(result.outcomes[0].storedLine);
@@ -377,7 +377,7 @@ TEST(FormAnalyser, TheCrawlerStoresCompleteRecordsOnce)
     stored[EngineField::cgi_url] = "http://www.ffa.example.com/add.cgi";
     stored[EngineField::Title_Name] = "title";
     stored[EngineField::Url_Name] = "url";
-    stored[EngineField::Hidden] = "&section=Business";
+    stored[EngineField::Hidden] = "&old=1&section=Business";
     stored[EngineField::Method] = "POST";
     EXPECT_EQ(*result.outcomes[0].storedLine, BuildEngineRecordLine(stored));
 

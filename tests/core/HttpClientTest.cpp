@@ -113,18 +113,22 @@ TEST(HttpClient, KeptCookiesGoBackWithTheNextRequestAndStayTheClientsOwn)
         client.setURL(server.url("/send"));
         ASSERT_EQ(client.Post("a=1"), THttpCli::Failure::None);
     }
-    THttpCli next;
-    next.setKeepCookies(true);
-    next.setURL(server.url("/send"));
-    ASSERT_EQ(next.Get(), THttpCli::Failure::None);
+    {
+        THttpCli next;
+        next.setKeepCookies(true);
+        next.setURL(server.url("/send"));
+        ASSERT_EQ(next.Get(), THttpCli::Failure::None);
+    }
+    // Without kept cookies, on the handle the others had, a page that sets one twice.
     THttpCli without;
-    without.setURL(server.url("/send"));
+    without.setURL(server.url("/page"));
     ASSERT_EQ(without.Get(), THttpCli::Failure::None);
-    ASSERT_EQ(server.requests().size(), 4);
+    ASSERT_EQ(without.Get(), THttpCli::Failure::None);
+    ASSERT_EQ(server.requests().size(), 5);
     EXPECT_TRUE(server.requests()[0].header("Cookie").isNull());
     EXPECT_EQ(server.requests()[1].header("Cookie"), "sid=abc");
-    EXPECT_TRUE(server.requests()[2].header("Cookie").isNull());
-    EXPECT_TRUE(server.requests()[3].header("Cookie").isNull());
+    for (int i = 2; i < 5; ++i)
+        EXPECT_TRUE(server.requests()[i].header("Cookie").isNull()) << i;
 }
 
 TEST(HttpClient, EventsComeInOrderAndTheDocumentArrivesInChunks)

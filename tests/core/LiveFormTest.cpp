@@ -59,6 +59,15 @@ TEST(LiveForm, EachKindOfFieldSendsWhatABrowserSends)
          "<button type=button name=n value=1>?</button><button>Go</button><input type=submit name=later value=1>", ""},
         {"a button with an empty value", "<input type=submit name=go value=''>", "go="},
         {"a file input, urlencoded: its name only", "<input type=file name=f>", "f="},
+        {"a disabled fieldset disables what it holds",
+         "<fieldset disabled><input name=f value=1></fieldset><input name=g>", "g="},
+        {"of two checked radios of a name, the last",
+         "<input type=radio name=r value=1 checked><input type=radio name=r "
+         "value=2 checked>",
+         "r=2"},
+        {"an option of a disabled group is no default",
+         "<select name=s><optgroup disabled><option>A</optgroup><option>B</select>", "s=B"},
+        {"_charset_ tells the charset", "<input type=hidden name=_charset_>", "_charset_=utf-8"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +131,11 @@ TEST(LiveForm, CharsetsAsABrowserReadsAndWritesThem)
     EXPECT_EQ(LiveForm::encodedIn(text, "windows-1251"), "caf&#233; \xc6 \x88");
     EXPECT_EQ(LiveForm::encodedIn(text, "utf-8"), text);
     EXPECT_EQ(LiveForm::encodedIn(text, "no-such-charset"), text);
+    // Only the labels browsers know: a converter library's own names and options are none,
+    // and UTF-16 goes out as UTF-8, as browsers send it.
+    EXPECT_EQ(LiveForm::encodedIn(text, "ibm-1047,swaplfnl"), text);
+    EXPECT_EQ(LiveForm::encodedIn(text, "utf-16"), text);
+    EXPECT_EQ(LiveForm::pageCharset("", "<meta charset='ISO_2022,locale=ko,version=1'>"), "windows-1252");
 
     EXPECT_EQ(LiveForm::pageCharset("text/html; charset=\"KOI8-R\"", "<meta charset=utf-8>"), "KOI8-R");
     EXPECT_EQ(LiveForm::pageCharset("text/html", "<head><meta charset=windows-1251>"), "windows-1251");

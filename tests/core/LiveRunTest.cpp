@@ -135,6 +135,9 @@ TEST_F(LiveRun, EachFormIsSentAsABrowserSendsIt)
            [](const Request &) { return redirect("HTTP/1.0 308 Permanent Redirect", "/again/h"); });
     server.setHandler("/again/h",
                       [](const Request &r) { return judged(r.method == "POST" && r.body.contains("go=Add")); });
+    // A 307 that names no address to go to is judged where it stands.
+    engine("g2-307-nowhere", page(form("/act/g2-307-nowhere")),
+           [](const Request &) { return Answer::status("HTTP/1.0 307 Temporary Redirect"); });
     engine("h-301", page(form("/act/h-301")),
            [](const Request &) { return redirect("HTTP/1.0 301 Moved Permanently", "/x"); });
     // A form with a captcha is not sent.
@@ -147,13 +150,13 @@ TEST_F(LiveRun, EachFormIsSentAsABrowserSendsIt)
 
     runLive("\xd0\xa5\xd0\xbb\xd0\xb5\xd0\xb1 \xc3\xa9"); // Хлеб é
     EXPECT_EQ(results(),
-              (QList<QByteArray>{"OK", "OK", "OK", "OK", "OK", "OK", "OK", "OK", "Moved Permanently",
-                                 "Needs a person: the form asks for a captcha (" + server.url("/site/i-captcha") + ")",
-                                 "OK"}))
+              (QList<QByteArray>{
+                  "OK", "OK", "OK", "OK", "OK", "OK", "OK", "OK", "Temporary Redirect", "Moved Permanently",
+                  "Needs a person: the form asks for a captcha (" + server.url("/site/i-captcha") + ")", "OK"}))
         << log.join('\n').toStdString();
     EXPECT_TRUE(requestsTo("/act/i-captcha").isEmpty());
     EXPECT_EQ(run().progress().counter(RunProgress::Successful), 9);
-    EXPECT_EQ(run().progress().counter(RunProgress::Failed), 1);
+    EXPECT_EQ(run().progress().counter(RunProgress::Failed), 2);
     EXPECT_EQ(run().progress().counter(RunProgress::NeedsPerson), 1);
     EXPECT_EQ(linesContaining("Redirected: 307 /again/g").size(), 1);
     EXPECT_EQ(linesContaining(". Sent as stored: the form page could not be read").size(), 1);

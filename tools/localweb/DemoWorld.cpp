@@ -435,6 +435,8 @@ Answer DemoWorld::formPage(const Target &t)
         button = "<button type=\"submit\" name=\"action\" value=\"add\">Add my site</button>";
         break;
     case Form::Windows1251:
+        // "russkij" in windows-1251: sent back as the page holds it, not in UTF-8.
+        extra = "<input type=\"hidden\" name=\"lang\" value=\"\xf0\xf3\xf1\xf1\xea\xe8\xe9\">\r\n";
         break;
     }
     if (t.reply == Reply::NeedsPerson)
@@ -453,8 +455,9 @@ bool DemoWorld::sentAsAsked(const Target &t, const Request &request) const
 {
     switch (t.form) {
     case Form::Plain:
-    case Form::Windows1251:
         return true;
+    case Form::Windows1251:
+        return request.body.contains("lang=%F0%F3%F1%F1%EA%E8%E9");
     case Form::Token: {
         const auto issued = m_tokens.value(t.slug);
         return !issued.first.isEmpty() && request.body.contains("token=" + issued.first)

@@ -351,7 +351,7 @@ std::optional<QByteArray> PieceAnalysis::sentBesidesVariables() const
         const EngineField field = EngineField(f);
         if (field != EngineField::Site_Url && field != EngineField::cgi_url && field != EngineField::Hidden
             && field != EngineField::Method && field != EngineField::Cat_Type && !m_fields[field].isEmpty())
-            named.append(QByteArray::fromPercentEncoding(QByteArray(m_fields[field]).replace('+', ' ')));
+            named.append(formDecode(m_fields[field])); // records hold the names form-encoded
     }
     QByteArray sent;
     for (const LiveForm::Field &field : forms.constFirst().fields) {
@@ -405,7 +405,7 @@ void PieceAnalysis::complete(Outcome &outcome, const QByteArray &joinedOptions)
     QByteArray &category = m_fields[EngineField::Catagory_Name];
     for (const char *fixed : {"Business", "Miscellaneous", "Other"}) {
         if (contains(joinedOptions, fixed) && !category.isEmpty()) {
-            m_fields[EngineField::Hidden] = '&' + category + '=' + fixed;
+            m_fields[EngineField::Hidden] += '&' + category + '=' + fixed;
             category = "default";
             return;
         }

@@ -62,3 +62,10 @@ QByteArray withCrLf(const QByteArray &value)
     }
     return lines;
 }
+
+QByteArray formDecode(QByteArrayView encoded)
+{
+    QByteArray text = encoded.toByteArray();
+    text.replace('+', ' ');
+    return QByteArray::fromPercentEncoding(text);
+}

@@ -75,8 +75,13 @@ QByteArray sendingCharset(const Form &form, QByteArrayView pageCharset)
 
 Request requestFrom(const Form &form, const QList<Field> &over, QByteArrayView pageCharset, QByteArrayView boundary)
 {
-    const QList<Field> fields = laidOver(form.fields, over);
+    QList<Field> fields = laidOver(form.fields, over);
     const QByteArray charset = sendingCharset(form, pageCharset);
+    // A browser tells the charset in a hidden field of that name that has no value.
+    for (Field &field : fields) {
+        if (field.name == "_charset_" && field.value.isEmpty() && !field.file)
+            field.value = charset;
+    }
     Request request;
     request.post = form.post;
     if (!form.post) {

@@ -5,6 +5,7 @@
 #include "core/data/ByteSearch.h"
 #include "core/data/TextCompare.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -112,8 +113,17 @@ private:
             m_textarea->append(text);
     }
 
+    // A control in a disabled fieldset is disabled, as is an option in a disabled group.
+    bool disabled(const Tag &tag) const { return has(tag, "disabled") || m_disabledFieldsets > 0; }
+
     void startTag(const Tag &tag)
     {
+        if (tag.is("fieldset")) {
+            m_fieldsets.append(has(tag, "disabled") || m_disabledFieldsets > 0);
+            m_disabledFieldsets += m_fieldsets.last() ? 1 : 0;
+        } else if (tag.is("optgroup")) {
+            m_disabledGroup = has(tag, "disabled");
+        }
         if (isCaptchaMarkup(tag) || isCaptchaInput(tag))
             m_captchas.append({m_open, formAttributeOf(tag)});
 
@@ -147,6 +157,10 @@ private:
 
     void endTag(const Tag &tag)
     {
+        if (tag.is("fieldset") && !m_fieldsets.isEmpty())
+            m_disabledFieldsets -= m_fieldsets.takeLast() ? 1 : 0;
+        else if (tag.is("optgroup"))
+            m_disabledGroup = false;
         if (tag.is("form"))
             m_open = -1;
         else if (tag.is("select"))
@@ -187,7 +201,7 @@ private:
 
     void input(const Tag &tag)
     {
-        if (has(tag, "disabled"))
+        if (disabled(tag))
             return;
         const QByteArray type = lower(valueOf(tag, "type"));
         const QByteArray name = valueOf(tag, "name");
@@ -200,7 +214,7 @@ private:
             return;
         if (type == "checkbox" || type == "radio") {
             if (has(tag, "checked"))
-                control.fields.append({name, tag.attribute("value").value_or("on"), false});
+                control.fields.append({name, tag.attribute("value").value_or("on"), false, type == "radio"});
             return;
         }
         if (type == "file") {
@@ -213,7 +227,7 @@ private:
     void button(const Tag &tag)
     {
         const QByteArray type = lower(valueOf(tag, "type"));
-        if (has(tag, "disabled") || (!type.isEmpty() && type != "submit"))
+        if (disabled(tag) || (!type.isEmpty() && type != "submit"))
             return;
         submitter(newControl(tag), tag, false);
     }
@@ -221,7 +235,7 @@ private:
     void select(const Tag &tag)
     {
         closeSelect();
-        if (has(tag, "disabled") || valueOf(tag, "name").isEmpty())
+        if (disabled(tag) || valueOf(tag, "name").isEmpty())
             return;
         m_select = Select{int(m_controls.size()), valueOf(tag, "name"), has(tag, "multiple"), {}};
         newControl(tag);
@@ -232,7 +246,7 @@ private:
         closeOption();
         if (!m_select)
             return;
-        m_option = Option{tag.attribute("value"), {}, has(tag, "selected"), has(tag, "disabled")};
+        m_option = Option{tag.attribute("value"), {}, has(tag, "selected"), has(tag, "disabled") || m_disabledGroup};
     }
 
     void closeOption()
@@ -274,7 +288,7 @@ private:
 
     void textarea(const Tag &tag)
     {
-        if (has(tag, "disabled") || valueOf(tag, "name").isEmpty())
+        if (disabled(tag) || valueOf(tag, "name").isEmpty())
             return;
         m_textareaControl = int(m_controls.size());
         m_textareaName = valueOf(tag, "name");
@@ -282,17 +296,21 @@ private:
         m_textarea = QByteArray();
     }
 
-    int formWithId(const QByteArray &id) const
+    // The first form of the id, looked up in a table made once: a page of many forms and
+    // many fields that name them costs no more than one pass over each.
+    int formWithId(const QByteArray &id)
     {
-        for (qsizetype i = 0; i < m_forms.size(); ++i) {
-            if (!id.isEmpty() && m_forms[i].id == id)
-                return int(i);
+        if (m_formsById.isEmpty()) {
+            for (qsizetype i = m_forms.size() - 1; i >= 0; --i) {
+                if (!m_forms[i].id.isEmpty())
+                    m_formsById.insert(m_forms[i].id, int(i));
+            }
         }
-        return -1;
+        return m_formsById.value(id, -1);
     }
 
     // The form a control stands in, or the one its form attribute names instead.
-    int ownerOf(int standsIn, const std::optional<QByteArray> &formAttribute) const
+    int ownerOf(int standsIn, const std::optional<QByteArray> &formAttribute)
     {
         return formAttribute ? formWithId(*formAttribute) : standsIn;
     }
@@ -305,7 +323,12 @@ private:
             if (owner < 0)
                 continue;
             Form &form = m_forms[owner];
-            form.fields.append(control.fields);
+            for (const Field &field : control.fields) {
+                // Of the radios of one name checked in the page, the last is the one checked.
+                if (field.radio)
+                    form.fields.removeIf([&](const Field &f) { return f.radio && f.name == field.name; });
+                form.fields.append(field);
+            }
             if (!control.submitButton || buttonTaken[owner])
                 continue;
             // The first submit button is the one pressed: its pair, and where it sends.
@@ -352,6 +375,7 @@ private:
     const FormAnalyser::FormActions &m_actions;
     qsizetype m_textFrom = 0;
     QList<Form> m_forms;
+    QHash<QByteArray, int> m_formsById;
     QList<std::optional<QByteArray>> m_actionAttributes;
     QList<Control> m_controls;
     int m_open = -1;
@@ -359,6 +383,9 @@ private:
     std::optional<Option> m_option;
     std::optional<QByteArray> m_textarea;
     int m_textareaControl = -1;
+    QList<bool> m_fieldsets; // open fieldsets: disabled or inside a disabled one
+    int m_disabledFieldsets = 0;
+    bool m_disabledGroup = false;
     QByteArray m_textareaName;
     struct Captcha
     {
@@ -368,19 +395,53 @@ private:
     QList<Captcha> m_captchas;
 };
 
-// The WHATWG encoding standard reads these labels as windows-1252.
-bool isWindows1252Label(const QByteArray &label)
+// The labels a browser knows, of the charsets a form is sent in here, each with the name
+// its converter goes by. A page names its charset: an open list would hand every name a
+// converter library knows, with its options, to whoever writes the page. UTF-16 is read
+// and sent as UTF-8, as browsers send forms; ISO-2022-JP, which shifts in and out of its
+// modes, is left out.
+QByteArray charsetName(QByteArrayView label)
 {
-    static const QList<QByteArray> Labels{"iso-8859-1",   "iso8859-1", "latin1",        "l1",
-                                          "us-ascii",     "ascii",     "iso_8859-1",    "cp1252",
-                                          "windows-1252", "x-cp1252",  "ansi_x3.4-1968"};
-    return Labels.contains(label);
-}
-
-QByteArray decoderLabel(QByteArrayView charset)
-{
-    const QByteArray label = charset.trimmed().toByteArray().toLower();
-    return isWindows1252Label(label) ? QByteArray("windows-1252") : label;
+    static const QHash<QByteArray, QByteArray> Names = [] {
+        QHash<QByteArray, QByteArray> names;
+        const auto add = [&](const char *name, std::initializer_list<const char *> labels) {
+            for (const char *l : labels)
+                names.insert(l, name);
+        };
+        add("UTF-8", {"utf-8", "utf8", "unicode-1-1-utf-8", "utf-16", "utf-16le", "utf-16be", "unicode", "ucs-2"});
+        add("windows-1252", {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
+                             "l1", "us-ascii", "ascii", "ansi_x3.4-1968", "cp819", "ibm819"});
+        add("windows-1250", {"windows-1250", "cp1250", "x-cp1250"});
+        add("windows-1251", {"windows-1251", "cp1251", "x-cp1251"});
+        add("windows-1253", {"windows-1253", "cp1253", "x-cp1253"});
+        add("windows-1254", {"windows-1254", "cp1254", "x-cp1254", "iso-8859-9", "latin5"});
+        add("windows-1255", {"windows-1255", "cp1255", "x-cp1255"});
+        add("windows-1256", {"windows-1256", "cp1256", "x-cp1256"});
+        add("windows-1257", {"windows-1257", "cp1257", "x-cp1257"});
+        add("windows-1258", {"windows-1258", "cp1258", "x-cp1258"});
+        add("ISO-8859-2", {"iso-8859-2", "iso8859-2", "latin2", "l2"});
+        add("ISO-8859-3", {"iso-8859-3", "latin3"});
+        add("ISO-8859-4", {"iso-8859-4", "latin4"});
+        add("ISO-8859-5", {"iso-8859-5", "cyrillic"});
+        add("ISO-8859-6", {"iso-8859-6", "arabic"});
+        add("ISO-8859-7", {"iso-8859-7", "greek"});
+        add("ISO-8859-8", {"iso-8859-8", "hebrew"});
+        add("ISO-8859-10", {"iso-8859-10", "latin6"});
+        add("ISO-8859-13", {"iso-8859-13"});
+        add("ISO-8859-15", {"iso-8859-15", "latin9", "l9"});
+        add("KOI8-R", {"koi8-r", "koi8", "koi"});
+        add("KOI8-U", {"koi8-u", "koi8-ru"});
+        add("IBM866", {"ibm866", "cp866", "866"});
+        add("macintosh", {"macintosh", "mac", "x-mac-roman"});
+        add("Shift_JIS", {"shift_jis", "shift-jis", "sjis", "ms_kanji", "windows-31j", "x-sjis"});
+        add("EUC-JP", {"euc-jp", "x-euc-jp"});
+        add("EUC-KR", {"euc-kr", "ks_c_5601-1987", "windows-949", "korean"});
+        add("GBK", {"gbk", "gb2312", "x-gbk", "gb_2312-80", "chinese", "csgb2312"});
+        add("GB18030", {"gb18030"});
+        add("Big5", {"big5", "big5-hkscs", "cn-big5", "x-x-big5"});
+        return names;
+    }();
+    return Names.value(label.trimmed().toByteArray().toLower());
 }
 
 // The charset named in a Content-Type value ("text/html; charset=koi8-r").
@@ -409,8 +470,7 @@ QList<Form> readForms(QByteArrayView page, const FormAnalyser::FormActions &acti
 
 bool isKnownCharset(QByteArrayView charset)
 {
-    const QByteArray label = decoderLabel(charset);
-    return !label.isEmpty() && QStringDecoder(label.constData()).isValid();
+    return !charsetName(charset).isEmpty();
 }
 
 QByteArray pageCharset(QByteArrayView contentType, QByteArrayView page)
@@ -435,17 +495,19 @@ QByteArray pageAsUtf8(QByteArrayView page, QByteArrayView charset)
 {
     if (page.startsWith("\xEF\xBB\xBF"))
         return page.sliced(3).toByteArray();
-    const QByteArray label = decoderLabel(charset);
-    if (label == "utf-8" || label == "utf8")
+    QByteArray name = charsetName(charset);
+    if (name == "UTF-8")
         return page.toByteArray();
-    QStringDecoder decoder(isKnownCharset(label) ? label.constData() : "windows-1252");
+    if (name.isEmpty())
+        name = "windows-1252";
+    QStringDecoder decoder(name.constData());
     return QString(decoder(page)).toUtf8();
 }
 
 QByteArray encodedIn(QByteArrayView utf8, QByteArrayView charset)
 {
-    const QByteArray label = decoderLabel(charset);
-    if (label.isEmpty() || label == "utf-8" || label == "utf8" || !isKnownCharset(label))
+    const QByteArray label = charsetName(charset);
+    if (label.isEmpty() || label == "UTF-8")
         return utf8.toByteArray();
     const QString text = QString::fromUtf8(utf8);
     {

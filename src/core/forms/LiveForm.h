@@ -17,6 +17,7 @@ struct Field
     QByteArray name; // UTF-8, character references decoded
     QByteArray value; // UTF-8
     bool file = false; // a file input: sent as an empty file part
+    bool radio = false; // a checked radio button
 };
 
 struct Form

@@ -72,6 +72,15 @@ CurlLoop::~CurlLoop()
     ::close(m_epoll);
 }
 
+void CurlTransfer::dropCookies()
+{
+    if (!cookieEngine)
+        return;
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
+    cookieEngine = false;
+}
+
 CurlTransfer *CurlLoop::acquire(THttpCli *client)
 {
     CurlTransfer *t = nullptr;
@@ -81,13 +90,8 @@ CurlTransfer *CurlLoop::acquire(THttpCli *client)
         m_transfers.insert(t);
     } else {
         t = m_spares.takeLast();
-        // The cookies a client kept on this handle are not the next client's (one whose
-        // request was cut off left them there, with its engine on).
-        curl_easy_setopt(t->easy, CURLOPT_COOKIELIST, "ALL");
-        if (t->cookieEngine) {
-            curl_easy_setopt(t->easy, CURLOPT_COOKIEFILE, nullptr);
-            t->cookieEngine = false;
-        }
+        // A client whose request was cut off may have left its cookies on the handle.
+        t->dropCookies();
     }
     t->client = client;
     return t;

@@ -35,8 +35,12 @@ struct CurlTransfer
     QList<QByteArray> headerLines;
     std::vector<curl_slist> headerNodes;
     QByteArray body;
-    // curl's cookie engine is on for the request under way.
+    // curl's cookie engine is on for the handle.
     bool cookieEngine = false;
+    // Empties the handle's cookies and switches its engine off: this curl loses the
+    // engine's list of cookie files, unfreed, at the reset before the next request, and a
+    // handle passes from one client to another with nothing of the last one's cookies.
+    void dropCookies();
     char error[CURL_ERROR_SIZE] = {};
     Place place = Place::Idle;
     int deferrals = 0; // entries in the loop's list of what was put off; never freed while any

@@ -224,6 +224,8 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     CurlTransfer &t = *m_transfer;
     CURL *easy = t.easy;
     t.error[0] = 0;
+    if (!m_keepCookies)
+        t.dropCookies(); // of a request of this client that was cut off
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_URL, requestAddress(m_url).constData());
@@ -332,9 +334,8 @@ void THttpCli::transferDone(CURLcode result)
     finish(failure, text);
 }
 
-// The client keeps the cookies itself between its requests: this curl loses the list of
-// cookie files that switches its engine on, unfreed, at the reset before the next request
-// of the handle, so the engine is switched off (and the list freed) after each request.
+// The client keeps the cookies itself between its requests, and the handle's engine is
+// switched off after each (see CurlTransfer::dropCookies).
 void THttpCli::keepCookiesOfTransfer()
 {
     CurlTransfer &t = *m_transfer;
@@ -347,9 +348,7 @@ void THttpCli::keepCookiesOfTransfer()
             m_cookies.append(QByteArray(c->data));
         curl_slist_free_all(cookies);
     }
-    curl_easy_setopt(t.easy, CURLOPT_COOKIELIST, "ALL");
-    curl_easy_setopt(t.easy, CURLOPT_COOKIEFILE, nullptr);
-    t.cookieEngine = false;
+    t.dropCookies();
 }
 
 THttpCli::Failure THttpCli::failureOf(CURLcode result) const

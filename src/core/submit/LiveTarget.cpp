@@ -2,20 +2,13 @@
 
 #include "QueryBuilder.h"
 #include "core/data/TextCodec.h"
+#include "core/forms/FormEncoding.h"
 #include "core/forms/LiveForm.h"
 #include "core/net/WebAddress.h"
 
 #include <QUrl>
 
 namespace {
-
-// A record's variable name as the form writes it: records hold names form-encoded.
-QByteArray formDecoded(QByteArrayView name)
-{
-    QByteArray text = name.toByteArray();
-    text.replace('+', ' ');
-    return QByteArray::fromPercentEncoding(text);
-}
 
 // An action compared as a browser would reach it: without the "?" that a GET action
 // carries for its data, and without a query.
@@ -38,6 +31,17 @@ bool holdsField(const LiveForm::Form &form, const QByteArray &name)
 
 } // namespace
 
+PageForms formsOfPage(QByteArrayView page, QByteArrayView contentType, QByteArrayView documentUrl,
+                      const FormAnalyser::HostAliasTable *aliases)
+{
+    PageForms read;
+    read.charset = LiveForm::pageCharset(contentType, page);
+    const QByteArray text = LiveForm::pageAsUtf8(page, read.charset);
+    const FormAnalyser::FormActions actions(documentUrl, FormAnalyser::baseHref(text), aliases);
+    read.forms = LiveForm::readForms(text, actions);
+    return read;
+}
+
 const LiveForm::Form *formOfRecord(const QList<LiveForm::Form> &forms, const TEngineRecord &record)
 {
     const QByteArray wanted = actionKey(record[EngineField::cgi_url]);
@@ -45,7 +49,7 @@ const LiveForm::Form *formOfRecord(const QList<LiveForm::Form> &forms, const TEn
         if (!form.action.isEmpty() && actionKey(form.action) == wanted)
             return &form;
     }
-    const QByteArray urlVariable = formDecoded(record[EngineField::Url_Name]);
+    const QByteArray urlVariable = formDecode(record[EngineField::Url_Name]);
     const LiveForm::Form *found = nullptr;
     for (const LiveForm::Form &form : forms) {
         if (urlVariable.isEmpty() || !holdsField(form, urlVariable))
@@ -72,12 +76,9 @@ LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &sessi
     LiveTarget target;
     target.referer = documentUrl.toByteArray();
     target.origin = originOf(documentUrl);
-    const QByteArray charset = LiveForm::pageCharset(contentType, page);
-    const QByteArray text = LiveForm::pageAsUtf8(page, charset);
-    const FormAnalyser::FormActions actions(documentUrl, FormAnalyser::baseHref(text), aliases);
-    const QList<LiveForm::Form> forms = LiveForm::readForms(text, actions);
-
-    const LiveForm::Form *form = formOfRecord(forms, record);
+    const PageForms read = formsOfPage(page, contentType, documentUrl, aliases);
+    const QByteArray &charset = read.charset;
+    const LiveForm::Form *form = formOfRecord(read.forms, record);
     if (!form) {
         target.asStoredBecause = QStringLiteral("the page holds no form that sends to the engine's action");
         return target;
@@ -92,7 +93,7 @@ LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &sessi
     }
     QList<LiveForm::Field> over;
     ForEachRecordPair(record, session, categories, [&](QByteArrayView name, QByteArrayView value) {
-        over.append({formDecoded(name), shownText(value).toUtf8(), false});
+        over.append({formDecode(name), shownText(value).toUtf8(), false});
     });
     target.request = LiveForm::requestFrom(*form, over, charset);
     return target;

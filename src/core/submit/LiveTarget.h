@@ -35,6 +35,16 @@ LiveTarget liveTargetOf(const TEngineRecord &record, const TSessionRecord &sessi
                         QByteArrayView page, QByteArrayView contentType, QByteArrayView documentUrl,
                         const FormAnalyser::HostAliasTable *aliases);
 
+// The forms of a page as a browser reads them (its bytes as they came, `contentType` its
+// header, `documentUrl` where it came from after redirects), and the charset it is read in.
+struct PageForms
+{
+    QByteArray charset;
+    QList<LiveForm::Form> forms;
+};
+PageForms formsOfPage(QByteArrayView page, QByteArrayView contentType, QByteArrayView documentUrl,
+                      const FormAnalyser::HostAliasTable *aliases);
+
 // Of a page's forms, the one the record describes: the one whose action is the record's
 // action, else the only one that holds the record's URL variable; none when there is none.
 const LiveForm::Form *formOfRecord(const QList<LiveForm::Form> &forms, const TEngineRecord &record);

@@ -4,6 +4,7 @@
 #include "QueryBuilder.h"
 #include "core/data/IniFile.h"
 #include "core/net/WebAddress.h"
+#include "core/data/AddressSplit.h"
 #include "core/data/CategoryFile.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const QByteArray Ok = QByteArrayLiteral("OK");
-const QByteArray NeedsPersonPrefix = QByteArrayLiteral("Needs a person: the form asks for a captcha");
+const QByteArray NeedsPerson = QByteArrayLiteral("Needs a person: the form asks for a captcha");
 constexpr qint64 TimeoutTicks = 60;
 
 } // namespace
@@ -56,16 +57,6 @@ void RunController::setLiveForms(bool on)
 bool RunController::liveFormsOf(const QString &settingsFile)
 {
     return TIniFile(settingsFile).ReadString("Submit", "LiveForms", "1").trimmed() != "0";
-}
-
-QByteArray RunController::needsPersonResult(const QByteArray &page)
-{
-    return NeedsPersonPrefix + " (" + page + ')';
-}
-
-bool RunController::needsPerson(const QByteArray &result)
-{
-    return result.startsWith(NeedsPersonPrefix);
 }
 
 bool RunController::reportsWanted() const
@@ -353,11 +344,11 @@ bool RunController::sendFromFormPage(TSubmission &s, THttpCli::Failure failure)
 {
     THttpCli *client = s.client;
     const std::shared_ptr<TSubmission::FormPage> form = std::move(s.formPage);
+    disconnect(client, &THttpCli::documentData, this, nullptr); // the answer to the send is not read
     const QByteArray posting = QByteArray::number(m_state.postingNumber(s.engine));
     const auto asStored = [&](const QString &why) {
         m_progress.addLine(posting % ". Sent as stored: " % why.toUtf8());
         client->setKeepCookies(false);
-        client->setExtraHeaders({});
         send(client, form->record);
         return true;
     };
@@ -366,7 +357,8 @@ bool RunController::sendFromFormPage(TSubmission &s, THttpCli::Failure failure)
     const LiveTarget target = liveTargetOf(form->record, m_state.Session, m_parts.categories, form->page,
                                            client->responseHeader("Content-Type"), client->documentUrl(), &m_aliases);
     if (target.needsPerson) {
-        s.result = needsPersonResult(RemoteText::shown(client->documentUrl(), RemoteText::MaxReasonPhrase));
+        s.needsPerson = true;
+        s.result = NeedsPerson + " (" + RemoteText::shown(client->documentUrl(), RemoteText::MaxReasonPhrase) + ')';
         return false;
     }
     if (!target.request)
@@ -407,13 +399,15 @@ void RunController::headerEnd(THttpCli *client, int status, const QByteArray &re
     if (s.readingForm())
         return; // the form page is read whole, through its redirects
     // 307 and 308 ask for the same request at another address, which the client then
-    // makes; the answer there is judged.
-    if ((status == 307 || status == 308) && s.redirects < MaxSendRedirects) {
+    // makes, when there is one it may ask; the answer there is judged.
+    const QByteArray location = client->responseHeader("Location");
+    const QByteArray scheme = schemeOf(location);
+    if ((status == 307 || status == 308) && s.redirects < MaxSendRedirects && !location.isEmpty()
+        && (scheme.isEmpty() || isWebScheme(scheme))) {
         ++s.redirects;
         if (!s.redirectChain.isEmpty())
             s.redirectChain += ", ";
-        s.redirectChain += QByteArray::number(status) + ' '
-                           + RemoteText::shown(client->responseHeader("Location"), RemoteText::MaxReasonPhrase);
+        s.redirectChain += QByteArray::number(status) + ' ' + RemoteText::shown(location, RemoteText::MaxReasonPhrase);
         return;
     }
     // Judged on the phrase as it came; kept as it may be shown. Blanking and cutting never
@@ -451,9 +445,9 @@ void RunController::requestDone(THttpCli *client, THttpCli::Failure failure)
     {
         const RunProgress::Changes changes(m_progress);
         m_progress.setCounter(RunProgress::Submitting, done.engine + m_state.BatchPages);
-        m_progress.addToCounter(done.result == Ok          ? RunProgress::Successful
-                                : needsPerson(done.result) ? RunProgress::NeedsPerson
-                                                           : RunProgress::Failed,
+        m_progress.addToCounter(done.result == Ok  ? RunProgress::Successful
+                                : done.needsPerson ? RunProgress::NeedsPerson
+                                                   : RunProgress::Failed,
                                 1);
         m_progress.setBar(RunProgress::SubmittedBar, m_progress.bar(RunProgress::SubmittedBar) + 1);
         m_progress.setBar(RunProgress::SuccessfulBar, m_progress.counter(RunProgress::Successful));

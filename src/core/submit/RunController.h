@@ -77,9 +77,6 @@ public:
     static constexpr qint64 MaxFormPageBytes = 2 * 1024 * 1024;
     // Redirects an answer to a send may make the run repeat it (307 and 308).
     static constexpr int MaxSendRedirects = 5;
-    // The result of an engine whose live form asks for a captcha, counted apart.
-    static QByteArray needsPersonResult(const QByteArray &page);
-    static bool needsPerson(const QByteArray &result);
 
     void SubStartClick();
     void SubPauseClick();

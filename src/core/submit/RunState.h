@@ -29,6 +29,8 @@ struct TSubmission
     };
     std::shared_ptr<FormPage> formPage;
     bool readingForm() const { return formPage != nullptr; }
+    // The live form asks for a captcha: it is not sent, and counts apart.
+    bool needsPerson = false;
     // The redirects the answer to the send went through.
     int redirects = 0;
     QByteArray redirectChain; // "307 address, 308 address"
