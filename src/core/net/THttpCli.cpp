@@ -20,6 +20,10 @@ const QByteArray AcceptHeader = QByteArrayLiteral("Accept: image/gif, image/x-xb
 // curl would add this to requests through a proxy; we send our headers only.
 const QByteArray NoProxyConnection = QByteArrayLiteral("Proxy-Connection:");
 constexpr long MaxRedirects = 20;
+// The cookie that switches curl's cookie engine on, for a host no name resolves to (the
+// .invalid domain is reserved for that), and how curl lists it.
+const QByteArray EngineCookie = QByteArrayLiteral("Set-Cookie: orvane-cookies=on; domain=cookie-engine.invalid");
+const QByteArray EngineCookieHost = QByteArrayLiteral("cookie-engine.invalid\t");
 
 // The status code and reason phrase of a status line "HTTP/x.y ddd reason"; status 0
 // when the line is not one.
@@ -246,8 +250,10 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
     // The client's cookies go with the request; the engine takes what the answer sets.
+    // Handing curl a cookie switches its engine on; the one for a host that cannot exist
+    // does so without a file to look for at every request, and is sent nowhere.
     if (m_keepCookies) {
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, EngineCookie.constData());
         for (const QByteArray &cookie : std::as_const(m_cookies))
             curl_easy_setopt(easy, CURLOPT_COOKIELIST, cookie.constData());
         t.cookieEngine = true;
@@ -344,8 +350,11 @@ void THttpCli::keepCookiesOfTransfer()
     curl_slist *cookies = nullptr;
     if (curl_easy_getinfo(t.easy, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
         m_cookies.clear();
-        for (const curl_slist *c = cookies; c && m_cookies.size() < MaxKeptCookies; c = c->next)
-            m_cookies.append(QByteArray(c->data));
+        for (const curl_slist *c = cookies; c && m_cookies.size() < MaxKeptCookies; c = c->next) {
+            const QByteArray cookie(c->data);
+            if (!cookie.contains(EngineCookieHost))
+                m_cookies.append(cookie);
+        }
         curl_slist_free_all(cookies);
     }
     t.dropCookies();
