@@ -64,6 +64,8 @@ int spider(const QStringList &args)
                   QStringLiteral("fetch at most N pages, 0 for no limit (default: the settings' [Spider] "
                                  "MaxPages, else %1)")
                       .arg(Spider::DefaultMaxPages));
+    line.addFlag(QStringLiteral("ignore-robots"),
+                 QStringLiteral("walk pages the site's robots.txt keeps crawlers out of (for the site's owner)"));
     line.addValue(QStringLiteral("sitemap"), QStringLiteral("FILE"),
                   QStringLiteral("after the walk, write a sitemap of the pages that answered with HTML to FILE"));
     if (const std::optional<int> exit = line.read(args))
@@ -113,6 +115,8 @@ int spider(const QStringList &args)
         spider.setPagesInFlight(*pagesInFlight);
     if (maxPages)
         spider.setMaxPages(*maxPages);
+    if (line.isSet(QStringLiteral("ignore-robots")))
+        spider.setObeyRobots(false);
     // Every status line goes to standard output; the counts for people to standard error,
     // a few times a second and once at the end.
     QObject::connect(&spider, &Spider::statusChanged, [](const QString &status) { printText(status.toUtf8()); });
@@ -142,19 +146,21 @@ int spider(const QStringList &args)
     if (interruption.happened())
         return Interruption::ExitCode;
     // A session that could not be saved, and a page that never came, have been reported.
-    return dialogs.failed() || spider.pagesNotFetched() > 0 || !sitemapWritten ? 1 : 0;
+    return dialogs.failed() || spider.pagesNotFetched() > 0 || spider.robotsAllowedNothing() || !sitemapWritten ? 1 : 0;
 }
 
 } // namespace
 
 const Verb SpiderVerb{"spider",
                       "spider URL [--category C] [--contact FILE] [--pages-in-flight N] [--max-pages N] "
-                      "[--sitemap FILE]",
+                      "[--ignore-robots] [--sitemap FILE]",
                       "walk the site from URL and save every page as a session, with the\n"
                       "contact details of FILE (key=value lines with the session keys:\n"
                       "email, name, last, company, address1, ...) and the category C,\n"
                       "fetching up to N pages at once and 10,000 pages in all (or\n"
-                      "--max-pages); print every status line, ending with \"All\n"
+                      "--max-pages), keeping to the site's robots.txt unless\n"
+                      "--ignore-robots (one that answers 5xx or 429, or not at all,\n"
+                      "allows no page); print every status line, ending with \"All\n"
                       "Done...\", and the counts of pages walked, queued, in flight and\n"
                       "failed to standard error; with --sitemap, then write a sitemap\n"
                       "of the pages that answered 2xx with HTML (several files and an\n"
@@ -162,7 +168,8 @@ const Verb SpiderVerb{"spider",
                       "does (the pages in flight and the sitemap are still saved), then\n"
                       "exits 130; a second Ctrl+C ends at once. Exits 1 when the walk\n"
                       "could not start (also while another Orvane works in the program\n"
-                      "directory), a page could not be fetched (the other pages are\n"
+                      "directory), robots.txt allowed no page, a page could not be\n"
+                      "fetched (the other pages are\n"
                       "still saved), a session could not be saved or the sitemap could\n"
                       "not be written",
                       spider};

@@ -90,7 +90,7 @@ TEST_F(CliProcess, OnlyOneWriterWorksInAProgramDirectory)
 {
     serveEndlessSite(server, 5);
     const std::unique_ptr<QProcess> first = startCli(fx, spider(server.url("/day/d0")));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() >= 5; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() >= 1 + 5; }));
 
     const QByteArray holder =
         "Another Orvane is working in this program directory (process " + QByteArray::number(first->processId()) + ")";
@@ -103,7 +103,8 @@ TEST_F(CliProcess, OnlyOneWriterWorksInAProgramDirectory)
     }
     const CliResult reader = runCli(fx, {QStringLiteral("sessions")});
     EXPECT_EQ(reader.exitCode, 0) << reader.err.toStdString();
-    EXPECT_EQ(server.requests().size(), 5 + 2); // the first walk's pages, the first's in flight hang
+    // The first walk's robots.txt and pages; the first's in flight hang.
+    EXPECT_EQ(server.requests().size(), 1 + 5 + 2);
 
     // Killed once its walk is saved: the lock file stays behind.
     ASSERT_TRUE(waitUntil([&] { return TSessionStore(fx.dir()).LoadList().size() == 5; }));
@@ -144,9 +145,9 @@ TEST_F(CliProcess, CtrlCEndsAWalkAsAbortDoesAndSavesWhatWasWalked)
     serveEndlessSite(server, 60);
     const std::unique_ptr<QProcess> cli =
         startCli(fx, spider(server.url("/day/d0"), {QStringLiteral("--sitemap"), QStringLiteral("map.xml")}));
-    // Pages 0 to 59 walked and saved; 60 and 61 in flight, for ever.
+    // robots.txt, pages 0 to 59 walked and saved; 60 and 61 in flight, for ever.
     const TSessionStore store(fx.dir());
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 62 && store.LoadList().size() == 60; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1 + 62 && store.LoadList().size() == 60; }, 20000));
     ::kill(pid_t(cli->processId()), SIGINT);
     ASSERT_TRUE(ends(*cli));
     server.closeHeld();
@@ -197,12 +198,12 @@ TEST_F(CliProcess, AWalkOfAnEndlessSiteStopsAtItsLimit)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("Reached 40 pages, the most this walk fetches: no further page is asked for\n"))
         << r.out.toStdString();
-    EXPECT_EQ(server.requests().size(), 40);
+    EXPECT_EQ(server.requests().size(), 1 + 40); // robots.txt, then the pages
     EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("map.xml"))).size(), 40);
 
     r = runCli(fx, spider(server.url("/day/d0"), {QStringLiteral("--max-pages"), QStringLiteral("7")}));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(server.requests().size(), 47);
+    EXPECT_EQ(server.requests().size(), 1 + 40 + 1 + 7);
     EXPECT_EQ(TSessionStore(fx.dir()).LoadList().size(), 47);
     r = runCli(fx, spider(server.url("/day/d0"), {QStringLiteral("--max-pages"), QStringLiteral("many")}));
     EXPECT_EQ(r.exitCode, 2);

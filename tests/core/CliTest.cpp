@@ -334,5 +334,16 @@ TEST(CliSpider, WalksAServedSiteIntoSessions)
         EXPECT_EQ(refused.exitCode, 2) << pages;
         EXPECT_TRUE(refused.err.contains("--pages-in-flight must be a number from 1 to 32")) << pages;
     }
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), 1 + 2); // robots.txt, then the pages
+
+    // A robots.txt that cannot answer allows no page: nothing is walked, and the verb
+    // fails; the site's owner walks it all the same.
+    server.setAnswer("/robots.txt", LocalHttpServer::Answer::status("HTTP/1.0 503 Service Unavailable"));
+    const Result closed = runCli(fx, {QStringLiteral("spider"), url});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_TRUE(closed.out.endsWith("All Done...0 pages saved: robots.txt allows no page of the site\n"))
+        << closed.out.toStdString();
+    const Result owner = runCli(fx, {QStringLiteral("spider"), url, QStringLiteral("--ignore-robots")});
+    EXPECT_EQ(owner.exitCode, 0) << owner.err.toStdString();
+    EXPECT_TRUE(owner.out.endsWith("All Done...2 Urls Found and added to your Sessions\n")) << owner.out.toStdString();
 }

@@ -181,7 +181,7 @@ TEST_F(SpiderWalk, AnEndlessSiteIsWalkedUpToTheLimit)
     program.spider().MapButtonClick(server.url("/cal/d0"));
     ASSERT_TRUE(walkEnds(program));
     EXPECT_EQ(program.spider().pagesWalked(), 25);
-    EXPECT_EQ(server.requests().size(), 25);
+    EXPECT_EQ(server.requests().size(), 1 + 25); // robots.txt, then the pages
     EXPECT_EQ(program.ws->sessions.LoadList().size(), 25);
     EXPECT_EQ(program.walkSitemap().pages().size(), 25);
     EXPECT_TRUE(program.spider().SiteToCr().isEmpty());
@@ -205,7 +205,7 @@ TEST_F(SpiderWalk, ATricklingPageIsEndedAtItsDeadline)
     server.setAnswer("/site/p1.htm", Answer::status("HTTP/1.0 200 OK", {"<title>One</title>"}));
     Program program(2);
     program.spider().MapButtonClick(server.url("/site/p0.htm"));
-    ASSERT_TRUE(waitUntil([&] { return program.spider().pagesWalked() == 1 && server.requests().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return program.spider().pagesWalked() == 1 && server.requests().size() == 1 + 3; }));
     settle(100);
     // p1 has arrived, and waits behind the page that trickles.
     EXPECT_EQ(program.spider().pagesWalked(), 1);
@@ -243,7 +243,7 @@ TEST_F(SpiderWalk, AbortEndsEveryPageInFlightAndSavesEachInQueueOrder)
     program.spider().MapAbortClick();
     ASSERT_TRUE(walkEnds(program));
     server.closeHeld();
-    EXPECT_EQ(server.requests().size(), 5);
+    EXPECT_EQ(server.requests().size(), 1 + 5);
     EXPECT_EQ(program.ws->SesList.entries(), (QList<QByteArray>{"1271", "1272", "1273", "1274", "1275"}));
     const QList<QByteArray> titles{"Home", "", "/site/p2.htm", "", "/site/p4.htm"};
     for (int n = 1; n <= 5; ++n) {
@@ -281,11 +281,11 @@ TEST_F(SpiderWalk, ABusySitesRetryAfterPausesTheWalkAndThePageIsAskedForOnceMore
     settle(100);
     // Nothing is asked while the walk waits; the longest wait counts, and a tick may come
     // at once, so two seconds take three ticks.
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().size(), 1 + 3);
     program.spider().tick();
     program.spider().tick();
     settle(50);
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().size(), 1 + 3);
     program.spider().tick();
     ASSERT_TRUE(walkEnds(program));
 
@@ -519,4 +519,59 @@ TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
     // Links are read relative to where a page came from: each page is walked once.
     EXPECT_EQ(program.spider().pagesWalked(), 3);
     EXPECT_EQ(program.walkSitemap().folder(), server.url("/"));
+}
+
+// The walk asks robots.txt first and keeps to the group of its own token: a page kept out
+// is neither fetched nor listed, and is named once. A robots.txt that answers 404 allows
+// everything; one that answers 503 allows nothing, and the walk ends before any page,
+// unless the site's owner walks it without robots.txt.
+TEST_F(SpiderWalk, RobotsTxtKeepsPagesOutAndAnUnansweredOneKeepsTheWalkOut)
+{
+    server.setAnswer("/site/p0.htm", Answer::status("HTTP/1.0 200 OK", {"<a href=\"private/x.htm\">x</a>"
+                                                                        "<a href=\"p1.htm\">1</a>"
+                                                                        "<a href=\"private/x.htm\">again</a>"}));
+    server.setAnswer("/site/p1.htm", Answer::status("HTTP/1.0 200 OK", {"<title>One</title>"}));
+    server.setAnswer("/site/private/", Answer::status("HTTP/1.0 200 OK", {"<title>Private</title>"}));
+    const auto requested = [&](const QByteArray &path) {
+        return std::any_of(server.requests().cbegin(), server.requests().cend(),
+                           [&](const LocalHttpServer::Request &r) { return r.path() == path; });
+    };
+    {
+        server.setAnswer("/robots.txt",
+                         Answer::status("HTTP/1.0 200 OK", {"User-agent: *\nDisallow: /\n\n"
+                                                            "User-agent: Orvane\nDisallow: /site/private/\n"}));
+        Program program(2);
+        program.spider().MapButtonClick(server.url("/site/p0.htm"));
+        ASSERT_TRUE(walkEnds(program));
+        EXPECT_EQ(program.spider().SiteList().entries(),
+                  (QList<QByteArray>{server.url("/site/p0.htm"), server.url("/site/p1.htm")}));
+        EXPECT_FALSE(requested("/site/private/x.htm"));
+        EXPECT_EQ(program.spider().keptOutByRobots(), 1);
+        EXPECT_EQ(program.statuses.count(QStringLiteral("robots.txt keeps out ")
+                                         + QString::fromLatin1(server.url("/site/private/x.htm"))),
+                  1);
+    }
+    for (const bool obey : {true, false}) {
+        SCOPED_TRACE(obey);
+        server.setAnswer("/robots.txt", Answer::status("HTTP/1.0 503 Service Unavailable"));
+        const qsizetype before = server.requests().size();
+        Program program(2);
+        program.spider().setObeyRobots(obey);
+        program.spider().MapButtonClick(server.url("/site/p1.htm"));
+        ASSERT_TRUE(walkEnds(program));
+        EXPECT_EQ(program.spider().robotsAllowedNothing(), obey);
+        EXPECT_EQ(program.spider().pagesWalked(), obey ? 0 : 1);
+        EXPECT_EQ(server.requests().size() - before, 1); // robots.txt, or the page
+        if (obey) {
+            EXPECT_EQ(program.statuses.last(),
+                      QStringLiteral("All Done...0 pages saved: robots.txt allows no page of the site"));
+            EXPECT_TRUE(program.spider().SiteList().isEmpty());
+        }
+    }
+    server.setAnswer("/robots.txt", Answer::status("HTTP/1.0 404 Not Found"));
+    Program program(1);
+    program.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(walkEnds(program));
+    EXPECT_TRUE(requested("/site/private/x.htm"));
+    EXPECT_EQ(program.spider().keptOutByRobots(), 0);
 }

@@ -143,7 +143,7 @@ TEST_F(SpiderTest, WalksTheSiteAndSavesEveryPage)
     EXPECT_EQ(missing[SessionField::Title], "");
     EXPECT_EQ(missing[SessionField::Email], "me@example.com");
     EXPECT_EQ(session("1275")[SessionField::Url], server.url("/site/split.htm"));
-    EXPECT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(server.requests().size(), 1 + 4); // robots.txt, then the pages
 }
 
 TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)
@@ -185,7 +185,8 @@ TEST_F(SpiderTest, EachPageOnceWhateverItsSpellingOnlyHttpAndNoControlBytes)
     QList<QByteArray> paths;
     for (const auto &request : server.requests())
         paths << request.path();
-    EXPECT_EQ(paths, (QList<QByteArray>{"/site/index.htm", "/site/a.htm", "/site/big.htm", "/site/c.htm"}));
+    EXPECT_EQ(paths,
+              (QList<QByteArray>{"/robots.txt", "/site/index.htm", "/site/a.htm", "/site/big.htm", "/site/c.htm"}));
     const TSessionRecord start = session("1");
     EXPECT_EQ(start[SessionField::Title], "Ho [2Jme ");
     EXPECT_EQ(start[SessionField::Description], "de sc");
@@ -221,10 +222,13 @@ TEST_F(SpiderTest, AbortSavesThePageInFlightAndEndsTheWalk)
 {
     fillContact();
     server.setDefaultAnswer(Answer::of(Answer::Kind::Hang));
+    server.setAnswer("/robots.txt", Answer::status("HTTP/1.0 404 Not Found"));
     bool working = false;
     QObject::connect(
         &server, &LocalHttpServer::requestArrived, window.get(),
-        [&] {
+        [&](const LocalHttpServer::Request &request) {
+            if (request.path() != "/slow/page.htm")
+                return;
             working = !find<QPushButton>("MapButton")->isEnabled() && find<QPushButton>("MapAbort")->isEnabled()
                       && find<QFrame>("Panel36")->palette().color(QPalette::Window) == QColor(Qt::green);
             press("MapAbort");

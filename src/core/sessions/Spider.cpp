@@ -8,6 +8,9 @@
 #include "core/data/RemoteText.h"
 #include "core/data/TextCompare.h"
 #include "core/net/HttpDate.h"
+#include "core/net/WebAddress.h"
+
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -100,6 +103,11 @@ qint64 Spider::maxPagesOf(const QString &settingsFile)
     return ok && pages >= 0 ? pages : DefaultMaxPages;
 }
 
+bool Spider::obeyRobotsOf(const QString &settingsFile)
+{
+    return TIniFile(settingsFile).ReadString("Spider", "ObeyRobots", "1").trimmed() != "0";
+}
+
 bool Spider::pageLimitReached() const
 {
     return m_maxPages > 0 && m_started >= m_maxPages;
@@ -136,6 +144,10 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_notFetched = 0;
     m_lastSaved.clear();
     setLastFailure(QString());
+    m_robots = RobotsTxt();
+    m_robotsAllowedNothing = false;
+    m_keptOut = 0;
+    m_keptOutShown.clear();
     m_startAnsweredFrom.clear();
     m_startAnsweredAsLink.clear();
     m_aborted = false;
@@ -145,7 +157,86 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_editor.openSaveGroup();
     setRunning(true);
     addStatus(QStringLiteral("Contacting... Please wait"));
+    if (m_obeyRobots)
+        readRobots();
     handleArrived();
+}
+
+// Before the first page, as every crawler of today does (RFC 9309): redirects followed,
+// read up to RobotsTxt::MaxBytes, ended by the guard like a page.
+void Spider::readRobots()
+{
+    const QUrl start = QUrl::fromEncoded(m_start.contains("://") ? m_start : "http://" + m_start);
+    QUrl origin = start.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    if (!isWebScheme(origin.scheme().toLatin1()) || origin.host().isEmpty())
+        return; // the start page cannot be asked for either; its fetch says why
+    m_robotsOrigin = origin.toEncoded();
+    if (!m_robotsClient) {
+        m_robotsClient = std::make_unique<THttpCli>();
+        m_robotsGuard = std::make_unique<RequestGuard>(*m_robotsClient, MaxPageSeconds);
+        connect(m_robotsClient.get(), &THttpCli::documentData, this, [this](const QByteArray &chunk) {
+            m_robotsText += chunk.first(std::min(chunk.size(), RobotsTxt::MaxBytes - m_robotsText.size()));
+            if (m_robotsText.size() >= RobotsTxt::MaxBytes)
+                m_robotsClient->Abort(); // the rest is not read
+        });
+        connect(m_robotsClient.get(), &THttpCli::requestDone, this, &Spider::robotsDone);
+    }
+    m_robotsText.clear();
+    m_readingRobots = true;
+    m_robotsGuard->reset();
+    m_robotsClient->setURL(m_robotsOrigin + "/robots.txt");
+    m_robotsClient->GetASync();
+}
+
+void Spider::robotsDone(THttpCli::Failure failure)
+{
+    m_readingRobots = false;
+    const int status = m_robotsClient->StatusCode();
+    const bool cut = failure == THttpCli::Failure::Aborted && m_robotsText.size() >= RobotsTxt::MaxBytes;
+    const bool answered = failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http || cut;
+    QString why;
+    if (!answered || status == 429 || status >= 500) {
+        m_robots = RobotsTxt::allowingNothing();
+        why = answered
+                  ? QStringLiteral("answered %1").arg(status)
+                  : (m_robotsGuard->endedText().isEmpty() ? m_robotsClient->errorText() : m_robotsGuard->endedText());
+    } else if (status >= 400) {
+        m_robots = RobotsTxt(); // no rules: every page may be fetched
+    } else {
+        m_robots = RobotsTxt::parse(m_robotsText);
+    }
+    m_robotsText.clear();
+    if (m_aborted) {
+        scheduleHandling();
+        return;
+    }
+    if (m_robots.allowsNothing() || !robotsAllow(m_start)) {
+        m_robotsAllowedNothing = true;
+        m_queue.clear();
+        m_found.clear(); // not even the start page is listed
+        setLastFailure(why.isEmpty()
+                           ? QStringLiteral("%1/robots.txt keeps crawlers out of %2: no page was fetched")
+                                 .arg(RemoteText::shownLine(m_robotsOrigin), RemoteText::shownLine(m_start))
+                           : QStringLiteral("%1/robots.txt %2, which allows no page: no page was fetched")
+                                 .arg(RemoteText::shownLine(m_robotsOrigin), RemoteText::shownLine(why.toUtf8())));
+        addStatus(m_lastFailure);
+    }
+    scheduleHandling();
+}
+
+bool Spider::robotsAllow(const QByteArray &address) const
+{
+    if (!m_obeyRobots || m_robotsOrigin.isEmpty())
+        return true;
+    const QUrl url = QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
+    const QByteArray origin =
+        url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
+    if (origin != m_robotsOrigin)
+        return true;
+    QByteArray path = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (path.isEmpty() || path.front() != '/')
+        path.prepend('/');
+    return m_robots.allows(path);
 }
 
 bool Spider::formComplete()
@@ -178,6 +269,8 @@ void Spider::MapAbortClick()
     m_aborted = true;
     m_queue.clear();
     m_pauseTicks = 0;
+    if (m_readingRobots)
+        m_robotsClient->Abort();
     // Every page in flight ends as aborted and is still saved, in queue order; the walk
     // then finds the queue empty and ends.
     for (const std::unique_ptr<Fetch> &fetch : m_inFlight) {
@@ -198,6 +291,8 @@ void Spider::tick()
 {
     for (const std::unique_ptr<Slot> &slot : m_slots)
         slot->guard.tick();
+    if (m_readingRobots)
+        m_robotsGuard->tick();
     if (m_pauseTicks > 0 && --m_pauseTicks == 0)
         scheduleHandling();
     if (m_groupPages > 0)
@@ -206,7 +301,7 @@ void Spider::tick()
 
 void Spider::startFetches()
 {
-    if (!m_running || m_aborted || m_pauseTicks > 0)
+    if (!m_running || m_aborted || m_pauseTicks > 0 || m_readingRobots)
         return;
     bool started = false;
     for (const std::unique_ptr<Fetch> &fetch : m_inFlight) {
@@ -370,7 +465,7 @@ void Spider::handleArrived()
         m_inFlight.pop_front();
         emitCounts();
     }
-    if (m_running && m_inFlight.empty() && m_queue.isEmpty())
+    if (m_running && m_inFlight.empty() && m_queue.isEmpty() && !m_readingRobots)
         finish();
     m_handling = false;
 }
@@ -518,6 +613,14 @@ void Spider::takeLink(const QByteArray &rawLink)
     if (!SiteLinks::acceptedLink(link, m_start)
         && (m_startAnsweredFrom.isEmpty() || !SiteLinks::acceptedLink(link, m_startAnsweredFrom)))
         return;
+    if (!robotsAllow(link)) {
+        if (!m_keptOutShown.contains(link)) {
+            m_keptOutShown.insert(link);
+            ++m_keptOut;
+            addStatus(QStringLiteral("robots.txt keeps out %1").arg(RemoteText::shownLine(link)));
+        }
+        return;
+    }
     m_found.add(link);
     // Pages that arrived before an Abort, or before the walk reached its limit, are handled
     // after it: their links are found, as they would have been before, but the walk goes
@@ -594,7 +697,9 @@ void Spider::finish()
     if (!m_lastSaved.isEmpty())
         m_editor.showSaved(m_lastSaved);
     // "1 Urls Found and added" would read as a page saved.
-    if (m_walked == 0 && m_notFetched > 0)
+    if (m_walked == 0 && m_robotsAllowedNothing)
+        addStatus(QStringLiteral("All Done...0 pages saved: robots.txt allows no page of the site"));
+    else if (m_walked == 0 && m_notFetched > 0)
         addStatus(QStringLiteral("All Done...0 pages saved: the start page could not be fetched"));
     else
         addStatus(QStringLiteral("All Done...%1 Urls Found and added to your Sessions").arg(m_found.size()));

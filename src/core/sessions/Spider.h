@@ -5,6 +5,7 @@
 #include "core/forms/HtmlTags.h"
 #include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
+#include "core/net/RobotsTxt.h"
 #include "core/net/THttpCli.h"
 #include "core/sessions/PageHead.h"
 #include "core/sessions/WalkSessionNames.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -88,6 +90,19 @@ public:
     static qint64 maxPagesOf(const QString &settingsFile);
     // Whether the walk has fetched as many pages as it may.
     bool pageLimitReached() const;
+
+    // Whether the walk asks the site's robots.txt first and keeps to it: a 4xx answer allows
+    // every page, a 5xx or 429 answer, or none, allows no page, and an address the site's
+    // rules keep out is not fetched, saved or listed. On by default; off for a site's owner
+    // walking a site closed to crawlers.
+    void setObeyRobots(bool obey) { m_obeyRobots = obey; }
+    bool obeyRobots() const { return m_obeyRobots; }
+    // "ObeyRobots" of section "Spider" of the settings file: on unless it is "0".
+    static bool obeyRobotsOf(const QString &settingsFile);
+    // The last walk ended before any page: robots.txt allowed none.
+    bool robotsAllowedNothing() const { return m_robotsAllowedNothing; }
+    // Addresses of the last walk that robots.txt kept out.
+    qint64 keptOutByRobots() const { return m_keptOut; }
 
     // A page answered 429 or 503 with Retry-After: the walk starts no page for that long
     // (at least, and at most ReadLimits::MaxRetryAfterSeconds), then asks for the page once
@@ -179,6 +194,12 @@ private:
     void applyPage();
     void takeLinks(const QByteArray &chunk);
     void takeLink(const QByteArray &rawLink);
+    // The site's robots.txt, asked for before the first page.
+    void readRobots();
+    void robotsDone(THttpCli::Failure failure);
+    // Whether robots.txt lets the walk fetch the address (an address of another origin
+    // than the start page's is not ruled by it).
+    bool robotsAllow(const QByteArray &address) const;
     qsizetype foundAt(const QByteArray &address) const;
 
     SessionEditor &m_editor;
@@ -215,6 +236,18 @@ private:
     QByteArray m_page;
     QByteArray m_pageBase;
     TSessionRecord m_pageValues; // its session name, address, title, description, keywords
+
+    // The robots.txt of the start page's origin, and its reading.
+    bool m_obeyRobots = true;
+    RobotsTxt m_robots;
+    QByteArray m_robotsOrigin; // "scheme://host:port" it rules
+    std::unique_ptr<THttpCli> m_robotsClient;
+    std::unique_ptr<RequestGuard> m_robotsGuard;
+    QByteArray m_robotsText;
+    bool m_readingRobots = false;
+    bool m_robotsAllowedNothing = false;
+    qint64 m_keptOut = 0;
+    QSet<QByteArray> m_keptOutShown;
 
     // The names of the sessions the pages are saved as.
     WalkSessionNames m_names;

@@ -32,6 +32,7 @@ void Startup::loadSettings()
     m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
     m_ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));
     m_ws.spider.setMaxPages(Spider::maxPagesOf(settings));
+    m_ws.spider.setObeyRobots(Spider::obeyRobotsOf(settings));
     m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
 }
 
