@@ -228,6 +228,14 @@ bool Spider::robotsAllow(const QByteArray &address) const
 {
     if (!m_obeyRobots || m_robotsOrigin.isEmpty())
         return true;
+    // The walk's own links are written "origin/path": read as they stand, without a parse.
+    if (address.startsWith(m_robotsOrigin) && address.size() > m_robotsOrigin.size()
+        && address[m_robotsOrigin.size()] == '/') {
+        QByteArrayView path = QByteArrayView(address).sliced(m_robotsOrigin.size());
+        if (const qsizetype hash = path.indexOf('#'); hash >= 0)
+            path = path.first(hash);
+        return m_robots.allows(path);
+    }
     const QUrl url = QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
     const QByteArray origin =
         url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
