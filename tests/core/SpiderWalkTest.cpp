@@ -575,3 +575,25 @@ TEST_F(SpiderWalk, RobotsTxtKeepsPagesOutAndAnUnansweredOneKeepsTheWalkOut)
     EXPECT_TRUE(requested("/site/private/x.htm"));
     EXPECT_EQ(program.spider().keptOutByRobots(), 0);
 }
+
+// Pages are asked for compressed, as browsers ask for them, and read as they unpack; a
+// small answer that unpacks beyond the page cap ends there, and is saved as far as it came.
+TEST_F(SpiderWalk, CompressedPagesAreReadAndCutWhereTheyUnpackBeyondTheCap)
+{
+    const auto deflated = [](const QByteArray &text) {
+        Answer answer = Answer::status("HTTP/1.0 200 OK", {qCompress(text, 9).sliced(4)}); // zlib, as "deflate" is
+        answer.headers = {"Content-Type: text/html", "Content-Encoding: deflate"};
+        return answer;
+    };
+    server.setAnswer("/site/p0.htm", deflated("<title>Packed</title><a href=\"bomb.htm\">b</a>"));
+    server.setAnswer("/site/bomb.htm",
+                     deflated("<title>Bomb</title>" + QByteArray(Spider::MaxPageBytes + 4 * 1024 * 1024, ' ')));
+    Program program(1);
+    program.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(walkEnds(program));
+    EXPECT_EQ(program.ws->sessions.ReadSession("1271")[SessionField::Title], "Packed");
+    EXPECT_EQ(program.ws->sessions.ReadSession("1272")[SessionField::Title], "Bomb");
+    EXPECT_EQ(program.spider().pagesWalked(), 2);
+    for (const LocalHttpServer::Request &r : server.requests())
+        EXPECT_TRUE(r.header("Accept-Encoding").contains("deflate")) << r.path().constData();
+}

@@ -59,6 +59,9 @@ Crawler::Crawler(CrawlerDatabase &database, CustomQueries &profile, Dialogs &dia
 {
     m_pageClient.setExtraHeaders({"Pragma: no-cache"});
     m_pageClient.setKeepDocument(true);
+    // Pages come as browsers ask for them: compressed where the server can.
+    m_pageClient.setAcceptCompressed(true);
+    m_engineClient.setAcceptCompressed(true);
     connect(&m_engineClient, &THttpCli::commandSent, this,
             [this] { setEngineStatus(statusText("Contacting: ", m_resultAddress)); });
     connect(&m_engineClient, &THttpCli::documentBegin, this, [this] {

@@ -108,6 +108,7 @@ QByteArray EngineExtractor::fetchFormPage(THttpCli &client, const QByteArray &ad
 {
     ReadLimits::CappedPage received;
     bool urlField = false;
+    client.setAcceptCompressed(true); // as a browser asks for a page; the cap counts what it unpacks to
     const QMetaObject::Connection data =
         QObject::connect(&client, &THttpCli::documentData, &client, [&](const QByteArray &chunk) {
             if (!received.add(chunk))

@@ -17,6 +17,7 @@ void PageSource::Source(const QByteArray &name, const QByteArray &url)
     // A fetch in flight is dropped with its client: its events must not reach this one.
     m_client.reset();
     m_client = std::make_unique<THttpCli>();
+    m_client->setAcceptCompressed(true);
     m_client->setURL(url);
     m_source = ReadLimits::CappedPage();
     Q_EMIT started(name);

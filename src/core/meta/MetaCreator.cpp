@@ -25,6 +25,7 @@ MetaCreator::MetaCreator(const ProgramDir &dir, Dialogs &dialogs, QObject *paren
 {
     m_set[MetaField::Url] = "http://";
     m_client.setKeepDocument(true);
+    m_client.setAcceptCompressed(true);
     connect(&m_client, &THttpCli::headerEnd, this, [this] { setStatus(QStringLiteral("Connected")); });
     connect(&m_client, &THttpCli::documentData, this, [this] {
         const QString received = QString::number(m_client.RcvdCount());

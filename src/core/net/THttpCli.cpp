@@ -247,6 +247,8 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    if (m_acceptCompressed)
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl decodes
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
     // The client's cookies go with the request; the engine takes what the answer sets.

@@ -76,6 +76,11 @@ public:
     // next requests, as a browser does within one visit; off by default. A client's
     // cookies are its own: no other client ever sees them.
     void setKeepCookies(bool keep) { m_keepCookies = keep; }
+    // Whether the request asks for the page compressed, in every encoding libcurl can
+    // decode, as a browser does; off by default. The document arrives decoded, and a cap
+    // on what arrives counts decoded bytes, so a small answer that unpacks without end
+    // still stops at the cap.
+    void setAcceptCompressed(bool accept) { m_acceptCompressed = accept; }
     // Whether the document is kept for document(); off by default.
     void setKeepDocument(bool keep) { m_keepDocument = keep; }
     // A value of the owner's choice, e.g. the position of the engine submitted to.
@@ -170,6 +175,7 @@ private:
     QList<QByteArray> m_extraHeaders;
     bool m_keepDocument = false;
     bool m_keepCookies = false;
+    bool m_acceptCompressed = false;
     // The cookies the client keeps, as curl lists them; a page that sets more is cut here.
     QList<QByteArray> m_cookies;
     static constexpr qsizetype MaxKeptCookies = 200;

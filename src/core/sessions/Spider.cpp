@@ -173,6 +173,7 @@ void Spider::readRobots()
     m_robotsOrigin = origin.toEncoded();
     if (!m_robotsClient) {
         m_robotsClient = std::make_unique<THttpCli>();
+        m_robotsClient->setAcceptCompressed(true);
         m_robotsGuard = std::make_unique<RequestGuard>(*m_robotsClient, MaxPageSeconds);
         connect(m_robotsClient.get(), &THttpCli::documentData, this, [this](const QByteArray &chunk) {
             m_robotsText += chunk.first(std::min(chunk.size(), RobotsTxt::MaxBytes - m_robotsText.size()));
@@ -357,6 +358,7 @@ Spider::Slot &Spider::idleSlot()
     }
     auto slot = std::make_unique<Slot>();
     Slot *s = slot.get();
+    s->client.setAcceptCompressed(true); // pages come as browsers ask for them
     connect(&s->client, &THttpCli::headerEnd, this,
             [this, s](int status, const QByteArray &reason) { headerArrived(*s, status, reason); });
     connect(&s->client, &THttpCli::documentBegin, this, [this, s] { beginArrived(*s); });

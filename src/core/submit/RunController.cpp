@@ -298,6 +298,7 @@ void RunController::DispatchNext()
                 // client for the send.
                 m_state.InFlight.last().formPage = std::make_shared<TSubmission::FormPage>(record);
                 client->setKeepCookies(true);
+                client->setAcceptCompressed(true);
                 connect(client, &THttpCli::documentData, this,
                         [this, client](const QByteArray &chunk) { formPageData(client, chunk); });
                 client->setURL(record[EngineField::Site_Url]);
