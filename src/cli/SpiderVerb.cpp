@@ -140,6 +140,8 @@ int spider(const QStringList &args)
         return 1; // refused; the message is out already
     if (spider.isRunning())
         loop.exec();
+    if (const QString leftOut = ws.walkSitemap.leftOutText(); !leftOut.isEmpty())
+        printLine(leftOut.toUtf8());
     bool sitemapWritten = true;
     if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
         sitemapWritten = writeSitemap(ws.walkSitemap, sitemap);

@@ -597,3 +597,37 @@ TEST_F(SpiderWalk, CompressedPagesAreReadAndCutWhereTheyUnpackBeyondTheCap)
     for (const LocalHttpServer::Request &r : server.requests())
         EXPECT_TRUE(r.header("Accept-Encoding").contains("deflate")) << r.path().constData();
 }
+
+// What a page asks of crawlers: nofollow keeps its links unwalked; noindex (a META tag or
+// an X-Robots-Tag header) and a canonical page elsewhere keep it out of the sitemap, and
+// the canonical page is walked and listed; a directive for another crawler does not apply.
+TEST_F(SpiderWalk, RobotsDirectivesAndCanonicalPagesDecideWhatIsWalkedAndListed)
+{
+    const auto html = [](const QByteArray &body) { return Answer::status("HTTP/1.0 200 OK", {body}); };
+    server.setAnswer("/site/p0.htm", html("<a href=nf.htm>1</a><a href=ni.htm>2</a><a href=hdr.htm>3</a>"
+                                          "<a href=gb.htm>4</a><a href=dup.htm>5</a>"));
+    server.setAnswer("/site/nf.htm", html("<meta name=\"robots\" content=\"nofollow\"><a href=hidden.htm>h</a>"));
+    server.setAnswer("/site/ni.htm", html("<meta name=robots content=\"NOINDEX, follow\"><a href=fromni.htm>f</a>"));
+    Answer header = html("<title>Header</title>");
+    header.headers = {"X-Robots-Tag: noindex"};
+    server.setAnswer("/site/hdr.htm", header);
+    server.setAnswer("/site/gb.htm", html("<meta name=robots content=\"googlebot: noindex\">"));
+    server.setAnswer("/site/dup.htm", html("<link rel=\"canonical\" href=\"canon.htm\">"));
+    for (const char *page : {"/site/hidden.htm", "/site/fromni.htm", "/site/canon.htm"})
+        server.setAnswer(page, html("<title>x</title>"));
+    Program program(2);
+    program.spider().MapButtonClick(server.url("/site/p0.htm"));
+    ASSERT_TRUE(walkEnds(program));
+
+    QList<QByteArray> listed;
+    for (const Sitemap::Page &page : program.walkSitemap().pages())
+        listed << page.address;
+    std::sort(listed.begin(), listed.end());
+    QList<QByteArray> expected;
+    for (const char *page : {"canon.htm", "fromni.htm", "gb.htm", "nf.htm", "p0.htm"})
+        expected << server.url("/site/" + QByteArray(page));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(program.walkSitemap().notIndexable(), 3); // ni, hdr, dup
+    EXPECT_FALSE(program.spider().SiteList().entries().contains(server.url("/site/hidden.htm")));
+    EXPECT_EQ(program.spider().pagesWalked(), 8); // every page but hidden.htm is a session
+}

@@ -24,6 +24,7 @@ void WalkSitemap::start(const QByteArray &startAddress)
     m_start = startAddress;
     m_pages.clear();
     m_addresses.clear();
+    m_notIndexable = 0;
     setSite(startAddress);
 }
 
@@ -39,6 +40,10 @@ void WalkSitemap::add(const WalkedPage &page)
 {
     if (!page.complete || page.status < 200 || page.status > 299)
         return;
+    if (!page.indexable) {
+        ++m_notIndexable;
+        return;
+    }
     // A page whose server names no type is read as HTML, as the walk reads it.
     const QByteArray type = page.contentType.toLower();
     if (!type.isEmpty() && !type.startsWith("text/html") && !type.startsWith("application/xhtml+xml"))
@@ -53,6 +58,18 @@ void WalkSitemap::add(const WalkedPage &page)
         return;
     m_addresses.insert(*loc);
     m_pages.append({*loc, HttpDate::parse(page.lastModified)});
+}
+
+QString WalkSitemap::leftOutText() const
+{
+    const qint64 keptOut = m_spider.keptOutByRobots();
+    if (keptOut == 0 && m_notIndexable == 0)
+        return {};
+    return QStringLiteral("robots.txt kept out %1 %2; %3 %4 left out of the sitemap as not indexable")
+        .arg(keptOut)
+        .arg(keptOut == 1 ? QStringLiteral("address") : QStringLiteral("addresses"))
+        .arg(m_notIndexable)
+        .arg(m_notIndexable == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
 }
 
 qint64 WalkSitemap::pagesWalked() const

@@ -26,6 +26,12 @@ public:
     const QByteArray &folder() const { return m_folder; }
     // Pages the last walk saved, in the sitemap or not.
     qint64 pagesWalked() const;
+    // Pages of the last walk left out of the sitemap (and of IndexNow) as not indexable:
+    // robots noindex, or a canonical page elsewhere.
+    qint64 notIndexable() const { return m_notIndexable; }
+    // "robots.txt kept out N addresses; M pages left out of the sitemap as not indexable",
+    // after a walk that left any out; empty otherwise.
+    QString leftOutText() const;
 
     // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do
     // with it. Nothing while a walk runs or when it saved no page.
@@ -42,5 +48,6 @@ private:
     QByteArray m_start;
     QList<Sitemap::Page> m_pages;
     QSet<QByteArray> m_addresses;
+    qint64 m_notIndexable = 0;
     QByteArray m_folder;
 };

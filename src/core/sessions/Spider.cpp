@@ -59,6 +59,8 @@ struct Spider::Fetch
     int status = 0;
     QByteArray contentType;
     QByteArray lastModified;
+    QByteArray robotsHeader; // X-Robots-Tag
+    QByteArray linkHeader; // Link
     QByteArray documentUrl;
     QByteArray beganAt; // where the document came from, once it began
 };
@@ -390,6 +392,8 @@ void Spider::headerArrived(Slot &slot, int status, const QByteArray &reason)
     fetch->status = status;
     fetch->contentType = slot.client.responseHeader("Content-Type");
     fetch->lastModified = slot.client.responseHeader("Last-Modified");
+    fetch->robotsHeader = slot.client.responseHeader("X-Robots-Tag");
+    fetch->linkHeader = slot.client.responseHeader("Link");
     // A redirect's answer is no answer of the page: the page is answered by the server the
     // redirects lead to.
     if (status < 300 || status >= 400)
@@ -508,6 +512,9 @@ void Spider::beginPage(Fetch &fetch)
     m_page = fetch.address;
     m_pageBase = fetch.address;
     m_links = HtmlTags::TagStream();
+    m_pageNofollow = false;
+    m_pageNoindex = false;
+    m_pageCanonical.clear();
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
     m_pageValues.name = m_names.next();
@@ -521,6 +528,13 @@ void Spider::documentBegin(const Fetch &fetch)
     // A page's links are written relative to where its answer came from, as a browser
     // reads them.
     m_pageBase = fetch.beganAt.isEmpty() ? fetch.address : fetch.beganAt;
+    takeRobotsDirectives(fetch.robotsHeader);
+    // Link: <https://example.com/page>; rel="canonical"
+    if (const qsizetype lt = fetch.linkHeader.indexOf('<'); lt >= 0) {
+        const qsizetype gt = fetch.linkHeader.indexOf('>', lt);
+        if (gt > lt && fetch.linkHeader.sliced(gt).toLower().contains("canonical"))
+            takeCanonical(fetch.linkHeader.sliced(lt + 1, gt - lt - 1));
+    }
     // A site often sends its start page on ("example.com" to "https://www.example.com/"),
     // and its pages then link to where it went: that site is walked too, and the page
     // there is the start page, found already.
@@ -596,8 +610,21 @@ void Spider::takeLinks(const QByteArray &chunk)
     while (m_links.next(tag)) {
         if (tag.isEnd)
             continue;
+        if (tag.is("meta")) {
+            const QByteArray name = tag.attribute("name").value_or(QByteArray()).trimmed().toLower();
+            if (name == "robots" || name == "orvane")
+                takeRobotsDirectives(tag.attribute("content").value_or(QByteArray()));
+            continue;
+        }
         const std::optional<QByteArray> href = tag.attribute("href");
         if (!href)
+            continue;
+        if (tag.is("link") && tag.attribute("rel").value_or(QByteArray()).toLower().split(' ').contains("canonical")) {
+            takeCanonical(href->trimmed());
+            continue;
+        }
+        // A page that asks crawlers not to follow its links is walked no further.
+        if (m_pageNofollow)
             continue;
         if (!anyLink) {
             anyLink = true;
@@ -606,6 +633,32 @@ void Spider::takeLinks(const QByteArray &chunk)
         // The blanks around an address are no part of it.
         takeLink(href->trimmed());
     }
+}
+
+// "noindex, nofollow", "none"; a directive for another crawler ("googlebot: noindex")
+// does not apply.
+void Spider::takeRobotsDirectives(QByteArrayView directives)
+{
+    for (QByteArray directive : directives.toByteArray().toLower().split(',')) {
+        directive = directive.trimmed();
+        if (const qsizetype colon = directive.indexOf(':'); colon >= 0) {
+            if (directive.first(colon).trimmed() != "orvane")
+                continue;
+            directive = directive.sliced(colon + 1).trimmed();
+        }
+        if (directive == "nofollow" || directive == "none")
+            m_pageNofollow = true;
+        if (directive == "noindex" || directive == "none")
+            m_pageNoindex = true;
+    }
+}
+
+// The page names the address to index for it: that page is walked like a link, and this
+// one is left out of the sitemap when it is another.
+void Spider::takeCanonical(const QByteArray &rawLink)
+{
+    m_pageCanonical = SiteLinks::absoluteLink(linkFromPage(rawLink), m_pageBase);
+    takeLink(rawLink);
 }
 
 void Spider::takeLink(const QByteArray &rawLink)
@@ -675,8 +728,12 @@ void Spider::pageDone(const Fetch &fetch)
     if (m_editor.SiteAddClick() == TSessionStore::SaveOutcome::Added && !m_editor.lastAdded().isEmpty())
         m_lastSaved = m_editor.lastAdded();
     ++m_walked;
+    const bool canonicalElsewhere = !m_pageCanonical.isEmpty()
+                                    && m_pageCanonical != SiteLinks::absoluteLink(m_page, m_page)
+                                    && m_pageCanonical != SiteLinks::absoluteLink(m_pageBase, m_pageBase);
     Q_EMIT pageWalked({fetch.address, fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl,
-                       fetch.failure == THttpCli::Failure::None, fetch.status, fetch.contentType, fetch.lastModified});
+                       fetch.failure == THttpCli::Failure::None, fetch.status, fetch.contentType, fetch.lastModified,
+                       !m_pageNoindex && !canonicalElsewhere});
     pageSaved();
 }
 

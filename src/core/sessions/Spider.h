@@ -34,6 +34,9 @@ struct WalkedPage
     int status = 0;
     QByteArray contentType;
     QByteArray lastModified;
+    // The page asks to be left out of indexes (robots noindex), or names another page of
+    // the site as the one to index (rel="canonical"): it is no page of the sitemap.
+    bool indexable = true;
 };
 
 // The deep-promote spider: walks a site from a start address and saves every page as a
@@ -194,6 +197,10 @@ private:
     void applyPage();
     void takeLinks(const QByteArray &chunk);
     void takeLink(const QByteArray &rawLink);
+    // What the page says of itself to crawlers: in a robots META tag, an X-Robots-Tag
+    // header, a rel="canonical" link or Link header.
+    void takeRobotsDirectives(QByteArrayView directives);
+    void takeCanonical(const QByteArray &rawLink);
     // The site's robots.txt, asked for before the first page.
     void readRobots();
     void robotsDone(THttpCli::Failure failure);
@@ -251,6 +258,11 @@ private:
 
     // The names of the sessions the pages are saved as.
     WalkSessionNames m_names;
+
+    // What the page being handled asks of crawlers.
+    bool m_pageNofollow = false;
+    bool m_pageNoindex = false;
+    QByteArray m_pageCanonical; // as the walk writes links; empty without one
 
     // The links of the page being handled, read as its chunks come.
     HtmlTags::TagStream m_links;

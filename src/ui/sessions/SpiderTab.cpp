@@ -95,6 +95,9 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     statusLayout->addWidget(m_status, 0, 0);
     statusLayout->addWidget(m_counts, 0, 1);
     statusLayout->addWidget(m_failure, 1, 0, 1, 2);
+    m_leftOut = new QLabel(statusGroup);
+    m_leftOut->setObjectName(QStringLiteral("SpiderLeftOut"));
+    statusLayout->addWidget(m_leftOut, 2, 0, 1, 2);
     statusLayout->setColumnStretch(0, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -128,4 +131,6 @@ void SpiderTab::showRunning(bool running)
     m_abort->setEnabled(running);
     m_saveSitemap->setEnabled(!running && !m_sitemap.pages().isEmpty());
     showIndicator(m_indicator, running);
+    // What the walk left out for the site's own rules, once it ends.
+    m_leftOut->setText(running ? QString() : m_sitemap.leftOutText());
 }

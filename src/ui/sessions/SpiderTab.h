@@ -40,5 +40,6 @@ private:
     QPlainTextEdit *m_status = nullptr;
     QLabel *m_counts = nullptr;
     ElidedLabel *m_failure = nullptr;
+    QLabel *m_leftOut = nullptr;
     SecondClock *m_clock = nullptr;
 };
