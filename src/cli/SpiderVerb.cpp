@@ -14,6 +14,8 @@
 
 #include <QEventLoop>
 
+#include <cstdio>
+
 #include <variant>
 
 namespace {
@@ -140,8 +142,9 @@ int spider(const QStringList &args)
         return 1; // refused; the message is out already
     if (spider.isRunning())
         loop.exec();
+    // For people, beside the counts: standard output ends with "All Done...".
     if (const QString leftOut = ws.walkSitemap.leftOutText(); !leftOut.isEmpty())
-        printLine(leftOut.toUtf8());
+        std::fprintf(stderr, "%s\n", leftOut.toUtf8().constData());
     bool sitemapWritten = true;
     if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
         sitemapWritten = writeSitemap(ws.walkSitemap, sitemap);

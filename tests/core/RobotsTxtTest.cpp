@@ -48,4 +48,18 @@ TEST(RobotsTxt, WithoutAGroupOfItsOwnTheCrawlerFollowsTheStarGroup)
     const RobotsTxt stars = RobotsTxt::parse("User-agent: *\nDisallow: /" + QByteArray(500, '*') + "x$\n");
     EXPECT_TRUE(stars.allows("/" + QByteArray(5000, 'a')));
     EXPECT_FALSE(stars.allows("/" + QByteArray(5000, 'a') + 'x'));
+    // Pieces between stars that never come in order cost a search each, however long.
+    const RobotsTxt pieces = RobotsTxt::parse("User-agent: *\nDisallow: /*" + QByteArray(100000, 'a') + "b\n");
+    EXPECT_TRUE(pieces.allows("/" + QByteArray(200000, 'a')));
+}
+
+// A path is compared however it is percent-encoded, and a byte order mark hides no group.
+TEST(RobotsTxt, PathsCompareWhateverTheirEncoding)
+{
+    const RobotsTxt robots = RobotsTxt::parse("\xEF\xBB\xBFUser-agent: *\nDisallow: /%E3%83%84\n"
+                                              "Disallow: /\xC3\xBC\nDisallow: /%7Ea\nDisallow: /%c3%a4\n");
+    for (const QByteArray &path : {QByteArray("/\xE3\x83\x84"), QByteArray("/%C3%BC"), QByteArray("/~a"),
+                                   QByteArray("/%C3%A4"), QByteArray("/%e3%83%84/x")})
+        EXPECT_FALSE(robots.allows(path)) << path.constData();
+    EXPECT_TRUE(robots.allows("/%E3%83"));
 }

@@ -574,6 +574,15 @@ TEST_F(SpiderWalk, RobotsTxtKeepsPagesOutAndAnUnansweredOneKeepsTheWalkOut)
     ASSERT_TRUE(walkEnds(program));
     EXPECT_TRUE(requested("/site/private/x.htm"));
     EXPECT_EQ(program.spider().keptOutByRobots(), 0);
+
+    // A site no one answers for: its start page could not be fetched, as without robots.txt.
+    Program unreachable(1);
+    unreachable.spider().MapButtonClick(LocalHttpServer::closedPortUrl("/site/p0.htm"));
+    ASSERT_TRUE(walkEnds(unreachable));
+    EXPECT_FALSE(unreachable.spider().robotsAllowedNothing());
+    EXPECT_EQ(unreachable.spider().pagesNotFetched(), 1);
+    EXPECT_EQ(unreachable.statuses.last(),
+              QStringLiteral("All Done...0 pages saved: the start page could not be fetched"));
 }
 
 // Pages are asked for compressed, as browsers ask for them, and read as they unpack; a
@@ -605,7 +614,7 @@ TEST_F(SpiderWalk, RobotsDirectivesAndCanonicalPagesDecideWhatIsWalkedAndListed)
 {
     const auto html = [](const QByteArray &body) { return Answer::status("HTTP/1.0 200 OK", {body}); };
     server.setAnswer("/site/p0.htm", html("<a href=nf.htm>1</a><a href=ni.htm>2</a><a href=hdr.htm>3</a>"
-                                          "<a href=gb.htm>4</a><a href=dup.htm>5</a>"));
+                                          "<a href=gb.htm>4</a><a href=dup.htm>5</a><a href=lk0.htm>6</a>"));
     server.setAnswer("/site/nf.htm", html("<meta name=\"robots\" content=\"nofollow\"><a href=hidden.htm>h</a>"));
     server.setAnswer("/site/ni.htm", html("<meta name=robots content=\"NOINDEX, follow\"><a href=fromni.htm>f</a>"));
     Answer header = html("<title>Header</title>");
@@ -613,7 +622,12 @@ TEST_F(SpiderWalk, RobotsDirectivesAndCanonicalPagesDecideWhatIsWalkedAndListed)
     server.setAnswer("/site/hdr.htm", header);
     server.setAnswer("/site/gb.htm", html("<meta name=robots content=\"googlebot: noindex\">"));
     server.setAnswer("/site/dup.htm", html("<link rel=\"canonical\" href=\"canon.htm\">"));
-    for (const char *page : {"/site/hidden.htm", "/site/fromni.htm", "/site/canon.htm"})
+    // Only the link whose relation is "canonical" is; another crawler's directives do not apply.
+    Answer linked = html("<a href=lk.htm>l</a>");
+    linked.headers = {"Link: </site/style.css>; rel=preload, </site/canon.htm>; rel=\"canonical\"",
+                      "X-Robots-Tag: googlebot: noindex, nofollow"};
+    server.setAnswer("/site/lk0.htm", linked);
+    for (const char *page : {"/site/hidden.htm", "/site/fromni.htm", "/site/canon.htm", "/site/lk.htm"})
         server.setAnswer(page, html("<title>x</title>"));
     Program program(2);
     program.spider().MapButtonClick(server.url("/site/p0.htm"));
@@ -624,10 +638,11 @@ TEST_F(SpiderWalk, RobotsDirectivesAndCanonicalPagesDecideWhatIsWalkedAndListed)
         listed << page.address;
     std::sort(listed.begin(), listed.end());
     QList<QByteArray> expected;
-    for (const char *page : {"canon.htm", "fromni.htm", "gb.htm", "nf.htm", "p0.htm"})
+    for (const char *page : {"canon.htm", "fromni.htm", "gb.htm", "lk.htm", "nf.htm", "p0.htm"})
         expected << server.url("/site/" + QByteArray(page));
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(program.walkSitemap().notIndexable(), 3); // ni, hdr, dup
+    EXPECT_EQ(program.walkSitemap().notIndexable(), 4); // ni, hdr, dup, lk0
     EXPECT_FALSE(program.spider().SiteList().entries().contains(server.url("/site/hidden.htm")));
-    EXPECT_EQ(program.spider().pagesWalked(), 8); // every page but hidden.htm is a session
+    EXPECT_FALSE(program.spider().SiteList().entries().contains(server.url("/site/style.css")));
+    EXPECT_EQ(program.spider().pagesWalked(), 10); // every page but hidden.htm is a session
 }

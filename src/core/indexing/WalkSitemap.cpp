@@ -63,13 +63,16 @@ void WalkSitemap::add(const WalkedPage &page)
 QString WalkSitemap::leftOutText() const
 {
     const qint64 keptOut = m_spider.keptOutByRobots();
-    if (keptOut == 0 && m_notIndexable == 0)
-        return {};
-    return QStringLiteral("robots.txt kept out %1 %2; %3 %4 left out of the sitemap as not indexable")
-        .arg(keptOut)
-        .arg(keptOut == 1 ? QStringLiteral("address") : QStringLiteral("addresses"))
-        .arg(m_notIndexable)
-        .arg(m_notIndexable == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
+    QStringList parts;
+    if (keptOut > 0)
+        parts << QStringLiteral("robots.txt kept out %1 %2")
+                     .arg(keptOut)
+                     .arg(keptOut == 1 ? QStringLiteral("address") : QStringLiteral("addresses"));
+    if (m_notIndexable > 0)
+        parts << QStringLiteral("%1 %2 left out of the sitemap as not indexable")
+                     .arg(m_notIndexable)
+                     .arg(m_notIndexable == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
+    return parts.join(QStringLiteral("; "));
 }
 
 qint64 WalkSitemap::pagesWalked() const

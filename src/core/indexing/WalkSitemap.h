@@ -30,7 +30,7 @@ public:
     // robots noindex, or a canonical page elsewhere.
     qint64 notIndexable() const { return m_notIndexable; }
     // "robots.txt kept out N addresses; M pages left out of the sitemap as not indexable",
-    // after a walk that left any out; empty otherwise.
+    // of what the last walk left out (a part for each kind); empty when it left none out.
     QString leftOutText() const;
 
     // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do

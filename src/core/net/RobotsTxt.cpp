@@ -1,5 +1,7 @@
 #include "RobotsTxt.h"
 
+#include <QSet>
+
 namespace {
 
 struct Group
@@ -19,6 +21,8 @@ QByteArray agentToken(QByteArrayView value)
 
 QList<Group> groupsOf(QByteArrayView text)
 {
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3); // a UTF-8 byte order mark is no part of the first line
     QList<Group> groups;
     bool inAgents = false; // the last line read was a user-agent line
     qsizetype pos = 0;
@@ -45,7 +49,7 @@ QList<Group> groupsOf(QByteArrayView text)
             // A rule before any group, and a Disallow of nothing, rule nothing.
             if (groups.isEmpty() || value.isEmpty())
                 continue;
-            groups.last().rules.append({key == "allow", value.toByteArray()});
+            groups.last().rules.append({key == "allow", RobotsTxt::normalized(value)});
         } else {
             inAgents = false; // sitemap, crawl-delay and the like: the group goes on
         }
@@ -67,11 +71,16 @@ RobotsTxt RobotsTxt::parse(QByteArrayView text, QByteArrayView productToken)
     const QList<Group> groups = groupsOf(text.first(std::min(text.size(), MaxBytes)));
     const QByteArray token = productToken.toByteArray().toLower();
     RobotsTxt robots;
+    QSet<std::pair<bool, QByteArray>> kept; // a rule written twice is matched once
     for (const QByteArray &wanted : {token, QByteArray("*")}) {
         for (const Group &group : groups) {
-            if (group.agents.contains(wanted)) {
-                for (const auto &[allow, pattern] : group.rules)
-                    robots.m_rules.append({allow, pattern});
+            if (!group.agents.contains(wanted))
+                continue;
+            for (const auto &rule : group.rules) {
+                if (robots.m_rules.size() < MaxRules && !kept.contains(rule)) {
+                    kept.insert(rule);
+                    robots.m_rules.append({rule.first, rule.second});
+                }
             }
         }
         // The groups of the crawler's own token, when there are any, are all that count.
@@ -85,37 +94,73 @@ RobotsTxt RobotsTxt::parse(QByteArrayView text, QByteArrayView productToken)
 }
 
 // Whether the pattern matches the start of the path: "*" any run of bytes, "$" at the
-// end the end of the path. Two cursors and the last "*" to go back to: no pattern makes
-// the match cost more than pattern times path.
+// end the end of the path. Each piece between stars is taken at its first place after the
+// piece before, which is where a match of a pattern of stars alone can always take it, so
+// no pattern makes the match cost more than a search of each piece in the path.
 bool RobotsTxt::matches(QByteArrayView pattern, QByteArrayView path)
 {
     const bool anchored = pattern.endsWith('$');
     if (anchored)
         pattern.chop(1);
-    qsizetype p = 0;
-    qsizetype s = 0;
-    qsizetype star = -1;
-    qsizetype afterStar = 0;
+    const qsizetype firstStar = pattern.indexOf('*');
+    if (firstStar < 0)
+        return anchored ? path == pattern : path.startsWith(pattern);
+    const QByteArrayView head = pattern.first(firstStar);
+    if (!path.startsWith(head))
+        return false;
+    qsizetype at = head.size();
+    QByteArrayView rest = pattern.sliced(firstStar + 1);
     while (true) {
-        if (p == pattern.size()) {
-            if (!anchored || s == path.size())
-                return true;
-        } else if (pattern[p] == '*') {
-            star = p++;
-            afterStar = s;
-            continue;
-        } else if (s < path.size() && pattern[p] == path[s]) {
-            ++p;
-            ++s;
-            continue;
-        }
-        // A mismatch, or an anchored pattern that ended early: the last "*" takes one
-        // byte more.
-        if (star < 0 || afterStar >= path.size())
+        const qsizetype star = rest.indexOf('*');
+        const QByteArrayView piece = star < 0 ? rest : rest.first(star);
+        if (star < 0 && anchored) // the last piece ends the path
+            return path.size() - piece.size() >= at && path.endsWith(piece);
+        const qsizetype found = piece.isEmpty() ? at : path.indexOf(piece, at);
+        if (found < 0)
             return false;
-        p = star + 1;
-        s = ++afterStar;
+        at = found + piece.size();
+        if (star < 0)
+            return true;
+        rest = rest.sliced(star + 1);
     }
+}
+
+QByteArray RobotsTxt::normalized(QByteArrayView path)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const auto unreserved = [](uchar c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+               || c == '_' || c == '~';
+    };
+    const auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        c = char(c | 0x20);
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    QByteArray out;
+    out.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const uchar c = uchar(path[i]);
+        if (c == '%' && i + 2 < path.size() && hexValue(path[i + 1]) >= 0 && hexValue(path[i + 2]) >= 0) {
+            const uchar decoded = uchar(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
+            if (unreserved(decoded)) {
+                out += char(decoded);
+            } else {
+                out += '%';
+                out += Hex[decoded >> 4];
+                out += Hex[decoded & 15];
+            }
+            i += 2;
+        } else if (c >= 0x80 || c <= 0x20 || c == 0x7f) {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 bool RobotsTxt::allows(QByteArrayView pathAndQuery) const
@@ -124,11 +169,12 @@ bool RobotsTxt::allows(QByteArrayView pathAndQuery) const
         return true;
     if (m_nothing)
         return false;
+    const QByteArray path = normalized(pathAndQuery);
     qsizetype longest = -1;
     bool allowed = true;
     for (const Rule &rule : m_rules) {
         const qsizetype length = rule.pattern.size();
-        if (length < longest || !matches(rule.pattern, pathAndQuery))
+        if (length < longest || !matches(rule.pattern, path))
             continue;
         allowed = length > longest ? rule.allow : (allowed || rule.allow);
         longest = length;

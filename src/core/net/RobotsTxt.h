@@ -15,6 +15,9 @@ public:
     static constexpr QByteArrayView ProductToken = "Orvane";
     // How much of a robots.txt is read; the rest is ignored, as the RFC allows.
     static constexpr qsizetype MaxBytes = 500 * 1024;
+    // The rules kept of the groups that apply; a file of more rules than any site needs
+    // must not make every address cost more.
+    static constexpr qsizetype MaxRules = 5000;
 
     // Everything is allowed (no robots.txt, or one that answered 4xx).
     RobotsTxt() = default;
@@ -26,6 +29,11 @@ public:
     // "/robots.txt" itself always may.
     bool allows(QByteArrayView pathAndQuery) const;
     bool allowsNothing() const { return m_nothing; }
+
+    // A path, or a pattern, written one way for comparing: the percent-encoding of an
+    // unreserved character decoded, every other in upper-case hex, and the bytes a request
+    // line cannot hold (above 0x7F, blanks, control bytes) encoded.
+    static QByteArray normalized(QByteArrayView path);
 
 private:
     struct Rule

@@ -210,6 +210,16 @@ void Spider::robotsDone(THttpCli::Failure failure)
     }
     m_robotsText.clear();
     if (m_aborted) {
+        m_found.clear(); // no page was read: none is found
+        scheduleHandling();
+        return;
+    }
+    // No answer at all: the site cannot be reached, and its start page could not be either.
+    if (!answered) {
+        ++m_notFetched;
+        m_queue.clear();
+        setLastFailure(QStringLiteral("Cannot fetch %1: %2").arg(RemoteText::shownLine(m_start), why));
+        addStatus(m_lastFailure);
         scheduleHandling();
         return;
     }
@@ -529,12 +539,8 @@ void Spider::documentBegin(const Fetch &fetch)
     // reads them.
     m_pageBase = fetch.beganAt.isEmpty() ? fetch.address : fetch.beganAt;
     takeRobotsDirectives(fetch.robotsHeader);
-    // Link: <https://example.com/page>; rel="canonical"
-    if (const qsizetype lt = fetch.linkHeader.indexOf('<'); lt >= 0) {
-        const qsizetype gt = fetch.linkHeader.indexOf('>', lt);
-        if (gt > lt && fetch.linkHeader.sliced(gt).toLower().contains("canonical"))
-            takeCanonical(fetch.linkHeader.sliced(lt + 1, gt - lt - 1));
-    }
+    for (const QByteArray &canonical : canonicalLinks(fetch.linkHeader))
+        takeCanonical(canonical);
     // A site often sends its start page on ("example.com" to "https://www.example.com/"),
     // and its pages then link to where it went: that site is walked too, and the page
     // there is the start page, found already.
@@ -619,7 +625,8 @@ void Spider::takeLinks(const QByteArray &chunk)
         const std::optional<QByteArray> href = tag.attribute("href");
         if (!href)
             continue;
-        if (tag.is("link") && tag.attribute("rel").value_or(QByteArray()).toLower().split(' ').contains("canonical")) {
+        if (tag.is("link")
+            && tag.attribute("rel").value_or(QByteArray()).toLower().simplified().split(' ').contains("canonical")) {
             takeCanonical(href->trimmed());
             continue;
         }
@@ -635,22 +642,54 @@ void Spider::takeLinks(const QByteArray &chunk)
     }
 }
 
-// "noindex, nofollow", "none"; a directive for another crawler ("googlebot: noindex")
-// does not apply.
+// "noindex, nofollow", "none". A crawler's name before a directive ("googlebot: noindex,
+// nofollow") rules the directives after it, up to the next name; another crawler's do not
+// apply.
 void Spider::takeRobotsDirectives(QByteArrayView directives)
 {
+    bool ours = true;
     for (QByteArray directive : directives.toByteArray().toLower().split(',')) {
         directive = directive.trimmed();
         if (const qsizetype colon = directive.indexOf(':'); colon >= 0) {
-            if (directive.first(colon).trimmed() != "orvane")
-                continue;
+            ours = directive.first(colon).trimmed() == "orvane";
             directive = directive.sliced(colon + 1).trimmed();
         }
+        if (!ours)
+            continue;
         if (directive == "nofollow" || directive == "none")
             m_pageNofollow = true;
         if (directive == "noindex" || directive == "none")
             m_pageNoindex = true;
     }
+}
+
+// The targets of a Link header whose relation is exactly "canonical":
+// `</a>; rel=preload, </b>; rel="canonical"` gives "/b".
+QList<QByteArray> Spider::canonicalLinks(QByteArrayView header)
+{
+    QList<QByteArray> found;
+    qsizetype pos = 0;
+    while (pos < header.size()) {
+        const qsizetype lt = header.indexOf('<', pos);
+        const qsizetype gt = lt < 0 ? -1 : header.indexOf('>', lt);
+        if (gt < 0)
+            break;
+        qsizetype end = header.indexOf(',', gt);
+        if (end < 0)
+            end = header.size();
+        for (QByteArray param : header.sliced(gt + 1, end - gt - 1).toByteArray().split(';')) {
+            param = param.trimmed();
+            if (!param.toLower().startsWith("rel="))
+                continue;
+            QByteArray rel = param.sliced(4).trimmed();
+            if (rel.size() >= 2 && rel.front() == '"' && rel.back() == '"')
+                rel = rel.mid(1, rel.size() - 2);
+            if (rel.toLower().simplified().split(' ').contains("canonical"))
+                found.append(header.sliced(lt + 1, gt - lt - 1).toByteArray());
+        }
+        pos = end + 1;
+    }
+    return found;
 }
 
 // The page names the address to index for it: that page is walked like a link, and this
@@ -676,12 +715,13 @@ void Spider::takeLink(const QByteArray &rawLink)
     if (!SiteLinks::acceptedLink(link, m_start)
         && (m_startAnsweredFrom.isEmpty() || !SiteLinks::acceptedLink(link, m_startAnsweredFrom)))
         return;
+    // An address kept out once is not matched against the rules again.
+    if (m_keptOutShown.contains(link))
+        return;
     if (!robotsAllow(link)) {
-        if (!m_keptOutShown.contains(link)) {
-            m_keptOutShown.insert(link);
-            ++m_keptOut;
-            addStatus(QStringLiteral("robots.txt keeps out %1").arg(RemoteText::shownLine(link)));
-        }
+        m_keptOutShown.insert(link);
+        ++m_keptOut;
+        addStatus(QStringLiteral("robots.txt keeps out %1").arg(RemoteText::shownLine(link)));
         return;
     }
     m_found.add(link);

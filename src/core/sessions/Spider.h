@@ -201,6 +201,7 @@ private:
     // header, a rel="canonical" link or Link header.
     void takeRobotsDirectives(QByteArrayView directives);
     void takeCanonical(const QByteArray &rawLink);
+    static QList<QByteArray> canonicalLinks(QByteArrayView header);
     // The site's robots.txt, asked for before the first page.
     void readRobots();
     void robotsDone(THttpCli::Failure failure);
