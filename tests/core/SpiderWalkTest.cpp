@@ -603,8 +603,11 @@ TEST_F(SpiderWalk, CompressedPagesAreReadAndCutWhereTheyUnpackBeyondTheCap)
     EXPECT_EQ(program.ws->sessions.ReadSession("1271")[SessionField::Title], "Packed");
     EXPECT_EQ(program.ws->sessions.ReadSession("1272")[SessionField::Title], "Bomb");
     EXPECT_EQ(program.spider().pagesWalked(), 2);
-    for (const LocalHttpServer::Request &r : server.requests())
+    for (const LocalHttpServer::Request &r : server.requests()) {
         EXPECT_TRUE(r.header("Accept-Encoding").contains("deflate")) << r.path().constData();
+        // The walk names the token its robots.txt rules are read for.
+        EXPECT_EQ(r.header("User-Agent"), "Mozilla/5.0 (compatible; Orvane)") << r.path().constData();
+    }
 }
 
 // What a page asks of crawlers: nofollow keeps its links unwalked; noindex (a META tag or

@@ -264,7 +264,7 @@ void THttpCli::prepare(bool post, const QByteArray &body)
     // Our header lines, in the order a browser of the engines' day sent them. curl sends
     // lines of its own options through a second formatting pass; these go out as given.
     t.headerLines.clear();
-    t.headerLines.append(UserAgentHeader);
+    t.headerLines.append(m_userAgent.isEmpty() ? UserAgentHeader : "User-Agent: " + m_userAgent);
     if (!m_reference.isEmpty())
         t.headerLines.append("Referer: " + requestAddress(m_reference));
     t.headerLines.append(AcceptHeader);

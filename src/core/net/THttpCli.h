@@ -70,6 +70,9 @@ public:
                   const QByteArray &password);
     // The proxy host the next request goes through; empty when it goes direct.
     QByteArray proxyHost() const { return proxy().host; }
+    // The User-Agent the client names itself by; empty for the browser of the engines' day
+    // that every client names by default.
+    void setUserAgent(const QByteArray &agent) { m_userAgent = agent; }
     // Further header lines such as "Pragma: no-cache".
     void setExtraHeaders(const QList<QByteArray> &headers) { m_extraHeaders = headers; }
     // Whether the client keeps the cookies its answers set and sends them back with its
@@ -174,6 +177,7 @@ private:
     TProxySettings m_route; // the proxy of the request under way
     QList<QByteArray> m_extraHeaders;
     bool m_keepDocument = false;
+    QByteArray m_userAgent;
     bool m_keepCookies = false;
     bool m_acceptCompressed = false;
     // The cookies the client keeps, as curl lists them; a page that sets more is cut here.

@@ -16,6 +16,14 @@
 #include <array>
 #include <optional>
 
+namespace {
+
+// The walk names itself by the token its robots.txt rules are read for, so that a site's
+// owner sees in the logs whom to write them for.
+const QByteArray CrawlerAgent = "Mozilla/5.0 (compatible; " + RobotsTxt::ProductToken.toByteArray() + ')';
+
+} // namespace
+
 // A client of the walk, with the guard that ends its silent and overdue requests, and the
 // page it fetches.
 struct Spider::Slot
@@ -176,6 +184,7 @@ void Spider::readRobots()
     if (!m_robotsClient) {
         m_robotsClient = std::make_unique<THttpCli>();
         m_robotsClient->setAcceptCompressed(true);
+        m_robotsClient->setUserAgent(CrawlerAgent);
         m_robotsGuard = std::make_unique<RequestGuard>(*m_robotsClient, MaxPageSeconds);
         connect(m_robotsClient.get(), &THttpCli::documentData, this, [this](const QByteArray &chunk) {
             m_robotsText += chunk.first(std::min(chunk.size(), RobotsTxt::MaxBytes - m_robotsText.size()));
@@ -371,6 +380,7 @@ Spider::Slot &Spider::idleSlot()
     auto slot = std::make_unique<Slot>();
     Slot *s = slot.get();
     s->client.setAcceptCompressed(true); // pages come as browsers ask for them
+    s->client.setUserAgent(CrawlerAgent);
     connect(&s->client, &THttpCli::headerEnd, this,
             [this, s](int status, const QByteArray &reason) { headerArrived(*s, status, reason); });
     connect(&s->client, &THttpCli::documentBegin, this, [this, s] { beginArrived(*s); });
