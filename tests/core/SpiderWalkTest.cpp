@@ -530,8 +530,13 @@ TEST_F(SpiderWalk, RobotsTxtKeepsPagesOutAndAnUnansweredOneKeepsTheWalkOut)
     server.setAnswer("/site/p0.htm", Answer::status("HTTP/1.0 200 OK", {"<a href=\"private/x.htm\">x</a>"
                                                                         "<a href=\"p1.htm\">1</a>"
                                                                         "<a href=\"private/x.htm\">again</a>"}));
-    server.setAnswer("/site/p1.htm", Answer::status("HTTP/1.0 200 OK", {"<title>One</title>"}));
+    server.setAnswer("/site/p1.htm", Answer::status("HTTP/1.0 200 OK", {"<title>One</title><a href=go.htm>g</a>"}));
     server.setAnswer("/site/private/", Answer::status("HTTP/1.0 200 OK", {"<title>Private</title>"}));
+    // A page that sends the walk on to where robots.txt keeps it out is not followed.
+    Answer redirect = Answer::status("HTTP/1.0 302 Found");
+    redirect.headers = {"Location: /site/private/secret.htm"};
+    server.setAnswer("/site/go.htm", redirect);
+    server.setAnswer("/site/leaf.htm", Answer::status("HTTP/1.0 200 OK", {"<title>Leaf</title>"}));
     const auto requested = [&](const QByteArray &path) {
         return std::any_of(server.requests().cbegin(), server.requests().cend(),
                            [&](const LocalHttpServer::Request &r) { return r.path() == path; });
@@ -543,10 +548,13 @@ TEST_F(SpiderWalk, RobotsTxtKeepsPagesOutAndAnUnansweredOneKeepsTheWalkOut)
         Program program(2);
         program.spider().MapButtonClick(server.url("/site/p0.htm"));
         ASSERT_TRUE(walkEnds(program));
-        EXPECT_EQ(program.spider().SiteList().entries(),
-                  (QList<QByteArray>{server.url("/site/p0.htm"), server.url("/site/p1.htm")}));
+        EXPECT_EQ(
+            program.spider().SiteList().entries(),
+            (QList<QByteArray>{server.url("/site/go.htm"), server.url("/site/p0.htm"), server.url("/site/p1.htm")}));
         EXPECT_FALSE(requested("/site/private/x.htm"));
-        EXPECT_EQ(program.spider().keptOutByRobots(), 1);
+        EXPECT_FALSE(requested("/site/private/secret.htm"));
+        EXPECT_EQ(program.spider().keptOutByRobots(), 2);
+        EXPECT_EQ(program.spider().pagesWalked(), 2); // go.htm led nowhere it may go
         EXPECT_EQ(program.statuses.count(QStringLiteral("robots.txt keeps out ")
                                          + QString::fromLatin1(server.url("/site/private/x.htm"))),
                   1);
@@ -557,7 +565,7 @@ TEST_F(SpiderWalk, RobotsTxtKeepsPagesOutAndAnUnansweredOneKeepsTheWalkOut)
         const qsizetype before = server.requests().size();
         Program program(2);
         program.spider().setObeyRobots(obey);
-        program.spider().MapButtonClick(server.url("/site/p1.htm"));
+        program.spider().MapButtonClick(server.url("/site/leaf.htm"));
         ASSERT_TRUE(walkEnds(program));
         EXPECT_EQ(program.spider().robotsAllowedNothing(), obey);
         EXPECT_EQ(program.spider().pagesWalked(), obey ? 0 : 1);

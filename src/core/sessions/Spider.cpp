@@ -63,6 +63,8 @@ struct Spider::Fetch
     int retryAfter = 0;
     bool retried = false;
     bool waitingToRetry = false;
+    // It redirected to an address robots.txt keeps out: it is not saved.
+    bool keptOut = false;
     // What the last answer said of itself, for the sitemap.
     int status = 0;
     QByteArray contentType;
@@ -246,6 +248,15 @@ void Spider::robotsDone(THttpCli::Failure failure)
     scheduleHandling();
 }
 
+void Spider::keptOutBy(const QByteArray &address)
+{
+    if (m_keptOutShown.contains(address))
+        return;
+    m_keptOutShown.insert(address);
+    ++m_keptOut;
+    addStatus(QStringLiteral("robots.txt keeps out %1").arg(RemoteText::shownLine(address)));
+}
+
 bool Spider::robotsAllow(const QByteArray &address) const
 {
     if (!m_obeyRobots || m_robotsOrigin.isEmpty())
@@ -396,6 +407,21 @@ void Spider::headerArrived(Slot &slot, int status, const QByteArray &reason)
     Fetch *fetch = slot.fetch;
     if (!fetch)
         return;
+    // The client follows redirects itself: one that leads where robots.txt keeps the walk
+    // out is not followed.
+    if (status >= 300 && status < 400) {
+        const QByteArray location = slot.client.responseHeader("Location");
+        const QByteArray target =
+            location.isEmpty()
+                ? QByteArray()
+                : QUrl::fromEncoded(slot.client.documentUrl()).resolved(QUrl::fromEncoded(location)).toEncoded();
+        if (!target.isEmpty() && !robotsAllow(target)) {
+            fetch->keptOut = true;
+            keptOutBy(target);
+            slot.client.Abort();
+            return;
+        }
+    }
     if ((status == 429 || status == 503) && !fetch->retried && !m_aborted) {
         const std::optional<int> wait =
             retryAfterSeconds(slot.client.responseHeader("Retry-After"), QDateTime::currentDateTimeUtc());
@@ -729,9 +755,7 @@ void Spider::takeLink(const QByteArray &rawLink)
     if (m_keptOutShown.contains(link))
         return;
     if (!robotsAllow(link)) {
-        m_keptOutShown.insert(link);
-        ++m_keptOut;
-        addStatus(QStringLiteral("robots.txt keeps out %1").arg(RemoteText::shownLine(link)));
+        keptOutBy(link);
         return;
     }
     m_found.add(link);
@@ -756,6 +780,8 @@ qsizetype Spider::foundAt(const QByteArray &address) const
 
 void Spider::pageDone(const Fetch &fetch)
 {
+    if (fetch.keptOut)
+        return; // it led where robots.txt keeps the walk out
     // A page no server answered is no page: it is not saved, and the user learns why. One
     // that the user aborted is saved as far as it came; one the guard ended before an
     // answer was never answered.

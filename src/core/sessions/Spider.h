@@ -208,6 +208,8 @@ private:
     // Whether robots.txt lets the walk fetch the address (an address of another origin
     // than the start page's is not ruled by it).
     bool robotsAllow(const QByteArray &address) const;
+    // Names an address robots.txt keeps out, once, and counts it.
+    void keptOutBy(const QByteArray &address);
     qsizetype foundAt(const QByteArray &address) const;
 
     SessionEditor &m_editor;
