@@ -657,3 +657,32 @@ TEST_F(SpiderWalk, RobotsDirectivesAndCanonicalPagesDecideWhatIsWalkedAndListed)
     EXPECT_FALSE(program.spider().SiteList().entries().contains(server.url("/site/style.css")));
     EXPECT_EQ(program.spider().pagesWalked(), 10); // every page but hidden.htm is a session
 }
+
+// A start page sent on to another site walks that site by its own robots.txt, read before
+// any of its pages.
+TEST_F(SpiderWalk, TheSiteTheStartPageIsSentToIsWalkedByItsOwnRobotsTxt)
+{
+    const QByteArray port = QByteArray::number(server.port());
+    server.setHandler("/robots.txt", [](const LocalHttpServer::Request &request) {
+        return request.header("Host").startsWith("localhost")
+                   ? Answer::status("HTTP/1.0 404 Not Found")
+                   : Answer::status("HTTP/1.0 200 OK", {"User-agent: *\nDisallow: /site/private/\n"});
+    });
+    server.setHandler("/site/", [port](const LocalHttpServer::Request &request) {
+        if (request.header("Host").startsWith("localhost")) {
+            Answer moved = Answer::status("HTTP/1.0 301 Moved Permanently");
+            moved.headers = {"Location: http://127.0.0.1:" + port + request.path()};
+            return moved;
+        }
+        if (request.path() == "/site/p0.htm")
+            return Answer::status("HTTP/1.0 200 OK", {"<a href=private/x.htm>x</a><a href=p1.htm>1</a>"});
+        return Answer::status("HTTP/1.0 200 OK", {"<title>page</title>"});
+    });
+    Program program(2);
+    program.spider().MapButtonClick("http://localhost:" + port + "/site/p0.htm");
+    ASSERT_TRUE(walkEnds(program));
+    for (const LocalHttpServer::Request &r : server.requests())
+        EXPECT_NE(r.path(), "/site/private/x.htm");
+    EXPECT_EQ(program.spider().keptOutByRobots(), 1);
+    EXPECT_EQ(program.spider().pagesWalked(), 2);
+}

@@ -157,6 +157,9 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_lastSaved.clear();
     setLastFailure(QString());
     m_robots = RobotsTxt();
+    m_robotsOrigin.clear();
+    m_otherRobots = RobotsTxt();
+    m_otherOrigin.clear();
     m_robotsAllowedNothing = false;
     m_keptOut = 0;
     m_keptOutShown.clear();
@@ -169,20 +172,27 @@ void Spider::MapButtonClick(const QByteArray &address)
     m_editor.openSaveGroup();
     setRunning(true);
     addStatus(QStringLiteral("Contacting... Please wait"));
-    if (m_obeyRobots)
-        readRobots();
+    if (m_obeyRobots) {
+        const QUrl start = QUrl::fromEncoded(m_start.contains("://") ? m_start : "http://" + m_start);
+        // An address that is no web address cannot be asked for; its fetch says why.
+        if (isWebScheme(start.scheme().toLatin1()) && !start.host().isEmpty()) {
+            m_robotsOrigin = originOf(m_start);
+            readRobots(m_robotsOrigin);
+        }
+    }
     handleArrived();
+}
+
+QByteArray Spider::originOf(const QByteArray &address)
+{
+    const QUrl url = QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
 }
 
 // Before the first page, as every crawler of today does (RFC 9309): redirects followed,
 // read up to RobotsTxt::MaxBytes, ended by the guard like a page.
-void Spider::readRobots()
+void Spider::readRobots(const QByteArray &origin)
 {
-    const QUrl start = QUrl::fromEncoded(m_start.contains("://") ? m_start : "http://" + m_start);
-    QUrl origin = start.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    if (!isWebScheme(origin.scheme().toLatin1()) || origin.host().isEmpty())
-        return; // the start page cannot be asked for either; its fetch says why
-    m_robotsOrigin = origin.toEncoded();
     if (!m_robotsClient) {
         m_robotsClient = std::make_unique<THttpCli>();
         m_robotsClient->setAcceptCompressed(true);
@@ -198,7 +208,7 @@ void Spider::readRobots()
     m_robotsText.clear();
     m_readingRobots = true;
     m_robotsGuard->reset();
-    m_robotsClient->setURL(m_robotsOrigin + "/robots.txt");
+    m_robotsClient->setURL(origin + "/robots.txt");
     m_robotsClient->GetASync();
 }
 
@@ -209,17 +219,39 @@ void Spider::robotsDone(THttpCli::Failure failure)
     const bool cut = failure == THttpCli::Failure::Aborted && m_robotsText.size() >= RobotsTxt::MaxBytes;
     const bool answered = failure == THttpCli::Failure::None || failure == THttpCli::Failure::Http || cut;
     QString why;
+    RobotsTxt read;
     if (!answered || status == 429 || status >= 500) {
-        m_robots = RobotsTxt::allowingNothing();
+        read = RobotsTxt::allowingNothing();
         why = answered
                   ? QStringLiteral("answered %1").arg(status)
                   : (m_robotsGuard->endedText().isEmpty() ? m_robotsClient->errorText() : m_robotsGuard->endedText());
-    } else if (status >= 400) {
-        m_robots = RobotsTxt(); // no rules: every page may be fetched
-    } else {
-        m_robots = RobotsTxt::parse(m_robotsText);
+    } else if (status < 400) {
+        read = RobotsTxt::parse(m_robotsText); // a 4xx answer has no rules: every page may be fetched
     }
     m_robotsText.clear();
+    // The robots.txt of the site the start page was sent to: what was found there that it
+    // keeps out goes from the lists before the walk goes on.
+    if (!m_otherOrigin.isEmpty()) {
+        if (m_aborted) { // the walk ends: nothing more is found
+            scheduleHandling();
+            return;
+        }
+        m_otherRobots = read;
+        for (qsizetype i = m_queue.size() - 1; i >= 0; --i) {
+            if (!robotsAllow(m_queue.at(i)))
+                m_queue.removeAt(i);
+        }
+        for (qsizetype i = m_found.size() - 1; i >= 0; --i) {
+            if (const QByteArray address = m_found.at(i); !robotsAllow(address)) {
+                m_found.removeAt(i);
+                keptOutBy(address);
+            }
+        }
+        emitCounts();
+        scheduleHandling();
+        return;
+    }
+    m_robots = read;
     if (m_aborted) {
         m_found.clear(); // no page was read: none is found
         scheduleHandling();
@@ -261,23 +293,29 @@ bool Spider::robotsAllow(const QByteArray &address) const
 {
     if (!m_obeyRobots || m_robotsOrigin.isEmpty())
         return true;
-    // The walk's own links are written "origin/path": read as they stand, without a parse.
-    if (address.startsWith(m_robotsOrigin) && address.size() > m_robotsOrigin.size()
-        && address[m_robotsOrigin.size()] == '/') {
-        QByteArrayView path = QByteArrayView(address).sliced(m_robotsOrigin.size());
-        if (const qsizetype hash = path.indexOf('#'); hash >= 0)
-            path = path.first(hash);
-        return m_robots.allows(path);
+    for (const auto &[origin, robots] :
+         {std::pair{&m_robotsOrigin, &m_robots}, std::pair{&m_otherOrigin, &m_otherRobots}}) {
+        if (origin->isEmpty())
+            continue;
+        // The walk's own links are written "origin/path": read as they stand, without a parse.
+        if (address.startsWith(*origin) && address.size() > origin->size() && address[origin->size()] == '/') {
+            QByteArrayView path = QByteArrayView(address).sliced(origin->size());
+            if (const qsizetype hash = path.indexOf('#'); hash >= 0)
+                path = path.first(hash);
+            return robots->allows(path);
+        }
     }
+    const QByteArray origin = originOf(address);
+    const RobotsTxt *robots = origin == m_robotsOrigin
+                                  ? &m_robots
+                                  : (!m_otherOrigin.isEmpty() && origin == m_otherOrigin ? &m_otherRobots : nullptr);
+    if (!robots)
+        return true; // another site's rules are its own
     const QUrl url = QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
-    const QByteArray origin =
-        url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
-    if (origin != m_robotsOrigin)
-        return true;
     QByteArray path = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (path.isEmpty() || path.front() != '/')
         path.prepend('/');
-    return m_robots.allows(path);
+    return robots->allows(path);
 }
 
 bool Spider::formComplete()
@@ -583,6 +621,11 @@ void Spider::documentBegin(const Fetch &fetch)
     if (fetch.address == m_start && m_pageBase != m_start) {
         m_startAnsweredFrom = m_pageBase;
         m_startAnsweredAsLink = SiteLinks::absoluteLink(m_pageBase, m_pageBase);
+        // Another site, with rules of its own: its robots.txt is read before its pages.
+        if (m_obeyRobots && !m_robotsOrigin.isEmpty() && originOf(m_pageBase) != m_robotsOrigin) {
+            m_otherOrigin = originOf(m_pageBase);
+            readRobots(m_otherOrigin);
+        }
     }
     addStatus(QStringLiteral("Connected... to ") + RemoteText::shownLine(m_page));
 }

@@ -203,7 +203,8 @@ private:
     void takeCanonical(const QByteArray &rawLink);
     static QList<QByteArray> canonicalLinks(QByteArrayView header);
     // The site's robots.txt, asked for before the first page.
-    void readRobots();
+    void readRobots(const QByteArray &origin);
+    static QByteArray originOf(const QByteArray &address);
     void robotsDone(THttpCli::Failure failure);
     // Whether robots.txt lets the walk fetch the address (an address of another origin
     // than the start page's is not ruled by it).
@@ -251,6 +252,9 @@ private:
     bool m_obeyRobots = true;
     RobotsTxt m_robots;
     QByteArray m_robotsOrigin; // "scheme://host:port" it rules
+    // The robots.txt of the site the start page was sent to, when that is another.
+    RobotsTxt m_otherRobots;
+    QByteArray m_otherOrigin;
     std::unique_ptr<THttpCli> m_robotsClient;
     std::unique_ptr<RequestGuard> m_robotsGuard;
     QByteArray m_robotsText;
