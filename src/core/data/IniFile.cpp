@@ -322,6 +322,11 @@ QByteArray TIniFile::ReadString(QByteArrayView section, QByteArrayView key, cons
     return snapshot().value(section, key).value_or(def);
 }
 
+bool TIniFile::ReadSwitch(QByteArrayView section, QByteArrayView key) const
+{
+    return ReadString(section, key, "1").trimmed() != "0";
+}
+
 QList<QByteArray> TIniFile::ReadSection(QByteArrayView section) const
 {
     return snapshot().keys(section);

@@ -97,6 +97,8 @@ public:
     const QString &fileName() const { return m_path; }
 
     QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def = {}) const;
+    // A setting that is on unless it says "0"; a missing key is on.
+    bool ReadSwitch(QByteArrayView section, QByteArrayView key) const;
     QList<QByteArray> ReadSection(QByteArrayView section) const;
     bool SectionExists(QByteArrayView section) const;
 

@@ -117,7 +117,7 @@ qint64 Spider::maxPagesOf(const QString &settingsFile)
 
 bool Spider::obeyRobotsOf(const QString &settingsFile)
 {
-    return TIniFile(settingsFile).ReadString("Spider", "ObeyRobots", "1").trimmed() != "0";
+    return TIniFile(settingsFile).ReadSwitch("Spider", "ObeyRobots");
 }
 
 bool Spider::pageLimitReached() const
@@ -173,19 +173,24 @@ void Spider::MapButtonClick(const QByteArray &address)
     setRunning(true);
     addStatus(QStringLiteral("Contacting... Please wait"));
     if (m_obeyRobots) {
-        const QUrl start = QUrl::fromEncoded(m_start.contains("://") ? m_start : "http://" + m_start);
+        const QUrl start = requestedUrl(m_start);
         // An address that is no web address cannot be asked for; its fetch says why.
         if (isWebScheme(start.scheme().toLatin1()) && !start.host().isEmpty()) {
-            m_robotsOrigin = originOf(m_start);
+            m_robotsOrigin = originOf(start);
             readRobots(m_robotsOrigin);
         }
     }
     handleArrived();
 }
 
-QByteArray Spider::originOf(const QByteArray &address)
+// An address as it is requested: one without a scheme is http.
+QUrl Spider::requestedUrl(const QByteArray &address)
 {
-    const QUrl url = QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
+    return QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
+}
+
+QByteArray Spider::originOf(const QUrl &url)
+{
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
 }
 
@@ -305,13 +310,13 @@ bool Spider::robotsAllow(const QByteArray &address) const
             return robots->allows(path);
         }
     }
-    const QByteArray origin = originOf(address);
+    const QUrl url = requestedUrl(address);
+    const QByteArray origin = originOf(url);
     const RobotsTxt *robots = origin == m_robotsOrigin
                                   ? &m_robots
                                   : (!m_otherOrigin.isEmpty() && origin == m_otherOrigin ? &m_otherRobots : nullptr);
     if (!robots)
         return true; // another site's rules are its own
-    const QUrl url = QUrl::fromEncoded(address.contains("://") ? address : "http://" + address);
     QByteArray path = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (path.isEmpty() || path.front() != '/')
         path.prepend('/');
@@ -622,8 +627,9 @@ void Spider::documentBegin(const Fetch &fetch)
         m_startAnsweredFrom = m_pageBase;
         m_startAnsweredAsLink = SiteLinks::absoluteLink(m_pageBase, m_pageBase);
         // Another site, with rules of its own: its robots.txt is read before its pages.
-        if (m_obeyRobots && !m_robotsOrigin.isEmpty() && originOf(m_pageBase) != m_robotsOrigin) {
-            m_otherOrigin = originOf(m_pageBase);
+        const QByteArray answeringOrigin = originOf(requestedUrl(m_pageBase));
+        if (m_obeyRobots && !m_robotsOrigin.isEmpty() && answeringOrigin != m_robotsOrigin) {
+            m_otherOrigin = answeringOrigin;
             readRobots(m_otherOrigin);
         }
     }

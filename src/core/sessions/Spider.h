@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <deque>
 #include <memory>
@@ -99,7 +100,6 @@ public:
     // rules keep out is not fetched, saved or listed. On by default; off for a site's owner
     // walking a site closed to crawlers.
     void setObeyRobots(bool obey) { m_obeyRobots = obey; }
-    bool obeyRobots() const { return m_obeyRobots; }
     // "ObeyRobots" of section "Spider" of the settings file: on unless it is "0".
     static bool obeyRobotsOf(const QString &settingsFile);
     // The last walk ended before any page: robots.txt allowed none.
@@ -204,7 +204,8 @@ private:
     static QList<QByteArray> canonicalLinks(QByteArrayView header);
     // The site's robots.txt, asked for before the first page.
     void readRobots(const QByteArray &origin);
-    static QByteArray originOf(const QByteArray &address);
+    static QUrl requestedUrl(const QByteArray &address);
+    static QByteArray originOf(const QUrl &url);
     void robotsDone(THttpCli::Failure failure);
     // Whether robots.txt lets the walk fetch the address (an address of another origin
     // than the start page's is not ruled by it).

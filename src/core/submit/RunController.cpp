@@ -56,7 +56,7 @@ void RunController::setLiveForms(bool on)
 
 bool RunController::liveFormsOf(const QString &settingsFile)
 {
-    return TIniFile(settingsFile).ReadString("Submit", "LiveForms", "1").trimmed() != "0";
+    return TIniFile(settingsFile).ReadSwitch("Submit", "LiveForms");
 }
 
 bool RunController::reportsWanted() const
