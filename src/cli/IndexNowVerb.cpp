@@ -27,7 +27,9 @@ int indexNow(const QStringList &args)
     line.addValue(QStringLiteral("key-location"), QStringLiteral("URL"),
                   QStringLiteral("where the site publishes the key file (default: <key>.txt at the site's root)"));
     line.addValue(QStringLiteral("sitemap"), QStringLiteral("FILE"),
-                  QStringLiteral("post the addresses of this sitemap (or of the sitemaps its index names)"));
+                  QStringLiteral("post the addresses of this sitemap (or of the sitemaps its index names) that "
+                                 "changed since the last submission"));
+    line.addFlag(QStringLiteral("all"), QStringLiteral("post every address of the sitemap, whether it changed or not"));
     if (const std::optional<int> exit = line.read(args))
         return *exit;
     const QString sitemap = line.value(QStringLiteral("sitemap"));
@@ -57,14 +59,15 @@ int indexNow(const QStringList &args)
     // A sitemap that cannot be read, or holds nothing, makes no key either.
     try {
         if (!sitemap.isEmpty())
-            request.addresses = Sitemap::read(sitemap);
+            request.pages = Sitemap::readPages(sitemap);
     } catch (const UserError &e) {
         return failure(e.message());
     }
     for (const QString &address : line.positional())
         request.addresses.append(address.toLocal8Bit());
-    if (request.addresses.isEmpty())
+    if (request.addresses.isEmpty() && request.pages.isEmpty())
         return failure(QStringLiteral("%1 holds no addresses to submit").arg(sitemap));
+    request.all = line.isSet(QStringLiteral("all"));
     try {
         const IndexNowSettings::Key key = IndexNowSettings::ensureKey(ws.dir);
         request.key = key.key;
@@ -98,10 +101,18 @@ int indexNow(const QStringList &args)
 } // namespace
 
 const Verb IndexNowVerb{"indexnow",
-                        "indexnow --site URL [--endpoint URL]... [--key-location URL] (--sitemap FILE | URL...)",
+                        "indexnow --site URL [--endpoint URL]... [--key-location URL] (--sitemap FILE [--all] | "
+                        "URL...)",
                         "post the addresses (or those of the sitemap FILE) on the site's\n"
                         "host to each IndexNow endpoint, at most 10,000 per post; the\n"
-                        "others are left out and counted. The key is [IndexNow] Key of\n"
+                        "others are left out and counted. Of a sitemap, an endpoint is\n"
+                        "sent only the addresses it has not accepted yet, those whose\n"
+                        "lastmod is later than its last accepted post, and those it\n"
+                        "accepted before that are listed no more and answer 404 or 410\n"
+                        "(data/indexnow/ledger.sqlite keeps what each endpoint accepted);\n"
+                        "--all sends every address, and addresses on the command line are\n"
+                        "always sent. With nothing to send, it says \"Nothing changed\n"
+                        "since the last submission\" and exits 0. The key is [IndexNow] Key of\n"
                         "rkd.ini; without one, a new key is made and written to\n"
                         "data/indexnow/<key>.txt for you to upload to the site's root.\n"
                         "Nothing is posted unless the key location serves the key. An\n"

@@ -143,8 +143,10 @@ int spider(const QStringList &args)
     if (spider.isRunning())
         loop.exec();
     // For people, beside the counts: standard output ends with "All Done...".
-    if (const QString leftOut = ws.walkSitemap.leftOutText(); !leftOut.isEmpty())
-        std::fprintf(stderr, "%s\n", leftOut.toUtf8().constData());
+    for (const QString &note : {ws.walkSitemap.leftOutText(), ws.walkSitemap.ledgerProblem()}) {
+        if (!note.isEmpty())
+            std::fprintf(stderr, "%s\n", note.toUtf8().constData());
+    }
     bool sitemapWritten = true;
     if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
         sitemapWritten = writeSitemap(ws.walkSitemap, sitemap);

@@ -4,6 +4,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/IniFile.h"
 #include "core/data/UserError.h"
+#include "core/indexing/IndexNowLedger.h"
 #include "core/indexing/IndexNowSettings.h"
 #include "core/indexing/IndexNowSubmission.h"
 #include "core/indexing/Sitemap.h"
@@ -293,7 +294,8 @@ protected:
 
     ProgramDirFixture fx;
     LocalHttpServer server;
-    IndexNowSubmission submission{fx.path(QStringLiteral("reports"))};
+    IndexNowLedger ledger{fx.path(IndexNowLedger::File.toString())};
+    IndexNowSubmission submission{fx.path(QStringLiteral("reports")), ledger};
     QList<Answer> answers;
     QList<LocalHttpServer::Request> posts;
     QStringList log;

@@ -1,15 +1,13 @@
 #include "QueryProfileStore.h"
 
+#include "core/data/Sqlite.h"
 #include "core/data/TextLines.h"
 #include "core/data/UserError.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -57,42 +55,9 @@ constexpr const char *SelectRows = "SELECT name, load, timeout, accept, ignore, 
 constexpr const char *InsertRow = "INSERT INTO profile (name, load, timeout, accept, ignore, string, terms1, "
                                   "terms2, bonus1, bonus2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-struct CloseDatabase
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-
-struct FinalizeStatement
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-Database openDatabase(const QString &path, int flags)
-{
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    Database owned(db);
-    if (rc != SQLITE_OK)
-        return nullptr;
-    sqlite3_busy_timeout(db, 2000);
-    return owned;
-}
-
-Statement prepare(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return nullptr;
-    return Statement(statement);
-}
-
-QByteArray columnBytes(sqlite3_stmt *statement, int column)
-{
-    const void *data = sqlite3_column_blob(statement, column);
-    return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(statement, column));
-}
+using Sqlite::columnBytes;
+using Sqlite::prepare;
+using Sqlite::Statement;
 
 // Whether the file holds the profile table with every value column.
 bool hasProfileTable(sqlite3 *db)
@@ -141,16 +106,12 @@ void QueryProfileStore::open(const QString &path)
     };
     // Opened for writing so that SQLite can finish a write that a crash interrupted; a
     // file that is no database is not written by opening or reading it.
-    const Database db = openDatabase(path, SQLITE_OPEN_READWRITE);
+    const Sqlite::Database db = Sqlite::open(path, SQLITE_OPEN_READWRITE);
     if (!db)
         throw UserError(QStringLiteral("Cannot open file %1").arg(path));
     // Only a file of another kind is refused for good; a busy or unreadable one is not.
     const auto failed = [&] {
-        const int code = sqlite3_errcode(db.get()) & 0xff;
-        const bool passing = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_IOERR
-                             || code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM
-                             || code == SQLITE_NOMEM;
-        if (!passing)
+        if (Sqlite::failedForGood(db.get()))
             refuse();
         m_records.clear();
         throw UserError(QStringLiteral("Cannot open file %1").arg(path));
@@ -200,12 +161,10 @@ void QueryProfileStore::write() const
     if (m_refused)
         throw UserError(mismatchMessage());
     const UserError failed(QStringLiteral("Cannot create file %1").arg(m_path));
-    const Database db = openDatabase(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const Sqlite::Database db = Sqlite::open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!db)
         throw failed;
-    const auto exec = [&](const char *sql) {
-        return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
+    const auto exec = [&](const char *sql) { return Sqlite::exec(db.get(), sql); };
     if (!exec("BEGIN IMMEDIATE"))
         throw failed;
     const auto rollback = [&] {
@@ -226,8 +185,7 @@ void QueryProfileStore::write() const
         for (const Column &column : Columns)
             bound.append(storedValue(profile, column));
         for (int i = 0; i < bound.size(); ++i)
-            sqlite3_bind_blob64(insert.get(), i + 1, bound[i].constData(), sqlite3_uint64(bound[i].size()),
-                                SQLITE_TRANSIENT);
+            Sqlite::bindBytes(insert.get(), i + 1, bound[i]);
         if (sqlite3_step(insert.get()) != SQLITE_DONE)
             rollback();
     }

@@ -1,5 +1,6 @@
 #include "IndexNowSubmission.h"
 
+#include "IndexNowLedger.h"
 #include "IndexNowSettings.h"
 #include "Sitemap.h"
 #include "core/data/RemoteText.h"
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,9 +36,10 @@ QString keyFolderOf(const QUrl &keyLocation)
 
 } // namespace
 
-IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
+IndexNowSubmission::IndexNowSubmission(QString reportsFolder, IndexNowLedger &ledger, QObject *parent)
     : QObject(parent),
       m_reportsFolder(std::move(reportsFolder)),
+      m_ledger(ledger),
       m_report(m_reportsFolder)
 {
     // A key file is a few bytes, and an endpoint's answer says all in its status: neither
@@ -51,6 +55,13 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
     connect(&m_client, &THttpCli::headerEnd, this, [this](int status, const QByteArray &reason) {
         m_status = status;
         m_reason = reason;
+        // Whether an address is gone is what its own answer says: a redirect leaves it
+        // standing, and a body is not needed.
+        if (m_step == Step::CheckingRemoved) {
+            if (status < 400)
+                m_client.Abort();
+            return;
+        }
         if (status < 300 || status >= 400)
             return;
         if (m_step == Step::Posting) {
@@ -77,10 +88,14 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, QObject *parent)
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (m_running && m_step == Step::CheckingKey)
+                    if (m_running && m_step == Step::CheckingRemoved)
+                        checkRemoved();
+                    else if (m_running && m_step == Step::CheckingKey)
                         checkKey();
                 },
                 Qt::QueuedConnection);
+        } else if (m_step == Step::CheckingRemoved) {
+            removedChecked();
         } else if (m_step == Step::CheckingKey) {
             keyChecked(failure);
         } else if (m_step == Step::Posting) {
@@ -122,7 +137,7 @@ std::optional<QString> IndexNowSubmission::problemWith(const Request &request)
         return problem;
     if (!IndexNowSettings::isValidKey(request.key))
         return QStringLiteral("The IndexNow key must be 8 to 128 characters of a-z, A-Z, 0-9 and \"-\"");
-    if (request.addresses.isEmpty())
+    if (request.addresses.isEmpty() && request.pages.isEmpty())
         return QStringLiteral("There are no addresses to submit");
     return std::nullopt;
 }
@@ -140,7 +155,15 @@ void IndexNowSubmission::start(const Request &request)
     m_tries = 0;
     m_waitTicks = 0;
     m_reportPath.clear();
-    m_addresses.clear();
+    m_typed.clear();
+    m_pages.clear();
+    m_toPost.clear();
+    m_unchanged.clear();
+    m_unlisted.clear();
+    m_toCheck.clear();
+    m_checked = 0;
+    m_removed.clear();
+    m_ledgerProblemLogged = false;
     m_running = true;
     Q_EMIT runningChanged(true);
     if (const std::optional<QString> problem = problemWith(request)) {
@@ -159,35 +182,54 @@ void IndexNowSubmission::start(const Request &request)
                         : Sitemap::locOf(request.keyLocation.trimmed()).value_or(QByteArray());
     m_report.BeginReport();
     m_report.AddReportLine(SubmissionReport::heading("IndexNow", m_site.toEncoded()));
+    m_keyFolder = keyFolderOf(QUrl::fromEncoded(m_keyLocation));
     takeAddresses();
-    if (m_addresses.isEmpty()) {
+    if (m_typed.isEmpty() && m_pages.isEmpty()) {
         log(QStringLiteral("No address is left to submit; nothing was posted"));
         finish(false);
         return;
     }
-    checkKey();
+    chooseAddresses();
+    if (m_toCheck.isEmpty())
+        postChosen();
+    else
+        checkRemoved();
+}
+
+bool IndexNowSubmission::takes(const QUrl &url) const
+{
+    return url.host() == m_site.host() && url.path(QUrl::FullyEncoded).startsWith(m_keyFolder);
 }
 
 // The protocol takes addresses of the key's host, below the key's folder, only; the
-// others are left out and counted, and an address given twice is posted once.
+// others are left out and counted, and an address given twice is posted once (typed, it
+// is posted whatever the ledger says).
 void IndexNowSubmission::takeAddresses()
 {
-    const QString folder = keyFolderOf(QUrl::fromEncoded(m_keyLocation));
     qsizetype otherHost = 0;
     qsizetype outsideFolder = 0;
     QSet<QByteArray> seen;
-    for (const QByteArray &address : std::as_const(m_request.addresses)) {
+    const auto take = [&](const QByteArray &address) -> std::optional<QByteArray> {
         // Written as a sitemap writes it: a typed address may hold blanks or UTF-8.
         const std::optional<QByteArray> loc = Sitemap::locOf(address.trimmed());
         const QUrl url = QUrl::fromEncoded(loc.value_or(QByteArray()));
         if (!loc || url.host() != m_site.host()) {
             ++otherHost;
-        } else if (!url.path(QUrl::FullyEncoded).startsWith(folder)) {
+        } else if (!takes(url)) {
             ++outsideFolder;
         } else if (!seen.contains(*loc)) {
             seen.insert(*loc);
-            m_addresses.append(*loc);
+            return loc;
         }
+        return std::nullopt;
+    };
+    for (const QByteArray &address : std::as_const(m_request.addresses)) {
+        if (const std::optional<QByteArray> loc = take(address))
+            m_typed.append(*loc);
+    }
+    for (const Sitemap::Page &page : std::as_const(m_request.pages)) {
+        if (const std::optional<QByteArray> loc = take(page.address))
+            m_pages.append({*loc, page.lastModified});
     }
     const auto leftOut = [this](qsizetype count, const QString &one, const QString &many) {
         if (count == 0)
@@ -201,10 +243,154 @@ void IndexNowSubmission::takeAddresses()
             QStringLiteral("%1 addresses are not http or https addresses on ") + host
                 + QStringLiteral(" and are left out"));
     leftOut(outsideFolder,
-            QStringLiteral("1 address is not below %1, the folder of the key, and is left out").arg(folder),
-            QStringLiteral("%1 addresses are not below ") + folder
+            QStringLiteral("1 address is not below %1, the folder of the key, and is left out").arg(m_keyFolder),
+            QStringLiteral("%1 addresses are not below ") + m_keyFolder
                 + QStringLiteral(", the folder of the key, and are left out"));
     m_leftOut = otherHost + outsideFolder;
+}
+
+void IndexNowSubmission::logLedgerProblem()
+{
+    if (m_ledgerProblemLogged)
+        return;
+    m_ledgerProblemLogged = true;
+    log(m_ledger.problem());
+}
+
+// What each endpoint is to be sent: the typed addresses, and the pages it has not accepted
+// as they are now. The addresses it accepted before that are no longer listed are asked
+// whether they are gone.
+void IndexNowSubmission::chooseAddresses()
+{
+    QSet<QByteArray> listed(m_typed.cbegin(), m_typed.cend());
+    for (const Sitemap::Page &page : std::as_const(m_pages))
+        listed.insert(page.address);
+    QSet<QByteArray> toCheck;
+    const bool changedOnly = !m_request.all && !m_pages.isEmpty();
+    for (const QByteArray &endpoint : std::as_const(m_request.endpoints)) {
+        QList<QByteArray> chosen = m_typed;
+        qsizetype unchanged = 0;
+        QList<QByteArray> unlisted;
+        std::optional<QHash<QByteArray, IndexNowLedger::Accepted>> accepted;
+        if (changedOnly) {
+            accepted = m_ledger.acceptedBy(endpoint.trimmed());
+            if (!accepted) {
+                log(m_ledger.problem() + QStringLiteral(": every address is posted"));
+                m_ledgerProblemLogged = true;
+            }
+        }
+        for (const Sitemap::Page &page : std::as_const(m_pages)) {
+            bool changed = true;
+            if (accepted) {
+                const auto before = accepted->constFind(page.address);
+                changed = before == accepted->cend() || before->removed
+                          || (page.lastModified && *page.lastModified > before->at);
+            }
+            if (changed)
+                chosen.append(page.address);
+            else
+                ++unchanged;
+        }
+        if (accepted) {
+            for (auto it = accepted->cbegin(); it != accepted->cend(); ++it) {
+                if (!it->removed && !listed.contains(it.key()) && takes(QUrl::fromEncoded(it.key())))
+                    unlisted.append(it.key());
+            }
+            std::sort(unlisted.begin(), unlisted.end());
+            toCheck.unite(QSet<QByteArray>(unlisted.cbegin(), unlisted.cend()));
+        }
+        m_toPost.push_back(chosen);
+        m_unchanged.push_back(unchanged);
+        m_unlisted.push_back(unlisted);
+    }
+    m_toCheck = toCheck.values();
+    std::sort(m_toCheck.begin(), m_toCheck.end());
+}
+
+void IndexNowSubmission::checkRemoved()
+{
+    m_step = Step::CheckingRemoved;
+    if (m_client.isBusy()) {
+        m_startWhenIdle = true;
+        return;
+    }
+    if (m_checked == 0)
+        log(m_toCheck.size() == 1
+                ? QStringLiteral("Asking whether 1 address posted before and no longer listed is gone from the site")
+                : QStringLiteral("Asking whether %1 addresses posted before and no longer listed are gone from the "
+                                 "site")
+                      .arg(m_toCheck.size()));
+    startRequest();
+    m_client.setExtraHeaders({});
+    m_client.setKeepDocument(false);
+    m_client.setURL(m_toCheck[m_checked]);
+    m_client.GetASync();
+}
+
+void IndexNowSubmission::removedChecked()
+{
+    m_step = Step::Idle;
+    if (!m_running)
+        return;
+    // Only the site's own answer says an address is gone: not a time-out, nor a host
+    // that cannot be reached.
+    if (m_guard.endedText().isEmpty() && (m_status == 404 || m_status == 410))
+        m_removed.insert(m_toCheck[m_checked]);
+    if (++m_checked < m_toCheck.size()) {
+        checkRemoved();
+        return;
+    }
+    log(m_removed.isEmpty() ? QStringLiteral("None of them answers 404 or 410")
+        : m_removed.size() == 1
+            ? QStringLiteral("1 of them answers 404 or 410 and is posted as removed")
+            : QStringLiteral("%1 of them answer 404 or 410 and are posted as removed").arg(m_removed.size()));
+    for (std::size_t i = 0; i < m_toPost.size(); ++i) {
+        for (const QByteArray &address : std::as_const(m_unlisted[i])) {
+            if (m_removed.contains(address))
+                m_toPost[i].append(address);
+        }
+    }
+    postChosen();
+}
+
+// Says what is left out as unchanged, and posts the rest; a submission with nothing to
+// post has succeeded, and leaves the report of the last one that posted.
+void IndexNowSubmission::postChosen()
+{
+    const bool several = m_request.endpoints.size() > 1;
+    for (std::size_t i = 0; i < m_unchanged.size(); ++i) {
+        const qsizetype count = m_unchanged[i];
+        if (count == 0)
+            continue;
+        const QString since =
+            several
+                ? QStringLiteral("their last post to %1").arg(RemoteText::shownLine(m_request.endpoints[qsizetype(i)]))
+                : QStringLiteral("the last submission");
+        const QString line =
+            count == 1 ? QStringLiteral("1 address is unchanged since %1 and is left out").arg(since)
+                       : QStringLiteral("%1 addresses are unchanged since %2 and are left out").arg(count).arg(since);
+        log(line);
+        m_report.AddReportLine("<br>" + SubmissionReport::escaped(line.toUtf8()));
+    }
+    const bool nothing =
+        std::all_of(m_toPost.cbegin(), m_toPost.cend(), [](const QList<QByteArray> &list) { return list.isEmpty(); });
+    if (nothing) {
+        log(QLatin1String(NothingChanged));
+        finish(true, false);
+        return;
+    }
+    m_endpoint = 0;
+    skipEndpointsWithNothing();
+    checkKey();
+}
+
+void IndexNowSubmission::skipEndpointsWithNothing()
+{
+    while (m_endpoint < m_request.endpoints.size() && m_toPost[std::size_t(m_endpoint)].isEmpty()) {
+        log(QStringLiteral("%1: nothing changed since the last submission")
+                .arg(RemoteText::shownLine(m_request.endpoints[m_endpoint])));
+        ++m_endpoint;
+    }
 }
 
 void IndexNowSubmission::checkKey()
@@ -291,7 +477,8 @@ void IndexNowSubmission::post()
 {
     m_step = Step::Posting;
     ++m_tries;
-    const qsizetype count = std::min(MaxAddressesPerPost, m_addresses.size() - m_batch);
+    const QList<QByteArray> &addresses = m_toPost[std::size_t(m_endpoint)];
+    const qsizetype count = std::min(MaxAddressesPerPost, addresses.size() - m_batch);
     const QByteArray &endpoint = m_request.endpoints[m_endpoint];
     log(count == 1 ? QStringLiteral("Posting 1 address to %1").arg(RemoteText::shownLine(endpoint))
                    : QStringLiteral("Posting %1 addresses to %2")
@@ -300,7 +487,7 @@ void IndexNowSubmission::post()
     m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
     m_client.setKeepDocument(false);
     m_client.setURL(endpoint.trimmed());
-    m_client.PostASync(body(m_host, m_request.key, m_keyLocation, m_addresses.mid(m_batch, count)));
+    m_client.PostASync(body(m_host, m_request.key, m_keyLocation, addresses.mid(m_batch, count)));
 }
 
 QString IndexNowSubmission::answerText(int status, const QByteArray &reason)
@@ -359,8 +546,14 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
         text = m_client.cannotFetchText();
     else
         text = answerText(status, m_reason);
-    if (!answered || !accepted(status))
+    if (!answered || !accepted(status)) {
         m_anyFailed = true;
+    } else if (!m_ledger.recordAccepted(endpoint.trimmed(),
+                                        m_toPost[std::size_t(m_endpoint)].mid(m_batch, MaxAddressesPerPost),
+                                        m_removed)) {
+        // Posted all the same: the next submission posts these again.
+        logLedgerProblem();
+    }
     addAnswer(endpoint, text);
     log(RemoteText::shownLine(endpoint) + QStringLiteral(": ") + text);
     nextPost();
@@ -370,9 +563,10 @@ void IndexNowSubmission::nextPost()
 {
     m_tries = 0;
     m_batch += MaxAddressesPerPost;
-    if (m_batch >= m_addresses.size()) {
+    if (m_batch >= m_toPost[std::size_t(m_endpoint)].size()) {
         m_batch = 0;
         ++m_endpoint;
+        skipEndpointsWithNothing();
     }
     if (m_endpoint >= m_request.endpoints.size()) {
         finish(!m_anyFailed);
@@ -412,7 +606,7 @@ void IndexNowSubmission::abort()
         return;
     log(QStringLiteral("Aborted; nothing more is posted"));
     // The request in flight ends; its end finds the submission over and is not taken.
-    if (m_step == Step::CheckingKey || m_step == Step::Posting)
+    if (m_step == Step::CheckingRemoved || m_step == Step::CheckingKey || m_step == Step::Posting)
         m_client.Abort();
     m_step = Step::Idle;
     m_anyFailed = true;
@@ -430,11 +624,13 @@ void IndexNowSubmission::log(const QString &line)
     Q_EMIT logLine(line);
 }
 
-void IndexNowSubmission::finish(bool succeeded)
+void IndexNowSubmission::finish(bool succeeded, bool keepReport)
 {
     m_step = Step::Idle;
     m_waitTicks = 0;
-    if (!m_report.ReportLines().isEmpty()) {
+    if (!keepReport) {
+        m_report.ReleaseReport();
+    } else if (!m_report.ReportLines().isEmpty()) {
         // The report is named after the host, as a session's report after the session, and
         // after a port of its own: two sites of one host keep a report each.
         QByteArray name = "indexnow-" + m_host;

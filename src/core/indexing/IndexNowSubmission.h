@@ -3,21 +3,32 @@
 #include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
+#include "core/indexing/Sitemap.h"
 #include "core/reports/SubmissionReport.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+#include <vector>
+
+class IndexNowLedger;
 
 // Submits addresses of a site to IndexNow endpoints: first checks that the site publishes
 // the key at its key location, then posts the addresses to each endpoint as JSON, in
 // batches, waiting where an endpoint asks to. Every answer goes to the log and into an
 // HTML report in the reports folder. The clock is the owner's: tick() once a second ends
 // silent or endless requests and counts the waits down.
+//
+// The protocol asks for what changed only. Of the pages of a sitemap or a walk, an
+// endpoint is sent those it has not accepted yet, those whose lastmod is later than its
+// last accepted post of them, and those it accepted before that are no longer listed and
+// now answer 404 or 410; the ledger keeps what each endpoint accepted. Typed addresses
+// are always posted.
 class IndexNowSubmission : public QObject
 {
     Q_OBJECT
@@ -29,7 +40,9 @@ public:
         QByteArray keyLocation; // empty: "<key>.txt" at the site's root
         QString keyFile; // the key file to upload, named in the messages
         QList<QByteArray> endpoints;
-        QList<QByteArray> addresses;
+        QList<QByteArray> addresses; // typed: posted whatever the ledger says
+        QList<Sitemap::Page> pages; // of a sitemap or a walk: posted when they changed
+        bool all = false; // the pages posted whether they changed or not
     };
 
     static constexpr qsizetype MaxAddressesPerPost = 10000;
@@ -41,7 +54,7 @@ public:
     static constexpr qint64 MaxAnswerBytes = 64 * 1024;
     static constexpr int MaxRequestSeconds = ReadLimits::MaxRequestSeconds;
 
-    explicit IndexNowSubmission(QString reportsFolder, QObject *parent = nullptr);
+    IndexNowSubmission(QString reportsFolder, IndexNowLedger &ledger, QObject *parent = nullptr);
     ~IndexNowSubmission() override;
 
     // What is wrong with the site, the key location or the endpoints, in words; nothing
@@ -62,6 +75,10 @@ public:
     bool succeeded() const { return m_succeeded; }
     // Addresses left out: not on the site's host, or not below the key's folder.
     qsizetype leftOut() const { return m_leftOut; }
+    // Pages left out as unchanged since their last accepted post, at the first endpoint.
+    qsizetype unchanged() const { return m_unchanged.empty() ? 0 : m_unchanged.front(); }
+    // The text of a submission that found nothing to post.
+    static constexpr const char *NothingChanged = "Nothing changed since the last submission";
     const QString &reportPath() const { return m_reportPath; }
 
     // The JSON body of one post.
@@ -79,11 +96,18 @@ Q_SIGNALS:
 private:
     enum class Step {
         Idle,
+        CheckingRemoved,
         CheckingKey,
         Posting,
         Waiting,
     };
     void takeAddresses();
+    bool takes(const QUrl &url) const;
+    void chooseAddresses();
+    void checkRemoved();
+    void removedChecked();
+    void postChosen();
+    void skipEndpointsWithNothing();
     void checkKey();
     void keyChecked(THttpCli::Failure failure);
     void post();
@@ -93,9 +117,11 @@ private:
     void wait(int seconds);
     void log(const QString &line);
     void addAnswer(const QByteArray &endpoint, const QString &result);
-    void finish(bool succeeded);
+    void logLedgerProblem();
+    void finish(bool succeeded, bool keepReport = true);
 
     QString m_reportsFolder;
+    IndexNowLedger &m_ledger;
     THttpCli m_client;
     RequestGuard m_guard{m_client, MaxRequestSeconds};
     SubmissionReport m_report;
@@ -103,7 +129,19 @@ private:
     QUrl m_site; // without user name and password
     QByteArray m_host;
     QByteArray m_keyLocation;
-    QList<QByteArray> m_addresses; // on the site's host, once each
+    QString m_keyFolder;
+    // On the site's host below the key's folder, once each.
+    QList<QByteArray> m_typed;
+    QList<Sitemap::Page> m_pages;
+    // What each endpoint is sent, what is left out as unchanged, and the addresses it
+    // accepted before that are listed no more.
+    std::vector<QList<QByteArray>> m_toPost;
+    std::vector<qsizetype> m_unchanged;
+    std::vector<QList<QByteArray>> m_unlisted;
+    QList<QByteArray> m_toCheck; // the unlisted addresses of every endpoint, once each
+    qsizetype m_checked = 0;
+    QSet<QByteArray> m_removed; // of those, the ones that answer 404 or 410
+    bool m_ledgerProblemLogged = false;
     Step m_step = Step::Idle;
     bool m_running = false;
     bool m_succeeded = false;

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -66,9 +67,9 @@ QString shownName(const QString &text)
     return RemoteText::shownLine(text.toUtf8(), 200);
 }
 
-// The <loc> of every <url> of a sitemap, or of every <sitemap> of an index; the bytes it
-// read are added to `bytesRead`.
-QList<QByteArray> readLocs(const QString &path, bool &isIndex, qint64 &bytesRead)
+// The <loc> and <lastmod> of every <url> of a sitemap, or of every <sitemap> of an index;
+// the bytes it read are added to `bytesRead`.
+QList<Sitemap::Page> readEntries(const QString &path, bool &isIndex, qint64 &bytesRead)
 {
     const QFileInfo info(path);
     // Only a file of its own: a pipe or a device is no sitemap and might never end.
@@ -96,27 +97,37 @@ QList<QByteArray> readLocs(const QString &path, bool &isIndex, qint64 &bytesRead
     const QLatin1String entry(isIndex ? "sitemap" : "url");
     // Only the protocol's own <loc> of an entry: an extension's (an image's <image:loc>)
     // names no page.
-    QList<QByteArray> locs;
+    QList<Sitemap::Page> entries;
+    Sitemap::Page page;
     int depth = 1;
     bool inEntry = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             ++depth;
-            if (depth == 2)
+            if (depth == 2) {
                 inEntry = xml.name() == entry && xml.namespaceUri() == ns;
-            else if (depth == 3 && inEntry && xml.name() == QLatin1String("loc") && xml.namespaceUri() == ns) {
-                locs.append(xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8());
+                page = {};
+            } else if (depth == 3 && inEntry && xml.namespaceUri() == ns
+                       && (xml.name() == QLatin1String("loc") || xml.name() == QLatin1String("lastmod"))) {
+                const bool loc = xml.name() == QLatin1String("loc");
+                const QByteArray text = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8();
+                if (loc)
+                    page.address = text;
+                else
+                    page.lastModified = Sitemap::w3cDateOf(text);
                 --depth;
             }
         } else if (xml.isEndElement()) {
+            if (depth == 2 && inEntry && !page.address.isNull())
+                entries.append(page);
             --depth;
         }
     }
     if (xml.hasError())
         throw UserError(QStringLiteral("%1 is no well-formed sitemap: %2 at line %3")
                             .arg(shownName(path), shownName(xml.errorString()), QString::number(xml.lineNumber())));
-    return locs;
+    return entries;
 }
 
 // A sitemap an index names is read only from a plain file name beside it.
@@ -155,6 +166,29 @@ std::optional<QByteArray> Sitemap::locOf(const QByteArray &address)
 QByteArray Sitemap::w3cDate(const QDateTime &when)
 {
     return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss+00:00")).toLatin1();
+}
+
+std::optional<QDateTime> Sitemap::w3cDateOf(const QByteArray &text)
+{
+    // A year, a month or a day stands for its first moment; a time names its zone, and
+    // one that does not is read as UTC, as the file's other times are.
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}(-\\d{2}(-\\d{2}(T\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?(Z|[+-]\\d{2}:\\d{2})?)?)?)?$"));
+    const QString string = QString::fromLatin1(text);
+    if (!form.match(string).hasMatch())
+        return std::nullopt;
+    QDateTime when;
+    if (string.size() <= 10) {
+        const QDate day = QDate::fromString(string + QStringLiteral("-01-01").right(10 - string.size()), Qt::ISODate);
+        when = QDateTime(day, QTime(0, 0), Qt::UTC);
+    } else {
+        when = QDateTime::fromString(string, Qt::ISODateWithMs);
+        if (when.isValid() && when.timeSpec() == Qt::LocalTime)
+            when.setTimeSpec(Qt::UTC);
+    }
+    if (!when.isValid())
+        return std::nullopt;
+    return when.toUTC();
 }
 
 Sitemap::Written Sitemap::write(const QString &path, const QList<Page> &pages, const QByteArray &publishedAt,
@@ -236,15 +270,26 @@ QString Sitemap::summary(const Written &written)
 
 QList<QByteArray> Sitemap::read(const QString &path)
 {
+    QList<QByteArray> addresses;
+    for (const Page &page : readPages(path))
+        addresses.append(page.address);
+    return addresses;
+}
+
+QList<Sitemap::Page> Sitemap::readPages(const QString &path)
+{
     bool isIndex = false;
     qint64 bytesRead = 0;
-    const QList<QByteArray> locs = readLocs(path, isIndex, bytesRead);
+    const QList<Page> entries = readEntries(path, isIndex, bytesRead);
     if (!isIndex)
-        return locs;
+        return entries;
+    QList<QByteArray> locs;
+    for (const Page &entry : entries)
+        locs.append(entry.address);
     if (locs.size() > MaxIndexedSitemaps)
         throw UserError(
             QStringLiteral("%1 names more than %2 sitemaps").arg(shownName(path), QString::number(MaxIndexedSitemaps)));
-    QList<QByteArray> addresses;
+    QList<Page> pages;
     QSet<QString> names;
     const QString folder = QFileInfo(path).path();
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
@@ -265,12 +310,12 @@ QList<QByteArray> Sitemap::read(const QString &path)
         if (!resolved.isEmpty() && QFileInfo(resolved).path() != canonicalFolder)
             throw UserError(QStringLiteral("%1 names %2, which leads out of its folder").arg(shownName(path), name));
         bool nested = false;
-        addresses += readLocs(file, nested, bytesRead);
+        pages += readEntries(file, nested, bytesRead);
         if (nested)
             throw UserError(QStringLiteral("%1 names another index, %2").arg(shownName(path), name));
         if (bytesRead > MaxIndexReadBytes)
             throw UserError(QStringLiteral("The sitemaps %1 names are larger than %2 MB in all")
                                 .arg(shownName(path), QString::number(MaxIndexReadBytes / (1024 * 1024))));
     }
-    return addresses;
+    return pages;
 }

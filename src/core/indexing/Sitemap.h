@@ -39,6 +39,9 @@ struct Limits
 std::optional<QByteArray> locOf(const QByteArray &address);
 // A W3C date and time in UTC, "2026-12-17T07:03:30+00:00".
 QByteArray w3cDate(const QDateTime &when);
+// The time a W3C date ("2026", "2026-12-17", "2026-12-17T07:03+01:00" ...) names, in UTC;
+// nothing when it is none.
+std::optional<QDateTime> w3cDateOf(const QByteArray &text);
 
 struct Written
 {
@@ -66,6 +69,8 @@ QString summary(const Written &written);
 // the same folder). Throws UserError when a file cannot be read, is no sitemap or declares
 // a document type, whose entities no sitemap needs.
 QList<QByteArray> read(const QString &path);
+// The same, with the <lastmod> of each page where it has one that can be read.
+QList<Page> readPages(const QString &path);
 // A file that holds more than this is not read (counted as read, whatever its size says),
 // nor sitemaps of an index larger than this in all, nor an index naming more sitemaps
 // than the protocol allows.

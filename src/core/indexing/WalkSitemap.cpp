@@ -1,5 +1,6 @@
 #include "WalkSitemap.h"
 
+#include "IndexNowLedger.h"
 #include "core/data/Dialogs.h"
 #include "core/data/TextCodec.h"
 #include "core/data/UserError.h"
@@ -10,13 +11,19 @@
 #include <QFileInfo>
 #include <QUrl>
 
-WalkSitemap::WalkSitemap(const Spider &spider, Dialogs &dialogs, QObject *parent)
+WalkSitemap::WalkSitemap(const Spider &spider, IndexNowLedger &ledger, Dialogs &dialogs, QObject *parent)
     : QObject(parent),
       m_spider(spider),
+      m_ledger(ledger),
       m_dialogs(dialogs)
 {
     connect(&spider, &Spider::walkStarted, this, &WalkSitemap::start);
     connect(&spider, &Spider::pageWalked, this, &WalkSitemap::add);
+    // What the walk saw reaches the disk when it ends.
+    connect(&spider, &Spider::runningChanged, this, [this](bool running) {
+        if (!running)
+            m_ledger.commit();
+    });
 }
 
 void WalkSitemap::start(const QByteArray &startAddress)
@@ -57,7 +64,9 @@ void WalkSitemap::add(const WalkedPage &page)
     if (!loc || !isSameSite(QUrl::fromEncoded(*loc), QUrl::fromEncoded(m_folder)) || m_addresses.contains(*loc))
         return;
     m_addresses.insert(*loc);
-    m_pages.append({*loc, HttpDate::parse(page.lastModified)});
+    const std::optional<QDateTime> seen = m_ledger.firstSeen(*loc, page.bodyHash);
+    const std::optional<QDateTime> lastModified = HttpDate::parse(page.lastModified);
+    m_pages.append({*loc, lastModified ? lastModified : seen});
 }
 
 QString WalkSitemap::leftOutText() const
@@ -73,6 +82,11 @@ QString WalkSitemap::leftOutText() const
                      .arg(m_notIndexable)
                      .arg(m_notIndexable == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
     return parts.join(QStringLiteral("; "));
+}
+
+const QString &WalkSitemap::ledgerProblem() const
+{
+    return m_ledger.problem();
 }
 
 qint64 WalkSitemap::pagesWalked() const

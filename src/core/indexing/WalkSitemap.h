@@ -8,6 +8,7 @@
 #include <QSet>
 
 class Dialogs;
+class IndexNowLedger;
 class Spider;
 struct WalkedPage;
 
@@ -15,11 +16,14 @@ struct WalkedPage;
 // the address their answer came from, once each and in the order they were handled. The
 // spider's tab saves it ("Save Sitemap"), `spider --sitemap` writes it, and the IndexNow
 // window offers its addresses.
+//
+// A page's lastmod is its Last-Modified; without one, the time the ledger first saw the
+// body the page has now.
 class WalkSitemap : public QObject
 {
     Q_OBJECT
 public:
-    WalkSitemap(const Spider &spider, Dialogs &dialogs, QObject *parent = nullptr);
+    WalkSitemap(const Spider &spider, IndexNowLedger &ledger, Dialogs &dialogs, QObject *parent = nullptr);
 
     const QList<Sitemap::Page> &pages() const { return m_pages; }
     // Where a sitemap of the walk is published: the root of the start page's site, "/" ended.
@@ -32,6 +36,8 @@ public:
     // "robots.txt kept out N addresses; M pages left out of the sitemap as not indexable",
     // of what the last walk left out (a part for each kind); empty when it left none out.
     QString leftOutText() const;
+    // Why the ledger could not give the pages' lastmod; empty when it could.
+    const QString &ledgerProblem() const;
 
     // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do
     // with it. Nothing while a walk runs or when it saved no page.
@@ -44,6 +50,7 @@ private:
     void setSite(const QByteArray &address);
 
     const Spider &m_spider;
+    IndexNowLedger &m_ledger;
     Dialogs &m_dialogs;
     QByteArray m_start;
     QList<Sitemap::Page> m_pages;

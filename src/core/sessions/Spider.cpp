@@ -604,6 +604,7 @@ void Spider::beginPage(Fetch &fetch)
     m_pageNofollow = false;
     m_pageNoindex = false;
     m_pageCanonical.clear();
+    m_pageHash.reset();
     m_editor.clearForm(SessionEditor::ClearMode::Page);
     m_pageValues = TSessionRecord();
     m_pageValues.name = m_names.next();
@@ -638,6 +639,7 @@ void Spider::documentBegin(const Fetch &fetch)
 
 void Spider::documentData(const QByteArray &chunk)
 {
+    m_pageHash.addData(chunk);
     takeHead(m_head.read(chunk));
     // Links are read from the page as it came: a line break may stand between a tag's
     // attributes.
@@ -858,7 +860,7 @@ void Spider::pageDone(const Fetch &fetch)
                                     && m_pageCanonical != SiteLinks::absoluteLink(m_pageBase, m_pageBase);
     Q_EMIT pageWalked({fetch.address, fetch.documentUrl.isEmpty() ? fetch.address : fetch.documentUrl,
                        fetch.failure == THttpCli::Failure::None, fetch.status, fetch.contentType, fetch.lastModified,
-                       !m_pageNoindex && !canonicalElsewhere});
+                       !m_pageNoindex && !canonicalElsewhere, m_pageHash.result()});
     pageSaved();
 }
 

@@ -11,6 +11,7 @@
 #include "core/sessions/WalkSessionNames.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
@@ -38,6 +39,9 @@ struct WalkedPage
     // The page asks to be left out of indexes (robots noindex), or names another page of
     // the site as the one to index (rel="canonical"): it is no page of the sitemap.
     bool indexable = true;
+    // A hash of the body as it came (decoded when it came compressed): a page whose hash
+    // is the one of the walk before has not changed.
+    QByteArray bodyHash;
 };
 
 // The deep-promote spider: walks a site from a start address and saves every page as a
@@ -271,6 +275,7 @@ private:
     bool m_pageNofollow = false;
     bool m_pageNoindex = false;
     QByteArray m_pageCanonical; // as the walk writes links; empty without one
+    QCryptographicHash m_pageHash{QCryptographicHash::Sha256};
 
     // The links of the page being handled, read as its chunks come.
     HtmlTags::TagStream m_links;

@@ -15,6 +15,7 @@
 #include "core/engines/EngineEditor.h"
 #include "core/engines/EngineExtractor.h"
 #include "core/engines/PageSource.h"
+#include "core/indexing/IndexNowLedger.h"
 #include "core/indexing/IndexNowSubmission.h"
 #include "core/indexing/WalkSitemap.h"
 #include "core/sessions/RunSelection.h"
@@ -58,6 +59,8 @@ public:
     TextListModel SesList2{TextListModel::Order::AsAdded};
     SessionEditor sessionEditor;
     Spider spider;
+    // What the walks saw of each page and what each IndexNow endpoint accepted.
+    IndexNowLedger indexNowLedger;
     // The sitemap of the last walk.
     WalkSitemap walkSitemap;
     // Addresses of the site posted to the IndexNow endpoints.

@@ -13,6 +13,7 @@
 #include "ui/widgets/Indicator.h"
 #include "ui/widgets/WindowPlacement.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +85,10 @@ IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const WalkSitemap
 
     m_loadSitemap = new QPushButton(QStringLiteral("Load Sitemap..."), this);
     m_loadSitemap->setObjectName(QStringLiteral("IndexNowLoadSitemap"));
+    m_all = new QCheckBox(QStringLiteral("Post all"), this);
+    m_all->setObjectName(QStringLiteral("IndexNowAll"));
+    m_all->setToolTip(QStringLiteral("Post every address of the walk or the sitemap, also those unchanged since the "
+                                     "last submission"));
     m_submit = new QPushButton(QStringLiteral("Submit"), this);
     m_submit->setObjectName(QStringLiteral("IndexNowSubmit"));
     m_abort = new QPushButton(QStringLiteral("Abort"), this);
@@ -94,6 +99,7 @@ IndexNowWindow::IndexNowWindow(IndexNowSubmission &submission, const WalkSitemap
     help->setToolTip(QStringLiteral("Jump to help"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_loadSitemap);
+    buttons->addWidget(m_all);
     buttons->addStretch();
     buttons->addWidget(m_submit);
     buttons->addWidget(m_abort);
@@ -130,10 +136,7 @@ void IndexNowWindow::open()
         if (!m_walk.pages().isEmpty() && walk != m_walkShown) {
             m_walkShown = walk;
             showBytes(m_site, m_walk.folder());
-            QList<QByteArray> addresses;
-            for (const Sitemap::Page &page : m_walk.pages())
-                addresses.append(page.address);
-            showLines(m_addresses, addresses);
+            showPages(m_walk.pages());
         }
         showLines(m_endpoints, IndexNowSettings::endpoints(m_dir.path(DataPaths::Settings)));
         showingErrors(m_dialogs, [&] {
@@ -154,7 +157,18 @@ void IndexNowWindow::loadSitemap()
     const QString path = m_dialogs.openFile(request);
     if (path.isEmpty())
         return;
-    showingErrors(m_dialogs, [&] { showLines(m_addresses, Sitemap::read(path)); });
+    showingErrors(m_dialogs, [&] { showPages(Sitemap::readPages(path)); });
+}
+
+void IndexNowWindow::showPages(const QList<Sitemap::Page> &pages)
+{
+    m_listed.clear();
+    QList<QByteArray> addresses;
+    for (const Sitemap::Page &page : pages) {
+        addresses.append(page.address);
+        m_listed.insert(page.address, page.lastModified);
+    }
+    showLines(m_addresses, addresses);
 }
 
 void IndexNowWindow::submit()
@@ -165,7 +179,14 @@ void IndexNowWindow::submit()
     request.keyFile = m_keyFile;
     request.keyLocation = typedBytes(m_keyLocation->text().trimmed());
     request.endpoints = linesOf(m_endpoints);
-    request.addresses = linesOf(m_addresses);
+    // A line of the walk or the sitemap is one of its pages; any other line was typed.
+    for (const QByteArray &line : linesOf(m_addresses)) {
+        if (const auto listed = m_listed.constFind(line); listed != m_listed.cend())
+            request.pages.append({line, *listed});
+        else
+            request.addresses.append(line);
+    }
+    request.all = m_all->isChecked();
     if (const std::optional<QString> problem = IndexNowSubmission::problemWith(request)) {
         m_dialogs.warn(QStringLiteral("IndexNow"), *problem);
         return;
@@ -178,6 +199,7 @@ void IndexNowWindow::showRunning(bool running)
 {
     m_submit->setEnabled(!running);
     m_loadSitemap->setEnabled(!running);
+    m_all->setEnabled(!running);
     m_abort->setEnabled(running);
     showIndicator(m_indicator, running);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/indexing/Sitemap.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QWidget>
 
 class Dialogs;
 class IndexNowSubmission;
 class ProgramDir;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -16,7 +20,8 @@ class WalkSitemap;
 
 // The IndexNow window: the site, its key and where the site publishes it, the endpoints,
 // the addresses to post (those of the last walk, typed, or of a sitemap) and the log of
-// every answer. It shows the submission and owns the clock that lets it wait and end a
+// every answer. The addresses of a walk or a sitemap are posted when they changed (all of
+// them with "Post all"); an address the user typed in is always posted. It shows the submission and owns the clock that lets it wait and end a
 // silent request.
 class IndexNowWindow : public QWidget
 {
@@ -36,6 +41,7 @@ private:
     void loadSitemap();
     void submit();
     void showRunning(bool running);
+    void showPages(const QList<Sitemap::Page> &pages);
 
     IndexNowSubmission &m_submission;
     const WalkSitemap &m_walk;
@@ -56,6 +62,10 @@ private:
     QLineEdit *m_keyLocation = nullptr;
     QPlainTextEdit *m_endpoints = nullptr;
     QPlainTextEdit *m_addresses = nullptr;
+    // The pages of the walk or sitemap shown in the addresses, by address, with their
+    // lastmod.
+    QHash<QByteArray, std::optional<QDateTime>> m_listed;
+    QCheckBox *m_all = nullptr;
     QPushButton *m_loadSitemap = nullptr;
     QPushButton *m_submit = nullptr;
     QPushButton *m_abort = nullptr;
