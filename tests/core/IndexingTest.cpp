@@ -199,6 +199,83 @@ TEST(Sitemap, ReadingRefusesEntitiesEndlessFilesAndLinksOutOfItsFolder)
     EXPECT_EQ(Sitemap::read(fx.path(QStringLiteral("in/index.xml"))), QList<QByteArray>{"http://h/a"});
 }
 
+TEST(Sitemap, LastmodIsReadInEveryW3cForm)
+{
+    const auto utc = [](int y, int mo, int d, int h = 0, int mi = 0, int sec = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, sec), Qt::UTC);
+    };
+    const struct
+    {
+        const char *text;
+        std::optional<QDateTime> when;
+    } cases[] = {
+        {"2026", utc(2026, 1, 1)},
+        {"2026-12", utc(2026, 12, 1)},
+        {"2026-12-17", utc(2026, 12, 17)},
+        {"2026-12-17T07:03+01:00", utc(2026, 12, 17, 6, 3)},
+        {"2026-12-17T07:03:30Z", utc(2026, 12, 17, 7, 3, 30)},
+        {"2026-12-17T07:03:30.25-02:00", utc(2026, 12, 17, 9, 3, 30).addMSecs(250)},
+        {"2026-12-17T07:03:30", utc(2026, 12, 17, 7, 3, 30)},
+        {"2026-13-01", std::nullopt},
+        {"17.12.2026", std::nullopt},
+        {"2026-12-17 07:03", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Sitemap::w3cDateOf(c.text), c.when) << c.text;
+
+    ProgramDirFixture fx;
+    fx.write(QStringLiteral("map.xml"), "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+                                        "<url><lastmod>2026-12-17</lastmod><loc>http://h/a</loc></url>"
+                                        "<url><loc>http://h/b</loc><lastmod>soon</lastmod></url></urlset>");
+    const QList<Sitemap::Page> pages = Sitemap::readPages(fx.path(QStringLiteral("map.xml")));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].address, "http://h/a");
+    EXPECT_EQ(pages[0].lastModified, utc(2026, 12, 17));
+    EXPECT_EQ(pages[1].address, "http://h/b");
+    EXPECT_EQ(pages[1].lastModified, std::nullopt);
+}
+
+TEST(IndexNowLedger, KeepsWhenEachBodyWasFirstSeenAndWhatEachEndpointAccepted)
+{
+    ProgramDirFixture fx;
+    const QString path = fx.path(IndexNowLedger::File.toString());
+    const QDateTime first(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC);
+    QDateTime now = first;
+    {
+        IndexNowLedger ledger(path);
+        ledger.setClock([&] { return now; });
+        EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 1"), first);
+        now = now.addDays(1);
+        EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 1"), first);
+        EXPECT_EQ(ledger.firstSeen("http://h/b", "hash 1"), now);
+        EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 2"), now);
+        EXPECT_TRUE(ledger.recordAccepted("http://e/indexnow", {"http://h/a", "http://h/gone"}, {"http://h/gone"}));
+        EXPECT_TRUE(ledger.problem().isEmpty());
+    }
+    // What was recorded is there the next time.
+    IndexNowLedger ledger(path);
+    ledger.setClock([&] { return now.addDays(1); });
+    EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 2"), now);
+    const auto accepted = ledger.acceptedBy("http://e/indexnow");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->size(), 2);
+    EXPECT_EQ(accepted->value("http://h/a").at, now);
+    EXPECT_FALSE(accepted->value("http://h/a").removed);
+    EXPECT_TRUE(accepted->value("http://h/gone").removed);
+    EXPECT_TRUE(ledger.acceptedBy("http://other/indexnow")->isEmpty());
+
+    // A file of another kind is left as it is, and the ledger says why it cannot be used.
+    const QByteArray foreign = QByteArray("not a ledger at all\n").repeated(300);
+    fx.write(QStringLiteral("other.sqlite"), foreign);
+    IndexNowLedger spoiled(fx.path(QStringLiteral("other.sqlite")));
+    EXPECT_EQ(spoiled.firstSeen("http://h/a", "hash"), std::nullopt);
+    EXPECT_FALSE(spoiled.acceptedBy("http://e/indexnow"));
+    EXPECT_TRUE(spoiled.problem().contains(QStringLiteral("cannot be used"))) << spoiled.problem().toStdString();
+    spoiled.commit();
+    EXPECT_EQ(fx.read(QStringLiteral("other.sqlite")), foreign);
+}
+
 TEST(IndexNowSettings, IsMadeOnceWrittenToItsFileAndChecked)
 {
     for (const auto &[key, valid] : std::initializer_list<std::pair<QByteArray, bool>>{{"abcdEF12", true},
@@ -252,6 +329,7 @@ class IndexNowPosts : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ledger.setClock([this] { return now; });
         setKeyFile(Answer::status("HTTP/1.0 200 OK", {Key.toByteArray() + "\r\n"}));
         server.setHandler("/indexnow", [this](const LocalHttpServer::Request &request) {
             posts.append(request);
@@ -291,9 +369,18 @@ protected:
         return fx.read(QStringLiteral("reports/indexnow-127.0.0.1-%1.htm").arg(server.port()));
     }
     QString logText() const { return log.join(u'\n'); }
+    // The addresses of post `n`.
+    QList<QByteArray> posted(qsizetype n) const
+    {
+        QList<QByteArray> addresses;
+        for (const QJsonValue &v : QJsonDocument::fromJson(posts.value(n).body).object().value(u"urlList").toArray())
+            addresses.append(v.toString().toUtf8());
+        return addresses;
+    }
 
     ProgramDirFixture fx;
     LocalHttpServer server;
+    QDateTime now{QDate(2026, 12, 1), QTime(8, 0), Qt::UTC};
     IndexNowLedger ledger{fx.path(IndexNowLedger::File.toString())};
     IndexNowSubmission submission{fx.path(QStringLiteral("reports")), ledger};
     QList<Answer> answers;
@@ -547,6 +634,93 @@ TEST_F(IndexNowPosts, GoThroughTheProxyInForce)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The pages of a sitemap go to an endpoint when it has not accepted them as they are now;
+// typed addresses always go.
+TEST_F(IndexNowPosts, OnlyWhatIsNewChangedOrGoneIsPostedAgain)
+{
+    const QDateTime before = now.addDays(-10);
+    const auto page = [&](int n, std::optional<QDateTime> lastmod) { return Sitemap::Page{address(n), lastmod}; };
+    IndexNowSubmission::Request r = request({});
+    r.pages = {page(1, before), page(2, before), page(3, before), page(6, {})};
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posted(0).size(), 4);
+    const QByteArray reportOfThePost = report();
+
+    // Nothing changed: nothing is posted, and the report of the post stays.
+    now = now.addSecs(3600);
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    EXPECT_EQ(posts.size(), 1);
+    EXPECT_EQ(submission.unchanged(), 4);
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("4 addresses are unchanged since the last submission and are left out")))
+        << logText().toStdString();
+    EXPECT_EQ(log.last(), QLatin1String(IndexNowSubmission::NothingChanged));
+    EXPECT_EQ(report(), reportOfThePost);
+
+    // Page 2 changed and 4 is new; 3 and 6 are listed no more, and only 3 is gone. Typed,
+    // 5 and the unchanged 1 go all the same.
+    server.setAnswer("/p3", Answer::status("HTTP/1.0 410 Gone"));
+    server.setAnswer("/p6", Answer::status("HTTP/1.0 200 OK", {"still here"}));
+    now = now.addSecs(3600);
+    r.pages = {page(1, before), page(2, now.addSecs(-60)), page(4, {})};
+    r.addresses = {address(5), address(1)};
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posted(1), (QList<QByteArray>{address(5), address(1), address(2), address(4), address(3)}));
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("Asking whether 2 addresses posted before and no longer listed are gone from the site")))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("1 of them answers 404 or 410 and is posted as removed")));
+
+    // Posted as gone, 3 is not asked for again; "all" sends every page.
+    now = now.addSecs(3600);
+    r.addresses.clear();
+    const qsizetype askedBefore = server.requests().size();
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    EXPECT_EQ(posts.size(), 2);
+    for (const LocalHttpServer::Request &asked : server.requests().mid(askedBefore))
+        EXPECT_NE(asked.path(), "/p3");
+    r.all = true;
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    ASSERT_EQ(posts.size(), 3);
+    EXPECT_EQ(posted(2), (QList<QByteArray>{address(1), address(2), address(4)}));
+}
+
+TEST_F(IndexNowPosts, EachEndpointIsSentWhatItHasNotAcceptedAndAnUnusableLedgerSendsAll)
+{
+    IndexNowSubmission::Request r = request({});
+    r.pages = {{address(1), now.addDays(-1)}, {address(2), now.addDays(-1)}};
+    r.endpoints.append(server.url("/indexnow?second"));
+    answers = {Answer::status("HTTP/1.0 200 OK"), Answer::status("HTTP/1.0 500 Internal Server Error")};
+    EXPECT_FALSE(run(r));
+    ASSERT_EQ(posts.size(), 2);
+    now = now.addSecs(60);
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    ASSERT_EQ(posts.size(), 3);
+    EXPECT_TRUE(posts[2].target.endsWith("?second"));
+    EXPECT_EQ(posted(2), (QList<QByteArray>{address(1), address(2)}));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("2 addresses are unchanged since their last post to %1 and are left out")
+                               .arg(QString::fromLatin1(server.url("/indexnow")))))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("%1: nothing changed since the last submission")
+                                       .arg(QString::fromLatin1(server.url("/indexnow")))));
+
+    // A ledger that cannot be read lets everything through, and says so.
+    ledger.commit();
+    IndexNowLedger spoiled(fx.path(QStringLiteral("spoiled.sqlite")));
+    fx.write(QStringLiteral("spoiled.sqlite"), QByteArray("no database\n").repeated(100));
+    IndexNowSubmission other(fx.path(QStringLiteral("reports")), spoiled);
+    QStringList otherLog;
+    QObject::connect(&other, &IndexNowSubmission::logLine, [&](const QString &line) { otherLog << line; });
+    other.start(r);
+    ASSERT_TRUE(waitUntil([&] { return !other.isRunning(); }));
+    EXPECT_TRUE(other.succeeded()) << otherLog.join(u'\n').toStdString();
+    EXPECT_EQ(posts.size(), 5);
+    EXPECT_TRUE(otherLog.join(u'\n').contains(QStringLiteral("; every address is posted")));
+}
+
 TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)
 {
     DemoWorld world;
@@ -586,6 +760,19 @@ TEST(CliIndexNow, SubmitsASitemapToTheDemoWorldAndExitsByTheOutcome)
     EXPECT_TRUE(world.submissions()[0].data.startsWith("127.0.0.1: 6 addresses"))
         << world.submissions()[0].data.constData();
     EXPECT_TRUE(fx.exists(QStringLiteral("reports/indexnow-127.0.0.1-%1.htm").arg(world.port())));
+
+    // The same sitemap again changed nothing: a success that posts nothing, until --all.
+    r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, QStringLiteral("--sitemap"), sitemap});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("6 addresses are unchanged since the last submission and are left out\n"
+                               "Nothing changed since the last submission\n"))
+        << r.out.toStdString();
+    EXPECT_EQ(world.submissions().size(), 1);
+    r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, QStringLiteral("--sitemap"), sitemap,
+                    QStringLiteral("--all")});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    ASSERT_EQ(world.submissions().size(), 2);
+    EXPECT_TRUE(world.submissions()[1].data.startsWith("127.0.0.1: 6 addresses"));
 
     // The demo endpoint answers as the real ones do.
     r = runCli(fx, {QStringLiteral("indexnow"), QStringLiteral("--site"), site, page,

@@ -494,6 +494,38 @@ TEST_F(SpiderWalk, ItsSitemapHoldsThePagesThatAnsweredWithHtmlByTheAddressTheyCa
         << program.dialogs.shown()[1].text.toStdString();
 }
 
+// Without Last-Modified, a page's lastmod is when the walks first saw the body it has now.
+TEST_F(SpiderWalk, ALastmodStaysWhileThePageIsUnchanged)
+{
+    const auto page = [](const QByteArray &body) { return Answer::status("HTTP/1.0 200 OK", {body}); };
+    server.setAnswer("/l/index.htm", page("<title>Home</title><a href=\"a.htm\">a</a> <a href=\"dated.htm\">d</a>"));
+    server.setAnswer("/l/a.htm", page("<title>A</title>first"));
+    Answer dated = page("<title>Dated</title>");
+    dated.headers << "Last-Modified: Tue, 01 Dec 2026 06:00:00 GMT";
+    server.setAnswer("/l/dated.htm", dated);
+
+    Program program(2);
+    QDateTime now(QDate(2026, 12, 20), QTime(9, 0), Qt::UTC);
+    program.ws->indexNowLedger.setClock([&] { return now; });
+    const auto lastmods = [&] {
+        program.spider().MapButtonClick(server.url("/l/index.htm"));
+        EXPECT_TRUE(walkEnds(program));
+        QList<std::optional<QDateTime>> found;
+        for (const Sitemap::Page &p : program.walkSitemap().pages())
+            found.append(p.lastModified);
+        return found;
+    };
+    const QDateTime first = now;
+    const QDateTime dateSent(QDate(2026, 12, 1), QTime(6, 0), Qt::UTC);
+    EXPECT_EQ(lastmods(), (QList<std::optional<QDateTime>>{first, first, dateSent}));
+    now = now.addDays(1);
+    EXPECT_EQ(lastmods(), (QList<std::optional<QDateTime>>{first, first, dateSent}));
+    server.setAnswer("/l/a.htm", page("<title>A</title>changed"));
+    now = now.addDays(1);
+    EXPECT_EQ(lastmods(), (QList<std::optional<QDateTime>>{first, now, dateSent}));
+    EXPECT_TRUE(program.walkSitemap().ledgerProblem().isEmpty()) << program.walkSitemap().ledgerProblem().toStdString();
+}
+
 TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
 {
     // As "example.com" sends every page on to "www.example.com".

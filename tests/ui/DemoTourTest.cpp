@@ -294,6 +294,21 @@ void DemoTour::saveTheSitemapAndSubmitItToIndexNow()
         << box("IndexNowLog")->toPlainText().toStdString();
     EXPECT_EQ(submissionsTo("IndexNow"), 1);
     EXPECT_TRUE(rows("reports").contains(QStringLiteral("indexnow-127.0.0.1-%1.htm").arg(world.port())));
+
+    // The walk's pages went: again, they are unchanged, and a typed address still goes.
+    submit();
+    EXPECT_TRUE(box("IndexNowLog")->toPlainText().endsWith(QStringLiteral("Nothing changed since the last submission")))
+        << box("IndexNowLog")->toPlainText().toStdString();
+    EXPECT_EQ(submissionsTo("IndexNow"), 1);
+    box("IndexNowUrls")->appendPlainText(QString::fromLatin1(origin()) + QStringLiteral("/new.htm"));
+    submit();
+    ASSERT_EQ(submissionsTo("IndexNow"), 2);
+    EXPECT_TRUE(world.submissions().last().data.startsWith("127.0.0.1: 1 addresses, first " + origin() + "/new.htm"))
+        << world.submissions().last().data.constData();
+    click(findIn<QAbstractButton>("IndexNowWindow", "IndexNowAll"));
+    submit();
+    ASSERT_EQ(submissionsTo("IndexNow"), 3);
+    EXPECT_TRUE(world.submissions().last().data.startsWith("127.0.0.1: 7 addresses"));
     findIn<QWidget>("IndexNowWindow", "IndexNowSite")->window()->close();
 }
 

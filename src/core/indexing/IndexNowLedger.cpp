@@ -60,17 +60,23 @@ void IndexNowLedger::fail(const QString &what)
 
 bool IndexNowLedger::createTables()
 {
-    const Sqlite::Statement version = Sqlite::prepare(m_db.get(), "PRAGMA user_version");
-    if (!version || sqlite3_step(version.get()) != SQLITE_ROW)
-        return false;
-    const int found = sqlite3_column_int(version.get(), 0);
+    int found = 0;
+    {
+        const Sqlite::Statement version = Sqlite::prepare(m_db.get(), "PRAGMA user_version");
+        if (!version || sqlite3_step(version.get()) != SQLITE_ROW)
+            return false;
+        found = sqlite3_column_int(version.get(), 0);
+    }
     if (found != 0 && found != Version) {
         m_refused = true;
         fail(QStringLiteral("it was written by another version of Orvane; move it away to start a new one"));
         return false;
     }
-    return Sqlite::exec(m_db.get(), CreatePages) && Sqlite::exec(m_db.get(), CreateAccepted)
-           && Sqlite::exec(m_db.get(), "PRAGMA user_version = 1");
+    // A commit writes the log alone and waits for no disk: a walk commits often, and what
+    // a power cut takes back is posted once more, in a file that stays whole.
+    return Sqlite::exec(m_db.get(), "PRAGMA journal_mode = WAL")
+           && Sqlite::exec(m_db.get(), "PRAGMA synchronous = NORMAL") && Sqlite::exec(m_db.get(), CreatePages)
+           && Sqlite::exec(m_db.get(), CreateAccepted) && Sqlite::exec(m_db.get(), "PRAGMA user_version = 1");
 }
 
 bool IndexNowLedger::ready()

@@ -254,7 +254,7 @@ void IndexNowSubmission::logLedgerProblem()
     if (m_ledgerProblemLogged)
         return;
     m_ledgerProblemLogged = true;
-    log(m_ledger.problem());
+    log(m_ledger.problem() + QStringLiteral("; what was accepted is posted again the next time"));
 }
 
 // What each endpoint is to be sent: the typed addresses, and the pages it has not accepted
@@ -275,7 +275,7 @@ void IndexNowSubmission::chooseAddresses()
         if (changedOnly) {
             accepted = m_ledger.acceptedBy(endpoint.trimmed());
             if (!accepted) {
-                log(m_ledger.problem() + QStringLiteral(": every address is posted"));
+                log(m_ledger.problem() + QStringLiteral("; every address is posted"));
                 m_ledgerProblemLogged = true;
             }
         }
@@ -551,7 +551,6 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
     } else if (!m_ledger.recordAccepted(endpoint.trimmed(),
                                         m_toPost[std::size_t(m_endpoint)].mid(m_batch, MaxAddressesPerPost),
                                         m_removed)) {
-        // Posted all the same: the next submission posts these again.
         logLedgerProblem();
     }
     addAnswer(endpoint, text);

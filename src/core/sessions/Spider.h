@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/BodyHash.h"
 #include "core/data/SessionRecord.h"
 #include "core/data/TextListModel.h"
 #include "core/forms/HtmlTags.h"
@@ -11,7 +12,6 @@
 #include "core/sessions/WalkSessionNames.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
@@ -275,7 +275,7 @@ private:
     bool m_pageNofollow = false;
     bool m_pageNoindex = false;
     QByteArray m_pageCanonical; // as the walk writes links; empty without one
-    QCryptographicHash m_pageHash{QCryptographicHash::Sha256};
+    BodyHash m_pageHash;
 
     // The links of the page being handled, read as its chunks come.
     HtmlTags::TagStream m_links;
