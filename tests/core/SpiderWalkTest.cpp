@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/IniFile.h"
 #include "core/data/SessionStore.h"
+#include "core/indexing/IndexNowSettings.h"
 #include "core/sessions/Spider.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
@@ -15,6 +16,9 @@
 #include "support/Settle.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -524,6 +528,58 @@ TEST_F(SpiderWalk, ALastmodStaysWhileThePageIsUnchanged)
     now = now.addDays(1);
     EXPECT_EQ(lastmods(), (QList<std::optional<QDateTime>>{first, now, dateSent}));
     EXPECT_TRUE(program.walkSitemap().ledgerProblem().isEmpty()) << program.walkSitemap().ledgerProblem().toStdString();
+}
+
+// What IndexNow is sent after each walk: every page the first time, nothing while the site
+// stays as it was, then the page that changed and the one that is gone.
+TEST_F(SpiderWalk, AfterASecondWalkIndexNowIsSentOnlyWhatChanged)
+{
+    const auto page = [](const QByteArray &body) { return Answer::status("HTTP/1.0 200 OK", {body}); };
+    const QByteArray links = "<title>Home</title><a href=\"a.htm\">a</a> ";
+    server.setAnswer("/w/index.htm", page(links + "<a href=\"old.htm\">o</a>"));
+    server.setAnswer("/w/a.htm", page("<title>A</title>first"));
+    server.setAnswer("/w/old.htm", page("<title>Old</title>"));
+    QList<QList<QByteArray>> posts;
+    server.setHandler("/indexnow", [&](const LocalHttpServer::Request &request) {
+        QList<QByteArray> addresses;
+        for (const QJsonValue &v : QJsonDocument::fromJson(request.body).object().value(u"urlList").toArray())
+            addresses.append(v.toString().toUtf8());
+        posts.append(addresses);
+        return Answer::status("HTTP/1.0 200 OK");
+    });
+
+    Program program(2);
+    const IndexNowSettings::Key key = IndexNowSettings::ensureKey(program.fx.dir());
+    server.setAnswer("/" + key.key + ".txt", page(key.key));
+    QDateTime now(QDate(2026, 12, 20), QTime(9, 0), Qt::UTC);
+    program.ws->indexNowLedger.setClock([&] { return now; });
+    const auto walkAndPost = [&] {
+        program.spider().MapButtonClick(server.url("/w/index.htm"));
+        EXPECT_TRUE(walkEnds(program));
+        now = now.addSecs(60);
+        IndexNowSubmission::Request request;
+        request.site = program.walkSitemap().folder();
+        request.key = key.key;
+        request.endpoints = {server.url("/indexnow")};
+        request.pages = program.walkSitemap().pages();
+        program.ws->indexNow.start(request);
+        EXPECT_TRUE(waitUntil([&] { return !program.ws->indexNow.isRunning(); }));
+        EXPECT_TRUE(program.ws->indexNow.succeeded());
+        now = now.addDays(1);
+    };
+    walkAndPost();
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0], (QList<QByteArray>{server.url("/w/index.htm"), server.url("/w/a.htm"), server.url("/w/old.htm")}));
+    walkAndPost();
+    EXPECT_EQ(posts.size(), 1);
+    EXPECT_EQ(program.ws->indexNow.unchanged(), 3);
+
+    server.setAnswer("/w/index.htm", page(links));
+    server.setAnswer("/w/a.htm", page("<title>A</title>changed"));
+    server.setAnswer("/w/old.htm", Answer::status("HTTP/1.0 404 Not Found"));
+    walkAndPost();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[1], (QList<QByteArray>{server.url("/w/index.htm"), server.url("/w/a.htm"), server.url("/w/old.htm")}));
 }
 
 TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)
