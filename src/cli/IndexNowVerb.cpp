@@ -37,6 +37,8 @@ int indexNow(const QStringList &args)
         return line.usageError(QStringLiteral("indexnow needs --site URL"));
     if (sitemap.isEmpty() == line.positional().isEmpty())
         return line.usageError(QStringLiteral("indexnow takes either --sitemap FILE or addresses"));
+    if (line.isSet(QStringLiteral("all")) && sitemap.isEmpty())
+        return line.usageError(QStringLiteral("--all goes with --sitemap: addresses given are always posted"));
 
     // The key may be made, and the report is written.
     WriterLock writerLock(ProgramDir::current());

@@ -143,10 +143,8 @@ int spider(const QStringList &args)
     if (spider.isRunning())
         loop.exec();
     // For people, beside the counts: standard output ends with "All Done...".
-    for (const QString &note : {ws.walkSitemap.leftOutText(), ws.walkSitemap.ledgerProblem()}) {
-        if (!note.isEmpty())
-            std::fprintf(stderr, "%s\n", note.toUtf8().constData());
-    }
+    if (const QString notes = ws.walkSitemap.notes(); !notes.isEmpty())
+        std::fprintf(stderr, "%s\n", notes.toUtf8().constData());
     bool sitemapWritten = true;
     if (const QString sitemap = line.value(QStringLiteral("sitemap")); !sitemap.isEmpty())
         sitemapWritten = writeSitemap(ws.walkSitemap, sitemap);

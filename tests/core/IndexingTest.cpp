@@ -3,6 +3,7 @@
 
 #include "core/data/DataPaths.h"
 #include "core/data/IniFile.h"
+#include "core/data/Sqlite.h"
 #include "core/data/UserError.h"
 #include "core/indexing/IndexNowLedger.h"
 #include "core/indexing/IndexNowSettings.h"
@@ -250,30 +251,45 @@ TEST(IndexNowLedger, KeepsWhenEachBodyWasFirstSeenAndWhatEachEndpointAccepted)
         EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 1"), first);
         EXPECT_EQ(ledger.firstSeen("http://h/b", "hash 1"), now);
         EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 2"), now);
-        EXPECT_TRUE(ledger.recordAccepted("http://e/indexnow", {"http://h/a", "http://h/gone"}, {"http://h/gone"}));
+        EXPECT_TRUE(ledger.recordAccepted("http://e/indexnow", {{"http://h/a", first, false},
+                                                                {"http://h/gone", std::nullopt, true},
+                                                                {"http://h2/x", std::nullopt, false}}));
         EXPECT_TRUE(ledger.problem().isEmpty());
     }
-    // What was recorded is there the next time.
+    // What was recorded is there the next time, by endpoint and site.
     IndexNowLedger ledger(path);
     ledger.setClock([&] { return now.addDays(1); });
     EXPECT_EQ(ledger.firstSeen("http://h/a", "hash 2"), now);
-    const auto accepted = ledger.acceptedBy("http://e/indexnow");
+    const auto accepted = ledger.acceptedBy("http://e/indexnow", "http://h/");
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(accepted->size(), 2);
+    EXPECT_EQ(accepted->keys().size(), 2);
     EXPECT_EQ(accepted->value("http://h/a").at, now);
+    EXPECT_EQ(accepted->value("http://h/a").lastModified, first);
     EXPECT_FALSE(accepted->value("http://h/a").removed);
     EXPECT_TRUE(accepted->value("http://h/gone").removed);
-    EXPECT_TRUE(ledger.acceptedBy("http://other/indexnow")->isEmpty());
+    EXPECT_EQ(accepted->value("http://h/gone").lastModified, std::nullopt);
+    EXPECT_TRUE(ledger.acceptedBy("http://other/indexnow", "http://h/")->isEmpty());
+    EXPECT_TRUE(ledger.forget("http://e/indexnow", {"http://h/a"}));
+    EXPECT_EQ(ledger.acceptedBy("http://e/indexnow", "http://h/")->keys(), QList<QByteArray>{"http://h/gone"});
 
-    // A file of another kind is left as it is, and the ledger says why it cannot be used.
-    const QByteArray foreign = QByteArray("not a ledger at all\n").repeated(300);
-    fx.write(QStringLiteral("other.sqlite"), foreign);
-    IndexNowLedger spoiled(fx.path(QStringLiteral("other.sqlite")));
-    EXPECT_EQ(spoiled.firstSeen("http://h/a", "hash"), std::nullopt);
-    EXPECT_FALSE(spoiled.acceptedBy("http://e/indexnow"));
-    EXPECT_TRUE(spoiled.problem().contains(QStringLiteral("cannot be used"))) << spoiled.problem().toStdString();
-    spoiled.commit();
-    EXPECT_EQ(fx.read(QStringLiteral("other.sqlite")), foreign);
+    // A file of another kind, or another program's database, is left as it is, and the
+    // ledger says why it cannot be used.
+    {
+        const Sqlite::Database other =
+            Sqlite::open(fx.path(QStringLiteral("theirs.sqlite")), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_TRUE(Sqlite::exec(other.get(), "CREATE TABLE page (name TEXT)"));
+    }
+    fx.write(QStringLiteral("other.sqlite"), QByteArray("not a ledger at all\n").repeated(300));
+    for (const QString &file : {QStringLiteral("other.sqlite"), QStringLiteral("theirs.sqlite")}) {
+        const QByteArray before = fx.read(file);
+        IndexNowLedger spoiled(fx.path(file));
+        EXPECT_EQ(spoiled.firstSeen("http://h/a", "hash"), std::nullopt);
+        spoiled.resume();
+        EXPECT_FALSE(spoiled.acceptedBy("http://e/indexnow", "http://h/"));
+        EXPECT_TRUE(spoiled.problem().contains(QStringLiteral("cannot be used"))) << spoiled.problem().toStdString();
+        spoiled.commit();
+        EXPECT_EQ(fx.read(file), before) << file.toStdString();
+    }
 }
 
 TEST(IndexNowSettings, IsMadeOnceWrittenToItsFileAndChecked)
@@ -529,6 +545,23 @@ TEST_F(IndexNowPosts, AbortEndsAtOnceAndTheNextSubmissionStartsAfresh)
     EXPECT_FALSE(submission.succeeded());
     EXPECT_EQ(posts.size(), 1);
     EXPECT_TRUE(report().contains("Aborted by the user"));
+
+    // Aborted while it asks whether a page posted before is gone, and started again at
+    // once: the new submission asks once more, and posts once.
+    IndexNowSubmission::Request r = request({});
+    r.pages = {{address(2), now}};
+    ASSERT_TRUE(run(r)) << logText().toStdString();
+    server.setAnswer("/p2", Answer::of(Answer::Kind::Hang));
+    r.pages = {{address(3), now}};
+    posts.clear();
+    const qsizetype askedBefore = server.requests().size();
+    submission.start(r);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() > askedBefore + 1; }));
+    submission.abort();
+    server.setAnswer("/p2", Answer::status("HTTP/1.0 404 Not Found"));
+    EXPECT_TRUE(run(r)) << logText().toStdString();
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posted(0), (QList<QByteArray>{address(3), address(2)}));
 }
 
 TEST_F(IndexNowPosts, EachAnswerIsTakenByItsMeaning)
@@ -641,46 +674,54 @@ TEST_F(IndexNowPosts, OnlyWhatIsNewChangedOrGoneIsPostedAgain)
     const QDateTime before = now.addDays(-10);
     const auto page = [&](int n, std::optional<QDateTime> lastmod) { return Sitemap::Page{address(n), lastmod}; };
     IndexNowSubmission::Request r = request({});
-    r.pages = {page(1, before), page(2, before), page(3, before), page(6, {})};
+    r.pages = {page(1, before), page(2, before), page(3, before), page(6, {}), page(7, {})};
     EXPECT_TRUE(run(r)) << logText().toStdString();
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posted(0).size(), 4);
+    EXPECT_EQ(posted(0).size(), 5);
     const QByteArray reportOfThePost = report();
 
     // Nothing changed: nothing is posted, and the report of the post stays.
     now = now.addSecs(3600);
     EXPECT_TRUE(run(r)) << logText().toStdString();
     EXPECT_EQ(posts.size(), 1);
-    EXPECT_EQ(submission.unchanged(), 4);
+    EXPECT_EQ(submission.unchanged(), 5);
     EXPECT_TRUE(
-        logText().contains(QStringLiteral("4 addresses are unchanged since the last submission and are left out")))
+        logText().contains(QStringLiteral("5 addresses are unchanged since the last submission and are left out")))
         << logText().toStdString();
     EXPECT_EQ(log.last(), QLatin1String(IndexNowSubmission::NothingChanged));
     EXPECT_EQ(report(), reportOfThePost);
 
-    // Page 2 changed and 4 is new; 3 and 6 are listed no more, and only 3 is gone. Typed,
+    // Page 2 changed (before the first post, but after its lastmod then) and 4 is new; 3, 6
+    // and 7 are listed no more: 3 is gone, 6 is still there, and 7 does not answer. Typed,
     // 5 and the unchanged 1 go all the same.
     server.setAnswer("/p3", Answer::status("HTTP/1.0 410 Gone"));
     server.setAnswer("/p6", Answer::status("HTTP/1.0 200 OK", {"still here"}));
+    server.setAnswer("/p7", Answer::of(Answer::Kind::Close));
     now = now.addSecs(3600);
-    r.pages = {page(1, before), page(2, now.addSecs(-60)), page(4, {})};
+    r.pages = {page(1, before), page(2, before.addDays(1)), page(4, {})};
     r.addresses = {address(5), address(1)};
     EXPECT_TRUE(run(r)) << logText().toStdString();
     ASSERT_EQ(posts.size(), 2);
     EXPECT_EQ(posted(1), (QList<QByteArray>{address(5), address(1), address(2), address(4), address(3)}));
     EXPECT_TRUE(logText().contains(
-        QStringLiteral("Asking whether 2 addresses posted before and no longer listed are gone from the site")))
+        QStringLiteral("Asking whether 3 addresses posted before and no longer listed are gone from the site")))
         << logText().toStdString();
     EXPECT_TRUE(logText().contains(QStringLiteral("1 of them answers 404 or 410 and is posted as removed")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("1 of them could not be asked and is asked again the next time")));
 
-    // Posted as gone, 3 is not asked for again; "all" sends every page.
+    // Posted as gone, 3 is not asked for again, nor 6, which is still there; 7 is. "All"
+    // sends every page.
     now = now.addSecs(3600);
     r.addresses.clear();
     const qsizetype askedBefore = server.requests().size();
     EXPECT_TRUE(run(r)) << logText().toStdString();
     EXPECT_EQ(posts.size(), 2);
-    for (const LocalHttpServer::Request &asked : server.requests().mid(askedBefore))
-        EXPECT_NE(asked.path(), "/p3");
+    QList<QByteArray> asked;
+    for (const LocalHttpServer::Request &request : server.requests().mid(askedBefore))
+        asked.append(request.path());
+    EXPECT_TRUE(asked.contains("/p7"));
+    EXPECT_FALSE(asked.contains("/p3"));
+    EXPECT_FALSE(asked.contains("/p6"));
     r.all = true;
     EXPECT_TRUE(run(r)) << logText().toStdString();
     ASSERT_EQ(posts.size(), 3);

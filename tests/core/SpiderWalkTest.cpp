@@ -527,7 +527,7 @@ TEST_F(SpiderWalk, ALastmodStaysWhileThePageIsUnchanged)
     server.setAnswer("/l/a.htm", page("<title>A</title>changed"));
     now = now.addDays(1);
     EXPECT_EQ(lastmods(), (QList<std::optional<QDateTime>>{first, now, dateSent}));
-    EXPECT_TRUE(program.walkSitemap().ledgerProblem().isEmpty()) << program.walkSitemap().ledgerProblem().toStdString();
+    EXPECT_TRUE(program.ws->indexNowLedger.problem().isEmpty()) << program.ws->indexNowLedger.problem().toStdString();
 }
 
 // What IndexNow is sent after each walk: every page the first time, nothing while the site
@@ -569,7 +569,8 @@ TEST_F(SpiderWalk, AfterASecondWalkIndexNowIsSentOnlyWhatChanged)
     };
     walkAndPost();
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posts[0], (QList<QByteArray>{server.url("/w/index.htm"), server.url("/w/a.htm"), server.url("/w/old.htm")}));
+    EXPECT_EQ(posts[0],
+              (QList<QByteArray>{server.url("/w/index.htm"), server.url("/w/a.htm"), server.url("/w/old.htm")}));
     walkAndPost();
     EXPECT_EQ(posts.size(), 1);
     EXPECT_EQ(program.ws->indexNow.unchanged(), 3);
@@ -579,7 +580,8 @@ TEST_F(SpiderWalk, AfterASecondWalkIndexNowIsSentOnlyWhatChanged)
     server.setAnswer("/w/old.htm", Answer::status("HTTP/1.0 404 Not Found"));
     walkAndPost();
     ASSERT_EQ(posts.size(), 2);
-    EXPECT_EQ(posts[1], (QList<QByteArray>{server.url("/w/index.htm"), server.url("/w/a.htm"), server.url("/w/old.htm")}));
+    EXPECT_EQ(posts[1],
+              (QList<QByteArray>{server.url("/w/index.htm"), server.url("/w/a.htm"), server.url("/w/old.htm")}));
 }
 
 TEST_F(SpiderWalk, ASiteThatSendsEveryPageToAnotherHostHasItsSitemapThere)

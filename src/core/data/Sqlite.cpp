@@ -41,5 +41,5 @@ bool Sqlite::failedForGood(sqlite3 *db)
 {
     const int code = sqlite3_errcode(db) & 0xff;
     return code != SQLITE_BUSY && code != SQLITE_LOCKED && code != SQLITE_IOERR && code != SQLITE_CANTOPEN
-           && code != SQLITE_READONLY && code != SQLITE_PERM && code != SQLITE_NOMEM && code != SQLITE_FULL;
+           && code != SQLITE_READONLY && code != SQLITE_PERM && code != SQLITE_NOMEM;
 }

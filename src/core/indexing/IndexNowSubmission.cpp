@@ -34,6 +34,18 @@ QString keyFolderOf(const QUrl &keyLocation)
     return path.left(path.lastIndexOf(u'/') + 1);
 }
 
+// Whether a page is not, as it is now, what the endpoint accepted: new to it, posted as
+// gone, or with a lastmod other than the one it was posted with. Without a lastmod then,
+// one later than the post counts; without one now, nothing says it changed.
+bool changedSince(const Sitemap::Page &page, const IndexNowLedger::Accepted *before)
+{
+    if (!before || before->removed)
+        return true;
+    if (!page.lastModified)
+        return false;
+    return before->lastModified ? *page.lastModified != *before->lastModified : *page.lastModified > before->at;
+}
+
 } // namespace
 
 IndexNowSubmission::IndexNowSubmission(QString reportsFolder, IndexNowLedger &ledger, QObject *parent)
@@ -87,10 +99,13 @@ IndexNowSubmission::IndexNowSubmission(QString reportsFolder, IndexNowLedger &le
             m_startWhenIdle = false;
             QMetaObject::invokeMethod(
                 this,
-                [this] {
-                    if (m_running && m_step == Step::CheckingRemoved)
+                [this, generation = m_generation] {
+                    // A submission aborted and started again since then has asked anew.
+                    if (!m_running || generation != m_generation)
+                        return;
+                    if (m_step == Step::CheckingRemoved)
                         checkRemoved();
-                    else if (m_running && m_step == Step::CheckingKey)
+                    else if (m_step == Step::CheckingKey)
                         checkKey();
                 },
                 Qt::QueuedConnection);
@@ -162,8 +177,13 @@ void IndexNowSubmission::start(const Request &request)
     m_unlisted.clear();
     m_toCheck.clear();
     m_checked = 0;
+    m_notAnswered = 0;
     m_removed.clear();
+    m_stillThere.clear();
+    m_lastModified.clear();
     m_ledgerProblemLogged = false;
+    m_ledger.resume();
+    ++m_generation;
     m_running = true;
     Q_EMIT runningChanged(true);
     if (const std::optional<QString> problem = problemWith(request)) {
@@ -190,10 +210,14 @@ void IndexNowSubmission::start(const Request &request)
         return;
     }
     chooseAddresses();
-    if (m_toCheck.isEmpty())
-        postChosen();
-    else
-        checkRemoved();
+    // The key is checked before anything is asked of the site or posted: without it, the
+    // submission ends there.
+    if (nothingToPost() && m_toCheck.isEmpty()) {
+        log(QLatin1String(NothingChanged));
+        finish(true, false);
+        return;
+    }
+    checkKey();
 }
 
 bool IndexNowSubmission::takes(const QUrl &url) const
@@ -231,69 +255,77 @@ void IndexNowSubmission::takeAddresses()
         if (const std::optional<QByteArray> loc = take(page.address))
             m_pages.append({*loc, page.lastModified});
     }
-    const auto leftOut = [this](qsizetype count, const QString &one, const QString &many) {
-        if (count == 0)
-            return;
-        const QString line = count == 1 ? one : many.arg(count);
-        log(line);
-        m_report.AddReportLine("<br>" + SubmissionReport::escaped(line.toUtf8()));
-    };
     const QString host = m_site.host();
-    leftOut(otherHost, QStringLiteral("1 address is not an http or https address on %1 and is left out").arg(host),
-            QStringLiteral("%1 addresses are not http or https addresses on ") + host
-                + QStringLiteral(" and are left out"));
-    leftOut(outsideFolder,
-            QStringLiteral("1 address is not below %1, the folder of the key, and is left out").arg(m_keyFolder),
-            QStringLiteral("%1 addresses are not below ") + m_keyFolder
-                + QStringLiteral(", the folder of the key, and are left out"));
+    reportCount(otherHost, QStringLiteral("1 address is not an http or https address on %1 and is left out").arg(host),
+                QStringLiteral("%1 addresses are not http or https addresses on ") + host
+                    + QStringLiteral(" and are left out"));
+    reportCount(outsideFolder,
+                QStringLiteral("1 address is not below %1, the folder of the key, and is left out").arg(m_keyFolder),
+                QStringLiteral("%1 addresses are not below ") + m_keyFolder
+                    + QStringLiteral(", the folder of the key, and are left out"));
     m_leftOut = otherHost + outsideFolder;
 }
 
-void IndexNowSubmission::logLedgerProblem()
+// A count, in words for one and for many ("%1"), to the log and the report; nothing for 0.
+void IndexNowSubmission::reportCount(qsizetype count, const QString &one, const QString &many)
+{
+    if (count == 0)
+        return;
+    const QString line = count == 1 ? one : many.arg(count);
+    log(line);
+    m_report.AddReportLine("<br>" + SubmissionReport::escaped(line.toUtf8()));
+}
+
+void IndexNowSubmission::logLedgerProblem(const QString &consequence)
 {
     if (m_ledgerProblemLogged)
         return;
     m_ledgerProblemLogged = true;
-    log(m_ledger.problem() + QStringLiteral("; what was accepted is posted again the next time"));
+    log(m_ledger.problem() + consequence);
 }
 
 // What each endpoint is to be sent: the typed addresses, and the pages it has not accepted
 // as they are now. The addresses it accepted before that are no longer listed are asked
-// whether they are gone.
+// whether they are gone, once the key is known to be in place.
 void IndexNowSubmission::chooseAddresses()
 {
     QSet<QByteArray> listed(m_typed.cbegin(), m_typed.cend());
-    for (const Sitemap::Page &page : std::as_const(m_pages))
+    for (const Sitemap::Page &page : std::as_const(m_pages)) {
         listed.insert(page.address);
+        m_lastModified.insert(page.address, page.lastModified);
+    }
+    // The ledger is asked for the addresses below the key's folder of this site alone.
+    const QByteArray prefix =
+        Sitemap::locOf(m_site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded()
+                       + m_keyFolder.toLatin1())
+            .value_or(QByteArray());
     QSet<QByteArray> toCheck;
-    const bool changedOnly = !m_request.all && !m_pages.isEmpty();
+    const bool changedOnly = !m_request.all && !m_pages.isEmpty() && !prefix.isEmpty();
     for (const QByteArray &endpoint : std::as_const(m_request.endpoints)) {
         QList<QByteArray> chosen = m_typed;
         qsizetype unchanged = 0;
         QList<QByteArray> unlisted;
         std::optional<QHash<QByteArray, IndexNowLedger::Accepted>> accepted;
         if (changedOnly) {
-            accepted = m_ledger.acceptedBy(endpoint.trimmed());
-            if (!accepted) {
-                log(m_ledger.problem() + QStringLiteral("; every address is posted"));
-                m_ledgerProblemLogged = true;
-            }
+            accepted = m_ledger.acceptedBy(endpoint.trimmed(), prefix);
+            if (!accepted)
+                logLedgerProblem(QStringLiteral("; every address is posted"));
         }
         for (const Sitemap::Page &page : std::as_const(m_pages)) {
-            bool changed = true;
+            const IndexNowLedger::Accepted *before = nullptr;
             if (accepted) {
-                const auto before = accepted->constFind(page.address);
-                changed = before == accepted->cend() || before->removed
-                          || (page.lastModified && *page.lastModified > before->at);
+                if (const auto it = accepted->constFind(page.address); it != accepted->cend())
+                    before = &*it;
             }
-            if (changed)
+            if (!accepted || changedSince(page, before))
                 chosen.append(page.address);
             else
                 ++unchanged;
         }
         if (accepted) {
             for (auto it = accepted->cbegin(); it != accepted->cend(); ++it) {
-                if (!it->removed && !listed.contains(it.key()) && takes(QUrl::fromEncoded(it.key())))
+                const QUrl url = QUrl::fromEncoded(it.key());
+                if (!it->removed && !listed.contains(it.key()) && isSameSite(url, m_site) && takes(url))
                     unlisted.append(it.key());
             }
             std::sort(unlisted.begin(), unlisted.end());
@@ -303,8 +335,31 @@ void IndexNowSubmission::chooseAddresses()
         m_unchanged.push_back(unchanged);
         m_unlisted.push_back(unlisted);
     }
+    const bool several = m_request.endpoints.size() > 1;
+    for (std::size_t i = 0; i < m_unchanged.size(); ++i) {
+        const QString since =
+            several
+                ? QStringLiteral("their last post to %1").arg(RemoteText::shownLine(m_request.endpoints[qsizetype(i)]))
+                : QStringLiteral("the last submission");
+        reportCount(m_unchanged[i], QStringLiteral("1 address is unchanged since %1 and is left out").arg(since),
+                    QStringLiteral("%1 addresses are unchanged since ") + since + QStringLiteral(" and are left out"));
+    }
     m_toCheck = toCheck.values();
     std::sort(m_toCheck.begin(), m_toCheck.end());
+    // A site that lost many pages at once is asked about them over several submissions.
+    if (m_toCheck.size() > MaxRemovedChecks) {
+        log(QStringLiteral("%1 addresses posted before are no longer listed; %2 of them are asked for now, the others "
+                           "the next time")
+                .arg(m_toCheck.size())
+                .arg(MaxRemovedChecks));
+        m_toCheck.resize(MaxRemovedChecks);
+    }
+}
+
+bool IndexNowSubmission::nothingToPost() const
+{
+    return std::all_of(m_toPost.cbegin(), m_toPost.cend(),
+                       [](const QList<QByteArray> &list) { return list.isEmpty(); });
 }
 
 void IndexNowSubmission::checkRemoved()
@@ -332,56 +387,50 @@ void IndexNowSubmission::removedChecked()
     m_step = Step::Idle;
     if (!m_running)
         return;
-    // Only the site's own answer says an address is gone: not a time-out, nor a host
-    // that cannot be reached.
-    if (m_guard.endedText().isEmpty() && (m_status == 404 || m_status == 410))
-        m_removed.insert(m_toCheck[m_checked]);
+    // Only the site's own answer says whether an address is gone: a time-out, or a host
+    // that cannot be reached, says nothing, and the address is asked for the next time.
+    // One still there is forgotten by the endpoints: posted again when it is listed again.
+    const QByteArray &address = m_toCheck[m_checked];
+    if (!m_guard.endedText().isEmpty() || m_status == 0)
+        ++m_notAnswered;
+    else if (m_status == 404 || m_status == 410)
+        m_removed.insert(address);
+    else
+        m_stillThere.insert(address);
     if (++m_checked < m_toCheck.size()) {
         checkRemoved();
         return;
     }
-    log(m_removed.isEmpty() ? QStringLiteral("None of them answers 404 or 410")
-        : m_removed.size() == 1
-            ? QStringLiteral("1 of them answers 404 or 410 and is posted as removed")
-            : QStringLiteral("%1 of them answer 404 or 410 and are posted as removed").arg(m_removed.size()));
+    reportCount(qsizetype(m_removed.size()), QStringLiteral("1 of them answers 404 or 410 and is posted as removed"),
+                QStringLiteral("%1 of them answer 404 or 410 and are posted as removed"));
+    reportCount(m_notAnswered, QStringLiteral("1 of them could not be asked and is asked again the next time"),
+                QStringLiteral("%1 of them could not be asked and are asked again the next time"));
     for (std::size_t i = 0; i < m_toPost.size(); ++i) {
-        for (const QByteArray &address : std::as_const(m_unlisted[i])) {
-            if (m_removed.contains(address))
-                m_toPost[i].append(address);
+        QList<QByteArray> forgotten;
+        for (const QByteArray &unlisted : std::as_const(m_unlisted[i])) {
+            if (m_removed.contains(unlisted))
+                m_toPost[i].append(unlisted);
+            else if (m_stillThere.contains(unlisted))
+                forgotten.append(unlisted);
         }
+        if (!m_ledger.forget(m_request.endpoints[qsizetype(i)].trimmed(), forgotten))
+            logLedgerProblem(QStringLiteral("; the addresses still there are asked for again the next time"));
     }
-    postChosen();
+    startPosting();
 }
 
-// Says what is left out as unchanged, and posts the rest; a submission with nothing to
-// post has succeeded, and leaves the report of the last one that posted.
-void IndexNowSubmission::postChosen()
+// Posts what was chosen; a submission with nothing to post has succeeded, and leaves the
+// report of the last one that posted.
+void IndexNowSubmission::startPosting()
 {
-    const bool several = m_request.endpoints.size() > 1;
-    for (std::size_t i = 0; i < m_unchanged.size(); ++i) {
-        const qsizetype count = m_unchanged[i];
-        if (count == 0)
-            continue;
-        const QString since =
-            several
-                ? QStringLiteral("their last post to %1").arg(RemoteText::shownLine(m_request.endpoints[qsizetype(i)]))
-                : QStringLiteral("the last submission");
-        const QString line =
-            count == 1 ? QStringLiteral("1 address is unchanged since %1 and is left out").arg(since)
-                       : QStringLiteral("%1 addresses are unchanged since %2 and are left out").arg(count).arg(since);
-        log(line);
-        m_report.AddReportLine("<br>" + SubmissionReport::escaped(line.toUtf8()));
-    }
-    const bool nothing =
-        std::all_of(m_toPost.cbegin(), m_toPost.cend(), [](const QList<QByteArray> &list) { return list.isEmpty(); });
-    if (nothing) {
+    if (nothingToPost()) {
         log(QLatin1String(NothingChanged));
         finish(true, false);
         return;
     }
     m_endpoint = 0;
     skipEndpointsWithNothing();
-    checkKey();
+    post();
 }
 
 void IndexNowSubmission::skipEndpointsWithNothing()
@@ -391,6 +440,11 @@ void IndexNowSubmission::skipEndpointsWithNothing()
                 .arg(RemoteText::shownLine(m_request.endpoints[m_endpoint])));
         ++m_endpoint;
     }
+}
+
+QList<QByteArray> IndexNowSubmission::currentBatch() const
+{
+    return m_toPost[std::size_t(m_endpoint)].mid(m_batch, MaxAddressesPerPost);
 }
 
 void IndexNowSubmission::checkKey()
@@ -457,7 +511,10 @@ void IndexNowSubmission::keyChecked(THttpCli::Failure failure)
         return;
     }
     log(QStringLiteral("The key file at %1 holds the key").arg(RemoteText::shownLine(m_keyLocation)));
-    post();
+    if (m_toCheck.isEmpty())
+        startPosting();
+    else
+        checkRemoved();
 }
 
 QByteArray IndexNowSubmission::body(const QByteArray &host, const QByteArray &key, const QByteArray &keyLocation,
@@ -477,8 +534,8 @@ void IndexNowSubmission::post()
 {
     m_step = Step::Posting;
     ++m_tries;
-    const QList<QByteArray> &addresses = m_toPost[std::size_t(m_endpoint)];
-    const qsizetype count = std::min(MaxAddressesPerPost, addresses.size() - m_batch);
+    const QList<QByteArray> batch = currentBatch();
+    const qsizetype count = batch.size();
     const QByteArray &endpoint = m_request.endpoints[m_endpoint];
     log(count == 1 ? QStringLiteral("Posting 1 address to %1").arg(RemoteText::shownLine(endpoint))
                    : QStringLiteral("Posting %1 addresses to %2")
@@ -487,7 +544,7 @@ void IndexNowSubmission::post()
     m_client.setExtraHeaders({"Content-Type: application/json; charset=utf-8"});
     m_client.setKeepDocument(false);
     m_client.setURL(endpoint.trimmed());
-    m_client.PostASync(body(m_host, m_request.key, m_keyLocation, addresses.mid(m_batch, count)));
+    m_client.PostASync(body(m_host, m_request.key, m_keyLocation, batch));
 }
 
 QString IndexNowSubmission::answerText(int status, const QByteArray &reason)
@@ -548,10 +605,12 @@ void IndexNowSubmission::posted(THttpCli::Failure failure)
         text = answerText(status, m_reason);
     if (!answered || !accepted(status)) {
         m_anyFailed = true;
-    } else if (!m_ledger.recordAccepted(endpoint.trimmed(),
-                                        m_toPost[std::size_t(m_endpoint)].mid(m_batch, MaxAddressesPerPost),
-                                        m_removed)) {
-        logLedgerProblem();
+    } else {
+        QList<IndexNowLedger::Posted> posted;
+        for (const QByteArray &address : currentBatch())
+            posted.append({address, m_lastModified.value(address), m_removed.contains(address)});
+        if (!m_ledger.recordAccepted(endpoint.trimmed(), posted))
+            logLedgerProblem(QStringLiteral("; what was accepted is posted again the next time"));
     }
     addAnswer(endpoint, text);
     log(RemoteText::shownLine(endpoint) + QStringLiteral(": ") + text);

@@ -7,6 +7,8 @@
 #include "core/reports/SubmissionReport.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QObject>
@@ -48,6 +50,9 @@ public:
     static constexpr qsizetype MaxAddressesPerPost = 10000;
     static constexpr int MaxTries = 3;
     static constexpr int FirstBackoffSeconds = 5;
+    // Addresses posted before and listed no more are asked whether they are gone, this
+    // many in one submission.
+    static constexpr qsizetype MaxRemovedChecks = 500;
     // The key file is read up to this size, an endpoint's answer up to this one, and
     // neither for longer than this.
     static constexpr qint64 MaxKeyFileBytes = 4096;
@@ -103,11 +108,14 @@ private:
     };
     void takeAddresses();
     bool takes(const QUrl &url) const;
+    void reportCount(qsizetype count, const QString &one, const QString &many);
     void chooseAddresses();
+    bool nothingToPost() const;
     void checkRemoved();
     void removedChecked();
-    void postChosen();
+    void startPosting();
     void skipEndpointsWithNothing();
+    QList<QByteArray> currentBatch() const;
     void checkKey();
     void keyChecked(THttpCli::Failure failure);
     void post();
@@ -117,7 +125,7 @@ private:
     void wait(int seconds);
     void log(const QString &line);
     void addAnswer(const QByteArray &endpoint, const QString &result);
-    void logLedgerProblem();
+    void logLedgerProblem(const QString &consequence);
     void finish(bool succeeded, bool keepReport = true);
 
     QString m_reportsFolder;
@@ -133,6 +141,7 @@ private:
     // On the site's host below the key's folder, once each.
     QList<QByteArray> m_typed;
     QList<Sitemap::Page> m_pages;
+    QHash<QByteArray, std::optional<QDateTime>> m_lastModified; // of the pages
     // What each endpoint is sent, what is left out as unchanged, and the addresses it
     // accepted before that are listed no more.
     std::vector<QList<QByteArray>> m_toPost;
@@ -140,13 +149,16 @@ private:
     std::vector<QList<QByteArray>> m_unlisted;
     QList<QByteArray> m_toCheck; // the unlisted addresses of every endpoint, once each
     qsizetype m_checked = 0;
+    qsizetype m_notAnswered = 0;
     QSet<QByteArray> m_removed; // of those, the ones that answer 404 or 410
+    QSet<QByteArray> m_stillThere; // and the ones that answer otherwise
     bool m_ledgerProblemLogged = false;
     Step m_step = Step::Idle;
     bool m_running = false;
     bool m_succeeded = false;
     bool m_anyFailed = false;
     bool m_startWhenIdle = false; // the client still ends an aborted request
+    quint64 m_generation = 0; // counts the submissions started
     qsizetype m_leftOut = 0;
     qsizetype m_endpoint = 0;
     qsizetype m_batch = 0; // the first address of the batch being posted

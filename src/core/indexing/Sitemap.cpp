@@ -97,8 +97,10 @@ QList<Sitemap::Page> readEntries(const QString &path, bool &isIndex, qint64 &byt
     const QLatin1String entry(isIndex ? "sitemap" : "url");
     // Only the protocol's own <loc> of an entry: an extension's (an image's <image:loc>)
     // names no page.
+    // Each <loc> is a page, with the entry's <lastmod>, wherever it stands in the entry.
     QList<Sitemap::Page> entries;
-    Sitemap::Page page;
+    qsizetype entryStart = 0;
+    std::optional<QDateTime> lastModified;
     int depth = 1;
     bool inEntry = false;
     while (!xml.atEnd()) {
@@ -107,20 +109,23 @@ QList<Sitemap::Page> readEntries(const QString &path, bool &isIndex, qint64 &byt
             ++depth;
             if (depth == 2) {
                 inEntry = xml.name() == entry && xml.namespaceUri() == ns;
-                page = {};
+                entryStart = entries.size();
+                lastModified.reset();
             } else if (depth == 3 && inEntry && xml.namespaceUri() == ns
                        && (xml.name() == QLatin1String("loc") || xml.name() == QLatin1String("lastmod"))) {
                 const bool loc = xml.name() == QLatin1String("loc");
                 const QByteArray text = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8();
                 if (loc)
-                    page.address = text;
+                    entries.append({text, std::nullopt});
                 else
-                    page.lastModified = Sitemap::w3cDateOf(text);
+                    lastModified = Sitemap::w3cDateOf(text);
                 --depth;
             }
         } else if (xml.isEndElement()) {
-            if (depth == 2 && inEntry && !page.address.isNull())
-                entries.append(page);
+            if (depth == 2 && inEntry) {
+                for (qsizetype i = entryStart; i < entries.size(); ++i)
+                    entries[i].lastModified = lastModified;
+            }
             --depth;
         }
     }
@@ -182,9 +187,10 @@ std::optional<QDateTime> Sitemap::w3cDateOf(const QByteArray &text)
         const QDate day = QDate::fromString(string + QStringLiteral("-01-01").right(10 - string.size()), Qt::ISODate);
         when = QDateTime(day, QTime(0, 0), Qt::UTC);
     } else {
-        when = QDateTime::fromString(string, Qt::ISODateWithMs);
-        if (when.isValid() && when.timeSpec() == Qt::LocalTime)
-            when.setTimeSpec(Qt::UTC);
+        // Read in UTC from the start: as local time, an hour a clock change skips is lost.
+        const bool zoned =
+            string.endsWith(u'Z') || string.at(string.size() - 6) == u'+' || string.at(string.size() - 6) == u'-';
+        when = QDateTime::fromString(zoned ? string : string + u'Z', Qt::ISODateWithMs);
     }
     if (!when.isValid())
         return std::nullopt;

@@ -32,6 +32,8 @@ void WalkSitemap::start(const QByteArray &startAddress)
     m_pages.clear();
     m_addresses.clear();
     m_notIndexable = 0;
+    ++m_walksBegun;
+    m_ledger.resume();
     setSite(startAddress);
 }
 
@@ -84,9 +86,11 @@ QString WalkSitemap::leftOutText() const
     return parts.join(QStringLiteral("; "));
 }
 
-const QString &WalkSitemap::ledgerProblem() const
+QString WalkSitemap::notes() const
 {
-    return m_ledger.problem();
+    QStringList lines{leftOutText(), m_ledger.problem()};
+    lines.removeAll(QString());
+    return lines.join(u'\n');
 }
 
 qint64 WalkSitemap::pagesWalked() const

@@ -36,8 +36,11 @@ public:
     // "robots.txt kept out N addresses; M pages left out of the sitemap as not indexable",
     // of what the last walk left out (a part for each kind); empty when it left none out.
     QString leftOutText() const;
-    // Why the ledger could not give the pages' lastmod; empty when it could.
-    const QString &ledgerProblem() const;
+    // What the user learns of the last walk beside its status lines: leftOutText(), and why
+    // the ledger could not give the pages' lastmod; a line each, empty when there is none.
+    QString notes() const;
+    // Counts the walks begun: a window tells a new walk from the one it shows.
+    quint64 walksBegun() const { return m_walksBegun; }
 
     // "Save Sitemap": asks where, writes the sitemap of the last walk and says what to do
     // with it. Nothing while a walk runs or when it saved no page.
@@ -56,5 +59,6 @@ private:
     QList<Sitemap::Page> m_pages;
     QSet<QByteArray> m_addresses;
     qint64 m_notIndexable = 0;
+    quint64 m_walksBegun = 0;
     QByteArray m_folder;
 };

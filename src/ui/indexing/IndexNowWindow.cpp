@@ -132,7 +132,7 @@ void IndexNowWindow::open()
 {
     if (!m_submission.isRunning()) {
         // What a walk found, once after the walk: what the user typed or loaded since stays.
-        const WalkShown walk{m_walk.folder(), m_walk.pagesWalked(), m_walk.pages().size()};
+        const WalkShown walk{m_walk.walksBegun(), m_walk.pages().size()};
         if (!m_walk.pages().isEmpty() && walk != m_walkShown) {
             m_walkShown = walk;
             showBytes(m_site, m_walk.folder());

@@ -52,8 +52,7 @@ private:
     // The walk whose site and pages the window was given last.
     struct WalkShown
     {
-        QByteArray folder;
-        qint64 walked = 0;
+        quint64 walk = 0;
         qsizetype pages = 0;
         bool operator==(const WalkShown &) const = default;
     } m_walkShown;

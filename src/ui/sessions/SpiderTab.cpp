@@ -131,9 +131,6 @@ void SpiderTab::showRunning(bool running)
     m_abort->setEnabled(running);
     m_saveSitemap->setEnabled(!running && !m_sitemap.pages().isEmpty());
     showIndicator(m_indicator, running);
-    // What the walk left out for the site's own rules, once it ends, and a ledger that
-    // could not give the pages' lastmod.
-    QStringList lines{m_sitemap.leftOutText(), m_sitemap.ledgerProblem()};
-    lines.removeAll(QString());
-    m_leftOut->setText(running ? QString() : lines.join(u'\n'));
+    // What the walk left out for the site's own rules, once it ends.
+    m_leftOut->setText(running ? QString() : m_sitemap.notes());
 }
