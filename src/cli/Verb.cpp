@@ -19,7 +19,7 @@ QStringList linesOf(const char *text)
 QList<const Verb *> allVerbs()
 {
     return {&ScrambleVerb, &UnscrambleVerb, &EnginesVerb, &SessionsVerb, &SessionVerb, &SubmitVerb, &AnalyseVerb,
-            &SpiderVerb,   &IndexNowVerb,   &CrawlVerb,   &ProfileVerb,  &MetaVerb,    &UpdateVerb};
+            &SpiderVerb,   &IndexNowVerb,   &CrawlVerb,   &ProfileVerb,  &MetaVerb,    &UpdateVerb, &SettingsVerb};
 }
 
 QString overview()

@@ -68,3 +68,4 @@ extern const Verb CrawlVerb;
 extern const Verb ProfileVerb;
 extern const Verb MetaVerb;
 extern const Verb UpdateVerb;
+extern const Verb SettingsVerb;

@@ -65,6 +65,12 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
         doc.m_byteOrderMark = true;
         bytes = bytes.sliced(ByteOrderMark.size());
     }
+    // A file edited by hand is written back with the line ends it has, so that only the
+    // lines that changed differ.
+    if (const qsizetype end = bytes.indexOf('\n'); end >= 0) {
+        doc.m_lineEnd = end > 0 && bytes[end - 1] == '\r' ? QByteArrayView("\r\n") : QByteArrayView("\n");
+        doc.m_lastLineEnded = bytes.endsWith('\n');
+    }
     for (const QByteArray &raw : splitLines(bytes, NulByte::IsText)) {
         const QByteArray trimmed = raw.trimmed();
         if (isSectionHeader(trimmed)) {
@@ -99,17 +105,18 @@ QByteArray IniDocument::serialize() const
 {
     // One buffer of the final size: a session list of thousands of lines is written at
     // every save.
+    const qsizetype endSize = m_lineEnd.size();
     qsizetype size = m_byteOrderMark ? ByteOrderMark.size() : 0;
     for (const QByteArray &line : m_preamble)
-        size += line.size() + 2;
+        size += line.size() + endSize;
     for (const Section &section : m_sections) {
-        size += section.header.size() + 2;
+        size += section.header.size() + endSize;
         for (const Line &line : section.lines)
-            size += line.raw.size() + 2;
+            size += line.raw.size() + endSize;
     }
     QByteArray out;
     out.reserve(size);
-    const auto append = [&out](const QByteArray &line) { out.append(line).append("\r\n", 2); };
+    const auto append = [&](const QByteArray &line) { out.append(line).append(m_lineEnd); };
     if (m_byteOrderMark)
         out += ByteOrderMark;
     for (const QByteArray &line : m_preamble)
@@ -119,6 +126,8 @@ QByteArray IniDocument::serialize() const
         for (const Line &line : section.lines)
             append(line.raw);
     }
+    if (!m_lastLineEnded && out.endsWith(m_lineEnd))
+        out.chop(endSize);
     return out;
 }
 
@@ -296,6 +305,44 @@ void IniDocument::replaceSection(QByteArrayView sectionView, const QList<std::pa
         s.lines.push_back(std::move(line));
     }
     s.indexed = false;
+    m_changed = true;
+}
+
+void IniDocument::setEntries(QByteArrayView sectionView, const QList<std::pair<QByteArray, QByteArray>> &entries)
+{
+    const QByteArray name = singleLine(sectionView).trimmed();
+    Section *s = findSection(name);
+    if (!s) {
+        if (entries.isEmpty())
+            return;
+        s = &appendSection(name);
+    }
+    std::vector<Line> kept;
+    qsizetype at = -1;
+    for (Line &line : s->lines) {
+        if (line.key.isEmpty())
+            kept.push_back(std::move(line));
+        else if (at < 0)
+            at = qsizetype(kept.size());
+    }
+    if (at < 0) {
+        // As a new key goes: after the last line that is not blank.
+        at = qsizetype(kept.size());
+        while (at > 0 && kept[std::size_t(at - 1)].raw.trimmed().isEmpty())
+            --at;
+    }
+    std::vector<Line> added;
+    for (const auto &[keyText, valueText] : entries) {
+        Line line;
+        line.key = singleLine(keyText).trimmed();
+        line.raw = keyValueLine(line.key, storedValue(singleLine(valueText)));
+        line.valueStart = line.key.size() + 1;
+        added.push_back(std::move(line));
+    }
+    kept.insert(kept.begin() + at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    s->lines = std::move(kept);
+    s->keyIndex.clear();
+    s->indexed = false;
     m_changed = true;
 }
 

@@ -41,6 +41,9 @@ public:
     // for keys that are distinct without regard to case: a list of thousands of keys is
     // written without looking each one up.
     void replaceSection(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries);
+    // Replaces the key lines of the section with the entries, where its first key stood;
+    // its comments and blank lines stay where they are. A missing section is added.
+    void setEntries(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries);
 
     bool isChanged() const { return m_changed; }
 
@@ -76,6 +79,8 @@ private:
     static constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
 
     bool m_byteOrderMark = false;
+    QByteArrayView m_lineEnd = "\r\n"; // a new file's, as the platform's profile files
+    bool m_lastLineEnded = true;
     std::vector<QByteArray> m_preamble;
     std::vector<Section> m_sections;
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name

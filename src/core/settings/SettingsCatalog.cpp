@@ -1,0 +1,214 @@
+#include "SettingsCatalog.h"
+
+#include "core/crawler/QueryProfile.h"
+#include "core/data/RemoteText.h"
+#include "core/data/TextCompare.h"
+#include "core/engines/DatabaseUpdate.h"
+#include "core/indexing/IndexNowSettings.h"
+#include "core/net/WebAddress.h"
+#include "core/sessions/Spider.h"
+
+#include <algorithm>
+
+namespace SettingsCatalog {
+
+namespace {
+
+// The most pages a walk may be set to fetch: beyond, "no limit" (0) says it better.
+constexpr qint64 MostPages = 100'000'000;
+
+bool isSection(const Setting &setting)
+{
+    return setting.kind == Kind::WordList || setting.kind == Kind::HostPairs;
+}
+
+bool hasBlankOrControl(QByteArrayView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
+} // namespace
+
+const std::vector<Setting> &all()
+{
+    static const std::vector<Setting> settings{
+        {"Crawler.SearchService", "Crawler", "SearchService", Kind::Address, "Search service",
+         "The search service the FFA crawler asks for pages: scheme, host and port", InForce::NextStart,
+         CrawlerSettings::DefaultService.toByteArray()},
+        {"CrawlerIgnore",
+         "CrawlerIgnore",
+         "",
+         Kind::WordList,
+         "Ignored hosts",
+         "Parts of host names whose pages a fresh query profile never crawls, one a line",
+         InForce::NextStart,
+         {}},
+        {"HostAlias",
+         "HostAlias",
+         "",
+         Kind::HostPairs,
+         "Host aliases",
+         "FFA page hosts whose forms are answered by another host",
+         InForce::NextStart,
+         {}},
+        {"Spider.PagesInFlight", "Spider", "PagesInFlight", Kind::Number, "Pages in flight",
+         "How many pages of the site the spider fetches at once", InForce::NextUse,
+         QByteArray::number(Spider::DefaultPagesInFlight), 1, Spider::MaxPagesInFlight},
+        {"Spider.MaxPages", "Spider", "MaxPages", Kind::Number, "Most pages a walk",
+         "How many pages one walk fetches at most; 0 for no limit", InForce::NextUse,
+         QByteArray::number(Spider::DefaultMaxPages), 0, MostPages},
+        {"Spider.ObeyRobots", "Spider", "ObeyRobots", Kind::Switch, "Keep to robots.txt",
+         "The spider keeps to the site's robots.txt; off for a site's owner walking a site closed to crawlers",
+         InForce::NextUse, "1"},
+        {"Submit.LiveForms", "Submit", "LiveForms", Kind::Switch, "Live forms",
+         "A run reads each engine's form page first and sends the form from it, as a browser does", InForce::NextUse,
+         "1"},
+        {"Update.Host", "Update", "Host", Kind::Address, "Update host",
+         "The host that serves the database update: scheme, host and port", InForce::NextStart,
+         DatabaseUpdate::DefaultHost},
+        {"IndexNow.Endpoints", IndexNowSettings::Section, IndexNowSettings::EndpointsName, Kind::AddressList,
+         "Endpoints", "The IndexNow endpoints that take the site's addresses, one a line", InForce::NextUse,
+         IndexNowSettings::DefaultEndpoint},
+        {"IndexNow.Key",
+         IndexNowSettings::Section,
+         IndexNowSettings::KeyName,
+         Kind::Key,
+         "Key",
+         "The key that proves the site is yours; without one, Orvane makes one at the next post",
+         InForce::NextUse,
+         {}},
+    };
+    return settings;
+}
+
+const Setting *find(QByteArrayView name)
+{
+    for (const Setting &setting : all()) {
+        if (TextCompare::equalIgnoringCase(setting.name, name))
+            return &setting;
+    }
+    return nullptr;
+}
+
+QList<QByteArray> itemsOf(const QByteArray &value)
+{
+    QList<QByteArray> items;
+    for (QByteArray item : QByteArray(value).replace(',', ' ').simplified().split(' ')) {
+        if (!item.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
+QByteArray normalized(const Setting &setting, const QByteArray &value)
+{
+    switch (setting.kind) {
+    case Kind::AddressList:
+    case Kind::WordList:
+    case Kind::HostPairs:
+        return itemsOf(value).join(' ');
+    default:
+        return value.trimmed();
+    }
+}
+
+QByteArray read(const IniDocument &file, const Setting &setting)
+{
+    if (setting.kind == Kind::WordList || setting.kind == Kind::HostPairs) {
+        QList<QByteArray> items;
+        for (const auto &[key, value] : file.entries(setting.section)) {
+            if (value.isEmpty())
+                continue;
+            items.append(setting.kind == Kind::HostPairs ? key + '=' + value : value);
+        }
+        return items.join(' ');
+    }
+    const std::optional<QByteArray> value = file.value(setting.section, setting.key);
+    return value ? normalized(setting, *value) : setting.defaultValue;
+}
+
+std::optional<QString> problemWith(const Setting &setting, const QByteArray &rawValue)
+{
+    const QByteArray value = normalized(setting, rawValue);
+    const QString shown = RemoteText::shownLine(value, 80);
+    const auto addressProblem = [](const QByteArray &address) -> std::optional<QString> {
+        if (!isWebAddress(address) || hasBlankOrControl(address))
+            return QStringLiteral("'%1' is not an http or https address with a host")
+                .arg(RemoteText::shownLine(address, 80));
+        return std::nullopt;
+    };
+    switch (setting.kind) {
+    case Kind::Address:
+        return addressProblem(value);
+    case Kind::Number: {
+        bool ok = false;
+        const qint64 number = value.toLongLong(&ok);
+        if (!ok || number < setting.min || number > setting.max
+            || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return QStringLiteral("%1 must be a whole number from %2 to %3, not '%4'")
+                .arg(QLatin1String(setting.label))
+                .arg(setting.min)
+                .arg(setting.max)
+                .arg(shown);
+        return std::nullopt;
+    }
+    case Kind::Switch:
+        if (value != "0" && value != "1")
+            return QStringLiteral("%1 is 1 (on) or 0 (off), not '%2'").arg(QLatin1String(setting.label), shown);
+        return std::nullopt;
+    case Kind::Key:
+        if (!value.isEmpty() && !IndexNowSettings::isValidKey(value))
+            return QStringLiteral("The key must be 8 to 128 characters of a-z, A-Z, 0-9 and \"-\"");
+        return std::nullopt;
+    case Kind::AddressList:
+        for (const QByteArray &item : itemsOf(value)) {
+            if (std::optional<QString> problem = addressProblem(item))
+                return problem;
+        }
+        return std::nullopt;
+    case Kind::WordList:
+        for (const QByteArray &item : itemsOf(value)) {
+            if (item.contains('=') || item.contains('[') || item.contains(';'))
+                return QStringLiteral("'%1' is no part of a host name").arg(RemoteText::shownLine(item, 80));
+        }
+        return std::nullopt;
+    case Kind::HostPairs:
+        for (const QByteArray &item : itemsOf(value)) {
+            const qsizetype eq = item.indexOf('=');
+            if (eq <= 0 || eq == item.size() - 1 || item.indexOf('=', eq + 1) >= 0 || item.contains('[')
+                || item.startsWith(';'))
+                return QStringLiteral("'%1' is not \"page host=form host\"").arg(RemoteText::shownLine(item, 80));
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void write(IniDocument &file, const Setting &setting, const QByteArray &rawValue)
+{
+    const QByteArray value = normalized(setting, rawValue);
+    if (!isSection(setting)) {
+        file.setValue(setting.section, setting.key, value);
+        return;
+    }
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    const QList<QByteArray> items = itemsOf(value);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (setting.kind == Kind::HostPairs) {
+            const qsizetype eq = items[i].indexOf('=');
+            entries.append({items[i].first(eq), items[i].sliced(eq + 1)});
+        } else {
+            entries.append({QByteArray::number(i + 1), items[i]});
+        }
+    }
+    file.setEntries(setting.section, entries);
+}
+
+QString inForceText(InForce inForce)
+{
+    return inForce == InForce::NextStart ? QStringLiteral("at the next start")
+                                         : QStringLiteral("at the next walk, run or post");
+}
+
+} // namespace SettingsCatalog
