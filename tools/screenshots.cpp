@@ -19,6 +19,7 @@
 #include "localweb/DemoWorld.h"
 #include "core/indexing/IndexNowSettings.h"
 #include "ui/indexing/IndexNowWindow.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/meta/TMeta_Creator.h"
 
 #include <QAbstractButton>
@@ -159,6 +160,9 @@ void takePictures(const ProgramDir &dir, const DemoWorld &world, const QString &
     waitUntil([&] { return !ws.indexNow.isRunning(); }, "the IndexNow submission");
     camera.shoot(window.indexNowWindow(), "indexnow");
     window.indexNowWindow()->close();
+    named<QAbstractButton>(&window, "SettingsButton")->click();
+    camera.shoot(window.settingsWindow(), "settings");
+    window.settingsWindow()->close();
 
     notebook->setCurrentIndex(TTamblin::Session);
     dialogs.files = {dir.path(QString::fromLatin1(DemoProgramDir::CustomDatabase))};

@@ -53,9 +53,9 @@ TEST_F(Help, EveryButtonShowsItsPage)
         EXPECT_EQ(shown(), QString::fromLatin1(b.page)) << b.button;
     }
     // The tools inside and beside the steps.
-    for (const auto &[button, page] :
-         {std::pair{"SpiderHelp", "spider.htm"}, std::pair{"ProxyHelp", "proxy.htm"},
-          std::pair{"UpdateHelp", "update.htm"}, std::pair{"IndexNowHelp", "indexnow.htm"}}) {
+    for (const auto &[button, page] : {std::pair{"SpiderHelp", "spider.htm"}, std::pair{"ProxyHelp", "proxy.htm"},
+                                       std::pair{"UpdateHelp", "update.htm"}, std::pair{"IndexNowHelp", "indexnow.htm"},
+                                       std::pair{"SettingsHelp", "options.htm"}}) {
         window->notebook()->setCurrentIndex(TTamblin::About);
         find<QAbstractButton>(button)->click();
         EXPECT_EQ(window->notebook()->currentIndex(), TTamblin::Help) << button;

@@ -27,13 +27,19 @@ void Startup::loadSettings()
     m_ws.extractor.setHostAliases(aliases);
     m_ws.crawler.setHostAliases(aliases);
     m_ws.run.setHostAliases(aliases);
-    m_ws.run.setLiveForms(RunController::liveFormsOf(settings));
     m_ws.crawler.setSearchService(CrawlerSettings::searchService(settings));
     m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
-    m_ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));
-    m_ws.spider.setMaxPages(Spider::maxPagesOf(settings));
-    m_ws.spider.setObeyRobots(Spider::obeyRobotsOf(settings));
     m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
+    loadNextUseSettings(m_ws);
+}
+
+void Startup::loadNextUseSettings(Workspace &ws)
+{
+    const QString settings = ws.dir.path(DataPaths::Settings);
+    ws.run.setLiveForms(RunController::liveFormsOf(settings));
+    ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));
+    ws.spider.setMaxPages(Spider::maxPagesOf(settings));
+    ws.spider.setObeyRobots(Spider::obeyRobotsOf(settings));
 }
 
 void Startup::loadHelpPage()

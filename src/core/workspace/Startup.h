@@ -36,6 +36,9 @@ public:
 
     // The steps, also used one by one by the command-line tool.
     void loadSettings(); // the proxy and the host alias table
+    // The settings read again for the next walk, run or post (pages in flight, the most
+    // pages a walk, robots.txt, live forms), when the Settings window changed them.
+    static void loadNextUseSettings(Workspace &workspace);
     void loadHelpPage();
     void loadStartupDatabase(); // the database, the engine list and the first record
     void loadSessionList();

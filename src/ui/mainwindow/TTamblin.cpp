@@ -13,6 +13,7 @@
 #include "ui/engines/TSource.h"
 #include "ui/engines/TUpdateBox.h"
 #include "ui/indexing/IndexNowWindow.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/meta/TMeta_Creator.h"
 #include "ui/sessions/RunSelectionPage.h"
 #include "ui/sessions/SiteInfoPage.h"
@@ -106,6 +107,10 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_indexNow = new IndexNowWindow(ws.indexNow, ws.walkSitemap, ws.dir, dialogs, this);
     connect(siteInfo, &SiteInfoPage::indexNowRequested, m_indexNow, &IndexNowWindow::open);
     connect(m_indexNow, &IndexNowWindow::helpRequested, this, &TTamblin::ShowHelpPage);
+    m_settings = new SettingsWindow(ws.dir, dialogs, this);
+    connect(siteInfo, &SiteInfoPage::settingsRequested, m_settings, &SettingsWindow::open);
+    connect(m_settings, &SettingsWindow::helpRequested, this, &TTamblin::ShowHelpPage);
+    connect(m_settings, &SettingsWindow::applied, this, [this] { Startup::loadNextUseSettings(*m_workspace); });
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
     connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);

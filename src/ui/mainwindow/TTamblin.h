@@ -14,6 +14,7 @@ class ResultsPage;
 class TCustomQ;
 class TMeta_Creator;
 class IndexNowWindow;
+class SettingsWindow;
 class TFFA_Crawler;
 class TSource;
 class TUpdateBox;
@@ -54,6 +55,7 @@ public:
     TCustomQ *queryWindow() const { return m_queries; }
     TMeta_Creator *metaWindow() const { return m_meta; }
     IndexNowWindow *indexNowWindow() const { return m_indexNow; }
+    SettingsWindow *settingsWindow() const { return m_settings; }
 
     // "Crawler": shows the FFA crawler with the stored query profiles, "default" first.
     void openCrawler();
@@ -89,6 +91,7 @@ private:
     TCustomQ *m_queries = nullptr;
     TMeta_Creator *m_meta = nullptr;
     IndexNowWindow *m_indexNow = nullptr;
+    SettingsWindow *m_settings = nullptr;
     TUpdateBox *m_updateBox = nullptr;
     QLabel *m_website = nullptr;
     QLabel *m_clock = nullptr;

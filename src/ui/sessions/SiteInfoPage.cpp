@@ -131,8 +131,12 @@ QWidget *SiteInfoPage::buildToolBar()
         m_tabs->hide();
         m_proxyPanel->show();
     });
+    QToolButton *settings =
+        toolButton("SettingsButton", QStringLiteral("Settings"),
+                   QStringLiteral("The crawler, spider, submission, update and IndexNow settings"), bar);
+    connect(settings, &QToolButton::clicked, this, &SiteInfoPage::settingsRequested);
     QToolButton *help = toolButton("SiteHelp", QStringLiteral("Help"), QStringLiteral("Jump to help."), bar);
-    for (QToolButton *button : {add, clear, remove, meta, proxy, help})
+    for (QToolButton *button : {add, clear, remove, meta, proxy, settings, help})
         row->addWidget(button);
     row->addStretch();
 

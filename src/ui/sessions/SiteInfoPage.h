@@ -36,6 +36,8 @@ Q_SIGNALS:
     // "MetaTags": the META tag creator is wanted.
     void metaRequested();
     void indexNowRequested();
+    // "Settings": the Settings window is wanted.
+    void settingsRequested();
 
 private:
     QWidget *buildToolBar();

@@ -1,0 +1,339 @@
+#include "SettingsWindow.h"
+
+#include "core/data/DataPaths.h"
+#include "core/data/Dialogs.h"
+#include "core/data/ProgramDir.h"
+#include "core/data/RemoteText.h"
+#include "core/indexing/IndexNowSettings.h"
+#include "ui/widgets/Bindings.h"
+#include "ui/widgets/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// "Spider.PagesInFlight" -> "SettingSpiderPagesInFlight".
+QString objectNameOf(const SettingsCatalog::Setting &setting)
+{
+    return QStringLiteral("Setting") + QString::fromLatin1(setting.name).remove(u'.');
+}
+
+// A switch is on unless it says "0", as the program reads it.
+QByteArray comparable(const SettingsCatalog::Setting &setting, const QByteArray &value)
+{
+    if (setting.kind == SettingsCatalog::Kind::Switch)
+        return value.trimmed() == "0" ? "0" : "1";
+    return SettingsCatalog::normalized(setting, value);
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_dir(dir),
+      m_dialogs(dialogs),
+      m_file(dir.path(DataPaths::Settings))
+{
+    setObjectName(QStringLiteral("SettingsWindow"));
+    setWindowTitle(QStringLiteral("Settings"));
+    resize(640, 520);
+
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("SettingsPages"));
+    pages->addTab(page({"Crawler.SearchService", "CrawlerIgnore", "HostAlias"}), QStringLiteral("Crawler"));
+    pages->addTab(page({"Spider.PagesInFlight", "Spider.MaxPages", "Spider.ObeyRobots"}), QStringLiteral("Spider"));
+    pages->addTab(page({"Submit.LiveForms"}), QStringLiteral("Submissions"));
+    pages->addTab(page({"Update.Host"}), QStringLiteral("Update"));
+    QWidget *indexNow = page({"IndexNow.Endpoints", "IndexNow.Key"});
+    auto *makeKey = new QPushButton(QStringLiteral("Make a new key"), indexNow);
+    makeKey->setObjectName(QStringLiteral("SettingsMakeKey"));
+    auto *openFolder = new QPushButton(QStringLiteral("Open key folder"), indexNow);
+    openFolder->setObjectName(QStringLiteral("SettingsOpenKeyFolder"));
+    auto *keyButtons = new QHBoxLayout;
+    keyButtons->addWidget(makeKey);
+    keyButtons->addWidget(openFolder);
+    keyButtons->addStretch();
+    static_cast<QVBoxLayout *>(indexNow->layout())->insertLayout(indexNow->layout()->count() - 1, keyButtons);
+    pages->addTab(indexNow, QStringLiteral("IndexNow"));
+
+    m_apply = new QPushButton(QStringLiteral("Apply"), this);
+    m_apply->setObjectName(QStringLiteral("SettingsApply"));
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("SettingsClose"));
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("SettingsHelp"));
+    help->setToolTip(QStringLiteral("Jump to help"));
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("SettingsProblem"));
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("SettingsStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(m_apply);
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pages, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(m_problem);
+    layout->addWidget(m_status);
+
+    connect(m_apply, &QPushButton::clicked, this, &SettingsWindow::apply);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(QStringLiteral("options.htm")); });
+    connect(makeKey, &QPushButton::clicked, this, [this] {
+        showingErrors(m_dialogs, [&] {
+            const QByteArray key = IndexNowSettings::makeKey();
+            for (Field &field : m_fields) {
+                if (field.setting->kind == SettingsCatalog::Kind::Key)
+                    field.show(key);
+            }
+        });
+    });
+    connect(openFolder, &QPushButton::clicked, this, [this] {
+        const QString folder = m_dir.path(IndexNowSettings::Folder);
+        QDir().mkpath(folder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
+}
+
+QWidget *SettingsWindow::page(std::initializer_list<const char *> names)
+{
+    auto *widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    for (const char *name : names)
+        addField(name, widget);
+    layout->addStretch();
+    return widget;
+}
+
+void SettingsWindow::addField(const char *name, QWidget *parent)
+{
+    const SettingsCatalog::Setting *setting = SettingsCatalog::find(name);
+    Q_ASSERT(setting);
+    Field field{setting, nullptr, {}, {}};
+    using SettingsCatalog::Kind;
+    auto *label = new QLabel(QStringLiteral("<b>%1</b>").arg(QLatin1String(setting->label)), parent);
+    QWidget *editor = nullptr;
+    switch (setting->kind) {
+    case Kind::Address:
+    case Kind::Number:
+    case Kind::Key: {
+        auto *edit = new QLineEdit(parent);
+        field.show = [edit](const QByteArray &v) { edit->setText(QString::fromUtf8(v)); };
+        field.value = [edit] { return edit->text().toUtf8(); };
+        connect(edit, &QLineEdit::textChanged, this, &SettingsWindow::check);
+        field.widget = editor = edit;
+        break;
+    }
+    case Kind::Switch: {
+        auto *box = new QCheckBox(QLatin1String(setting->label), parent);
+        label->hide();
+        field.show = [box](const QByteArray &v) { box->setChecked(v.trimmed() != "0"); };
+        field.value = [box] { return QByteArray(box->isChecked() ? "1" : "0"); };
+        connect(box, &QCheckBox::toggled, this, &SettingsWindow::check);
+        field.widget = editor = box;
+        break;
+    }
+    case Kind::AddressList:
+    case Kind::WordList: {
+        auto *box = new QPlainTextEdit(parent);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setFixedHeight(box->fontMetrics().lineSpacing() * 5 + 12);
+        field.show = [box](const QByteArray &v) {
+            box->setPlainText(QString::fromUtf8(SettingsCatalog::itemsOf(v).join('\n')));
+        };
+        field.value = [box] { return box->toPlainText().toUtf8().replace('\n', ' '); };
+        connect(box, &QPlainTextEdit::textChanged, this, &SettingsWindow::check);
+        field.widget = editor = box;
+        break;
+    }
+    case Kind::HostPairs:
+        editor = hostAliasEditor(field, parent);
+        break;
+    }
+    field.widget->setObjectName(objectNameOf(*setting));
+    auto *hint = new QLabel(QStringLiteral("%1 (in force %2).")
+                                .arg(QLatin1String(setting->help), SettingsCatalog::inForceText(setting->inForce)),
+                            parent);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    auto *layout = static_cast<QVBoxLayout *>(parent->layout());
+    layout->addWidget(label);
+    layout->addWidget(editor);
+    layout->addWidget(hint);
+    m_fields.push_back(std::move(field));
+}
+
+// Host aliases as a list of two columns, a row a pair.
+QWidget *SettingsWindow::hostAliasEditor(Field &field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    m_aliases = new QTableWidget(0, 2, box);
+    m_aliases->setHorizontalHeaderLabels({QStringLiteral("Page host"), QStringLiteral("Form host")});
+    m_aliases->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_aliases->verticalHeader()->hide();
+    m_aliases->setFixedHeight(m_aliases->fontMetrics().lineSpacing() * 6 + 24);
+    auto *add = new QPushButton(QStringLiteral("Add"), box);
+    add->setObjectName(QStringLiteral("SettingHostAliasAdd"));
+    auto *remove = new QPushButton(QStringLiteral("Remove"), box);
+    remove->setObjectName(QStringLiteral("SettingHostAliasRemove"));
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_aliases, 1);
+    row->addLayout(buttons);
+
+    QTableWidget *table = m_aliases;
+    field.show = [table](const QByteArray &v) {
+        const QList<QByteArray> pairs = SettingsCatalog::itemsOf(v);
+        table->setRowCount(int(pairs.size()));
+        for (int r = 0; r < int(pairs.size()); ++r) {
+            const qsizetype eq = pairs[r].indexOf('=');
+            table->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(pairs[r].first(std::max<qsizetype>(eq, 0)))));
+            table->setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(eq < 0 ? pairs[r] : pairs[r].sliced(eq + 1))));
+        }
+    };
+    field.value = [table] {
+        QList<QByteArray> pairs;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const auto cell = [&](int c) {
+                const QTableWidgetItem *item = table->item(r, c);
+                return item ? item->text().trimmed().toUtf8() : QByteArray();
+            };
+            if (!cell(0).isEmpty() || !cell(1).isEmpty())
+                pairs.append(cell(0) + '=' + cell(1));
+        }
+        return pairs.join(' ');
+    };
+    connect(table, &QTableWidget::itemChanged, this, &SettingsWindow::check);
+    connect(add, &QPushButton::clicked, this, [this, table] {
+        table->insertRow(table->rowCount());
+        table->setCurrentCell(table->rowCount() - 1, 0);
+        table->editItem(table->currentItem());
+        check();
+    });
+    connect(remove, &QPushButton::clicked, this, [this, table] {
+        if (table->currentRow() >= 0)
+            table->removeRow(table->currentRow());
+        check();
+    });
+    field.widget = table;
+    return box;
+}
+
+void SettingsWindow::open()
+{
+    m_file.load();
+    showFile();
+    m_status->clear();
+    showOver(this);
+}
+
+void SettingsWindow::showFile()
+{
+    m_showing = true;
+    for (Field &field : m_fields)
+        field.show(m_file.loaded(*field.setting));
+    m_showing = false;
+    check();
+}
+
+QList<SettingsFile::Change> SettingsWindow::changes() const
+{
+    QList<SettingsFile::Change> changed;
+    for (const Field &field : m_fields) {
+        const QByteArray value = field.value();
+        if (comparable(*field.setting, value) != comparable(*field.setting, m_file.loaded(*field.setting)))
+            changed.append({field.setting, value});
+    }
+    return changed;
+}
+
+// Each wrong value is marked at its field; the first one's reason stands under Apply,
+// which stays disabled until every value can be kept.
+void SettingsWindow::check()
+{
+    if (m_showing)
+        return;
+    QString first;
+    for (const Field &field : m_fields) {
+        const std::optional<QString> problem = SettingsCatalog::problemWith(*field.setting, field.value());
+        field.widget->setStyleSheet(problem ? QStringLiteral("border: 2px solid #b00000;") : QString());
+        field.widget->setToolTip(problem.value_or(QString()));
+        if (problem && first.isEmpty())
+            first = QStringLiteral("%1: %2").arg(QLatin1String(field.setting->label), *problem);
+    }
+    m_problem->setText(first);
+    m_apply->setEnabled(first.isEmpty() && !changes().isEmpty());
+}
+
+void SettingsWindow::apply()
+{
+    check();
+    if (!m_apply->isEnabled())
+        return;
+    QList<SettingsFile::Change> wanted = changes();
+    // The file may have been edited by hand while the window was open: a value changed
+    // there too is written over only when the user says so.
+    for (const SettingsFile::Change &theirs : m_file.changedInFile(wanted)) {
+        const QString question =
+            QStringLiteral("%1 was changed in %2 to '%3' since this window read it.\n\nWrite your value over it?")
+                .arg(QLatin1String(theirs.setting->label), QDir::toNativeSeparators(m_file.path()),
+                     RemoteText::shownLine(theirs.value, 200));
+        if (!m_dialogs.question(QStringLiteral("Settings"), question))
+            wanted.removeIf([&](const SettingsFile::Change &c) { return c.setting == theirs.setting; });
+    }
+    bool written = false;
+    showingErrors(m_dialogs, [&] {
+        m_file.apply(wanted);
+        written = true;
+        // A new key is written to its file at once, for the user to upload.
+        for (const SettingsFile::Change &c : std::as_const(wanted)) {
+            if (c.setting->kind == SettingsCatalog::Kind::Key && !m_file.loaded(*c.setting).isEmpty())
+                IndexNowSettings::ensureKey(m_dir);
+        }
+    });
+    if (!written) {
+        check();
+        return;
+    }
+    QStringList atStart;
+    QStringList atUse;
+    for (const SettingsFile::Change &c : std::as_const(wanted))
+        (c.setting->inForce == SettingsCatalog::InForce::NextStart ? atStart : atUse)
+            << QLatin1String(c.setting->label);
+    QStringList said;
+    if (!atUse.isEmpty())
+        said << QStringLiteral("%1: in force at the next walk, run or post").arg(atUse.join(QStringLiteral(", ")));
+    if (!atStart.isEmpty())
+        said << QStringLiteral("%1: in force at the next start").arg(atStart.join(QStringLiteral(", ")));
+    m_status->setText(wanted.isEmpty()
+                          ? QStringLiteral("Nothing was written")
+                          : QStringLiteral("Written to %1. %2.")
+                                .arg(QDir::toNativeSeparators(m_file.path()), said.join(QStringLiteral("; "))));
+    showFile();
+    Q_EMIT applied();
+}
