@@ -258,13 +258,9 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
         line.raw = keyValueLine(key, value);
         line.key = key;
         line.valueStart = key.size() + 1;
-        // After the last non-blank line of the section, before the blank lines that
-        // separate it from the next one. Only blank lines move, so the key index holds.
-        qsizetype pos = qsizetype(s->lines.size());
-        while (pos > 0 && s->lines[pos - 1].raw.trimmed().isEmpty())
-            --pos;
-        s->lines.insert(s->lines.begin() + pos, std::move(line));
-        s->keyIndex.insert(folded, pos);
+        s->lines.insert(s->lines.begin() + newKeyPosition(*s), std::move(line));
+        s->indexed = false;
+        s->keyIndex.clear();
     }
     m_changed = true;
 }
@@ -308,6 +304,26 @@ void IniDocument::replaceSection(QByteArrayView sectionView, const QList<std::pa
     m_changed = true;
 }
 
+// Where a new key of the section goes: after its last line that is not blank, but before
+// comments that a blank line parts from the rest, which speak of the next section.
+qsizetype IniDocument::newKeyPosition(const Section &s)
+{
+    const auto blank = [&](qsizetype i) { return s.lines[std::size_t(i)].raw.trimmed().isEmpty(); };
+    const auto comment = [&](qsizetype i) { return !blank(i) && s.lines[std::size_t(i)].key.isEmpty(); };
+    qsizetype pos = qsizetype(s.lines.size());
+    while (pos > 0 && blank(pos - 1))
+        --pos;
+    qsizetype comments = pos;
+    while (comments > 0 && comment(comments - 1))
+        --comments;
+    if (comments < pos && comments > 0 && blank(comments - 1)) {
+        pos = comments;
+        while (pos > 0 && blank(pos - 1))
+            --pos;
+    }
+    return pos;
+}
+
 void IniDocument::setEntries(QByteArrayView sectionView, const QList<std::pair<QByteArray, QByteArray>> &entries)
 {
     const QByteArray name = singleLine(sectionView).trimmed();
@@ -326,10 +342,9 @@ void IniDocument::setEntries(QByteArrayView sectionView, const QList<std::pair<Q
             at = qsizetype(kept.size());
     }
     if (at < 0) {
-        // As a new key goes: after the last line that is not blank.
-        at = qsizetype(kept.size());
-        while (at > 0 && kept[std::size_t(at - 1)].raw.trimmed().isEmpty())
-            --at;
+        Section keysGone;
+        keysGone.lines = kept;
+        at = newKeyPosition(keysGone);
     }
     std::vector<Line> added;
     for (const auto &[keyText, valueText] : entries) {

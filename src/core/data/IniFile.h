@@ -75,6 +75,7 @@ private:
     void reindexSections();
     Section &appendSection(const QByteArray &name);
     static QByteArray cookedValue(const Line &line);
+    static qsizetype newKeyPosition(const Section &section);
 
     static constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
 
