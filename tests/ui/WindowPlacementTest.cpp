@@ -8,6 +8,7 @@
 #include "ui/crawler/TFFA_Crawler.h"
 #include "ui/engines/TSource.h"
 #include "ui/indexing/IndexNowWindow.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/meta/TMeta_Creator.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "localweb/LocalHttpServer.h"
@@ -98,10 +99,12 @@ TEST_F(WindowPlacement, EveryToolWindowOpensOverTheMainWindow)
     press("Meta");
     press("BitBtn2");
     press("IndexNowButton");
+    press("SettingsButton");
     ws().editor.setField(EngineField::Site_Url, server.url("/page.htm"));
     press("VSource");
-    for (QWidget *tool : std::initializer_list<QWidget *>{window->metaWindow(), window->crawlerWindow(),
-                                                          window->indexNowWindow(), window->sourceWindow()}) {
+    for (QWidget *tool :
+         std::initializer_list<QWidget *>{window->metaWindow(), window->crawlerWindow(), window->indexNowWindow(),
+                                          window->sourceWindow(), window->settingsWindow()}) {
         SCOPED_TRACE(tool->objectName().toStdString());
         EXPECT_TRUE(tool->isVisible());
         EXPECT_TRUE(within(tool, wide));
