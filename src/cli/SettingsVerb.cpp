@@ -66,7 +66,8 @@ const Verb SettingsVerb{"settings", "settings [NAME VALUE...]",
                         "(a list's items separated by blanks), and on standard error why\n"
                         "a value the file holds is not taken; with NAME and VALUE, check\n"
                         "the value and write it, changing only that key and keeping the\n"
-                        "file's other lines and comments. Exits 2 on an unknown NAME or a\n"
+                        "file's other lines and comments (a VALUE that begins with \"-\"\n"
+                        "goes after --). Exits 2 on an unknown NAME or a\n"
                         "value that is refused, with the reason, and 1 when the file\n"
                         "cannot be written (or another Orvane works in the program\n"
                         "directory)",

@@ -73,9 +73,10 @@ TEST(SettingsFile, OnlyTheLinesOfTheChangedValuesChange)
                                              "\n"
                                              "; the hosts I skip\n"
                                              "[CrawlerIgnore]\n"
-                                             "1=old\n"
+                                             "1 = old\n"
                                              "; keep this\n"
                                              "2=older\n"
+                                             "3=\n"
                                              "\n"
                                              "[Mine]\n"
                                              "x=1\n");
@@ -85,7 +86,7 @@ TEST(SettingsFile, OnlyTheLinesOfTheChangedValuesChange)
     EXPECT_EQ(file.loaded(setting("Spider.MaxPages")), "10000");
     EXPECT_EQ(file.loaded(setting("CrawlerIgnore")), "old older");
     file.apply({{&setting("Spider.PagesInFlight"), "8"},
-                {&setting("CrawlerIgnore"), "new newer newest"},
+                {&setting("CrawlerIgnore"), "old  newer newest"},
                 {&setting("Update.Host"), "https://updates.example"},
                 {&setting("Spider.MaxPages"), "500"},
                 // What a missing key reads as already: nothing to write.
@@ -98,10 +99,11 @@ TEST(SettingsFile, OnlyTheLinesOfTheChangedValuesChange)
                                                        "\n"
                                                        "; the hosts I skip\n"
                                                        "[CrawlerIgnore]\n"
-                                                       "1=new\n"
-                                                       "2=newer\n"
-                                                       "3=newest\n"
+                                                       "1 = old\n"
                                                        "; keep this\n"
+                                                       "3=\n"
+                                                       "4=newer\n"
+                                                       "5=newest\n"
                                                        "\n"
                                                        "[Mine]\n"
                                                        "x=1\n"
@@ -118,9 +120,10 @@ TEST(SettingsFile, AValueChangedInTheFileMeanwhileIsFoundAndOthersAreKept)
     fx.write(DataPaths::Settings.toString(), "[Spider]\r\nPagesInFlight=4\r\nMaxPages=100\r\n");
     SettingsFile file(path);
     file.load();
-    EXPECT_FALSE(file.fileChanged());
+    EXPECT_TRUE(file.changedSettings().isEmpty());
     fx.write(DataPaths::Settings.toString(), "[Spider]\r\nPagesInFlight=6\r\nMaxPages=5\r\n");
-    EXPECT_TRUE(file.fileChanged());
+    EXPECT_EQ(file.changedSettings(),
+              (QList<const SettingsCatalog::Setting *>{&setting("Spider.PagesInFlight"), &setting("Spider.MaxPages")}));
     const QList<SettingsFile::Change> mine{{&setting("Spider.PagesInFlight"), "8"},
                                            {&setting("Submit.LiveForms"), "0"}};
     const QList<SettingsFile::Change> theirs = file.changedInFile(mine);

@@ -69,8 +69,8 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
     // lines that changed differ.
     if (const qsizetype end = bytes.indexOf('\n'); end >= 0) {
         doc.m_lineEnd = end > 0 && bytes[end - 1] == '\r' ? QByteArrayView("\r\n") : QByteArrayView("\n");
-        doc.m_lastLineEnded = bytes.endsWith('\n');
     }
+    doc.m_lastLineEnded = bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r');
     for (const QByteArray &raw : splitLines(bytes, NulByte::IsText)) {
         const QByteArray trimmed = raw.trimmed();
         if (isSectionHeader(trimmed)) {
@@ -258,9 +258,10 @@ void IniDocument::setValue(QByteArrayView sectionView, QByteArrayView keyView, Q
         line.raw = keyValueLine(key, value);
         line.key = key;
         line.valueStart = key.size() + 1;
-        s->lines.insert(s->lines.begin() + newKeyPosition(*s), std::move(line));
-        s->indexed = false;
-        s->keyIndex.clear();
+        // No key stands after the place: the index of the others holds.
+        const qsizetype pos = newKeyPosition(*s);
+        s->lines.insert(s->lines.begin() + pos, std::move(line));
+        s->keyIndex.insert(folded, pos);
     }
     m_changed = true;
 }
@@ -293,15 +294,19 @@ void IniDocument::replaceSection(QByteArrayView sectionView, const QList<std::pa
         return;
     Section &s = appendSection(singleLine(sectionView).trimmed());
     s.lines.reserve(std::size_t(entries.size()));
-    for (const auto &[keyText, valueText] : entries) {
-        Line line;
-        line.key = singleLine(keyText).trimmed();
-        line.raw = keyValueLine(line.key, storedValue(singleLine(valueText)));
-        line.valueStart = line.key.size() + 1;
-        s.lines.push_back(std::move(line));
-    }
+    for (const auto &[keyText, valueText] : entries)
+        s.lines.push_back(keyLine(keyText, valueText));
     s.indexed = false;
     m_changed = true;
+}
+
+IniDocument::Line IniDocument::keyLine(QByteArrayView keyText, QByteArrayView valueText)
+{
+    Line line;
+    line.key = singleLine(keyText).trimmed();
+    line.raw = keyValueLine(line.key, storedValue(singleLine(valueText)));
+    line.valueStart = line.key.size() + 1;
+    return line;
 }
 
 // Where a new key of the section goes: after its last line that is not blank, but before
@@ -333,29 +338,33 @@ void IniDocument::setEntries(QByteArrayView sectionView, const QList<std::pair<Q
             return;
         s = &appendSection(name);
     }
+    // An entry the section holds already keeps its line as it is typed; a line of another
+    // entry goes, and a line that names no value, which no reader takes, stays.
+    std::vector<bool> held(std::size_t(entries.size()), false);
     std::vector<Line> kept;
-    qsizetype at = -1;
     for (Line &line : s->lines) {
-        if (line.key.isEmpty())
+        const QByteArray value = line.key.isEmpty() ? QByteArray() : cookedValue(line);
+        if (line.key.isEmpty() || value.isEmpty()) {
             kept.push_back(std::move(line));
-        else if (at < 0)
-            at = qsizetype(kept.size());
+            continue;
+        }
+        const QByteArray folded = TextCompare::folded(line.key);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!held[std::size_t(i)] && entries[i].second == value
+                && TextCompare::folded(singleLine(entries[i].first).trimmed()) == folded) {
+                held[std::size_t(i)] = true;
+                kept.push_back(std::move(line));
+                break;
+            }
+        }
     }
-    if (at < 0) {
-        Section keysGone;
-        keysGone.lines = kept;
-        at = newKeyPosition(keysGone);
-    }
-    std::vector<Line> added;
-    for (const auto &[keyText, valueText] : entries) {
-        Line line;
-        line.key = singleLine(keyText).trimmed();
-        line.raw = keyValueLine(line.key, storedValue(singleLine(valueText)));
-        line.valueStart = line.key.size() + 1;
-        added.push_back(std::move(line));
-    }
-    kept.insert(kept.begin() + at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     s->lines = std::move(kept);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (held[std::size_t(i)])
+            continue;
+        Line line = keyLine(entries[i].first, entries[i].second);
+        s->lines.insert(s->lines.begin() + newKeyPosition(*s), std::move(line));
+    }
     s->keyIndex.clear();
     s->indexed = false;
     m_changed = true;

@@ -41,8 +41,10 @@ public:
     // for keys that are distinct without regard to case: a list of thousands of keys is
     // written without looking each one up.
     void replaceSection(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries);
-    // Replaces the key lines of the section with the entries, where its first key stood;
-    // its comments and blank lines stay where they are. A missing section is added.
+    // Makes the section hold exactly the entries: the lines of those it holds already
+    // stay as they are typed, the lines of others go, and new ones go where a new key
+    // goes; comments, blank lines and keys without a value stay where they are. A missing
+    // section is added.
     void setEntries(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>> &entries);
 
     bool isChanged() const { return m_changed; }
@@ -76,6 +78,7 @@ private:
     Section &appendSection(const QByteArray &name);
     static QByteArray cookedValue(const Line &line);
     static qsizetype newKeyPosition(const Section &section);
+    static Line keyLine(QByteArrayView key, QByteArrayView value);
 
     static constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
 

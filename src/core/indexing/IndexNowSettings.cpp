@@ -48,16 +48,22 @@ IndexNowSettings::Key IndexNowSettings::ensureKey(const ProgramDir &dir)
     result.made = result.key.isEmpty();
     if (result.made)
         result.key = makeKey();
-    const QString folder = dir.path(Folder);
-    result.file = folder + u'/' + QString::fromLatin1(keyFileName(result.key));
     // The file first: the settings never name a key whose file is not there.
-    if (!QFileInfo::exists(result.file)) {
-        QDir().mkpath(folder);
-        writeWholeFile(result.file, result.key);
-    }
+    result.file = writeKeyFile(dir, result.key);
     if (result.made)
         settings.WriteString(Section, KeyName, result.key);
     return result;
+}
+
+QString IndexNowSettings::writeKeyFile(const ProgramDir &dir, const QByteArray &key)
+{
+    const QString folder = dir.path(Folder);
+    const QString file = folder + u'/' + QString::fromLatin1(keyFileName(key));
+    if (!QFileInfo::exists(file)) {
+        QDir().mkpath(folder);
+        writeWholeFile(file, key);
+    }
+    return file;
 }
 
 QByteArray IndexNowSettings::defaultKeyLocation(const QByteArray &siteUrl, const QByteArray &key)

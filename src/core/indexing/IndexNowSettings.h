@@ -36,6 +36,9 @@ struct Key
 // the settings' key is not valid or a file cannot be written.
 Key ensureKey(const ProgramDir &dir);
 
+// Writes the key's file into the program directory unless it is there; its path. Throws
+// UserError when it cannot be written.
+QString writeKeyFile(const ProgramDir &dir, const QByteArray &key);
 // The key file's name beside the site's root: "<key>.txt".
 QByteArray keyFileName(const QByteArray &key);
 // Where the key is published unless told otherwise: the root of the site of `siteUrl`.

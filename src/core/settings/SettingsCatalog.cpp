@@ -8,14 +8,17 @@
 #include "core/net/WebAddress.h"
 #include "core/sessions/Spider.h"
 
+#include <QUrl>
+
 #include <algorithm>
+#include <limits>
 
 namespace SettingsCatalog {
 
 namespace {
 
-// The most pages a walk may be set to fetch: beyond, "no limit" (0) says it better.
-constexpr qint64 MostPages = 100'000'000;
+// The most pages a walk may be set to fetch, as the spider reads the number.
+constexpr qint64 MostPages = std::numeric_limits<qint64>::max();
 
 bool isSection(const Setting &setting)
 {
@@ -115,7 +118,7 @@ QByteArray normalized(const Setting &setting, const QByteArray &value)
 
 QByteArray read(const IniDocument &file, const Setting &setting)
 {
-    if (setting.kind == Kind::WordList || setting.kind == Kind::HostPairs) {
+    if (isSection(setting)) {
         QList<QByteArray> items;
         for (const auto &[key, value] : file.entries(setting.section)) {
             if (value.isEmpty())
@@ -124,33 +127,59 @@ QByteArray read(const IniDocument &file, const Setting &setting)
         }
         return items.join(' ');
     }
-    const std::optional<QByteArray> value = file.value(setting.section, setting.key);
-    return value ? normalized(setting, *value) : setting.defaultValue;
+    // An address left empty reads as the default, as the program reads it.
+    const QByteArray value = normalized(setting, file.value(setting.section, setting.key).value_or(QByteArray()));
+    const bool address = setting.kind == Kind::Address || setting.kind == Kind::AddressList;
+    return value.isEmpty() && (address || !file.value(setting.section, setting.key)) ? setting.defaultValue : value;
+}
+
+QByteArray meaning(const Setting &setting, const QByteArray &value)
+{
+    if (setting.kind == Kind::Switch)
+        return value.trimmed() == "0" ? "0" : "1";
+    return normalized(setting, value);
 }
 
 std::optional<QString> problemWith(const Setting &setting, const QByteArray &rawValue)
 {
     const QByteArray value = normalized(setting, rawValue);
     const QString shown = RemoteText::shownLine(value, 80);
+    if (!isSection(setting) && value.size() > IniDocument::MaxValueLength)
+        return QStringLiteral("%1 is longer than the %2 characters a setting holds")
+            .arg(QLatin1String(setting.label))
+            .arg(IniDocument::MaxValueLength);
     const auto addressProblem = [](const QByteArray &address) -> std::optional<QString> {
         if (!isWebAddress(address) || hasBlankOrControl(address))
             return QStringLiteral("'%1' is not an http or https address with a host")
                 .arg(RemoteText::shownLine(address, 80));
         return std::nullopt;
     };
+    // A list item is a line of its own in the file: nothing that would read as another.
+    const auto badItem = [](const QByteArray &item) {
+        return hasBlankOrControl(item) || item.contains('[') || item.startsWith(';');
+    };
     switch (setting.kind) {
-    case Kind::Address:
-        return addressProblem(value);
+    case Kind::Address: {
+        if (std::optional<QString> problem = addressProblem(value))
+            return problem;
+        // The program adds its own paths to it: a host's address, no more.
+        const QUrl url = QUrl::fromEncoded(value);
+        if ((url.path() != QLatin1String("/") && !url.path().isEmpty()) || url.hasQuery() || url.hasFragment())
+            return QStringLiteral("%1 is a scheme, a host and a port, without a path: not '%2'")
+                .arg(QLatin1String(setting.label), shown);
+        return std::nullopt;
+    }
     case Kind::Number: {
         bool ok = false;
         const qint64 number = value.toLongLong(&ok);
         if (!ok || number < setting.min || number > setting.max
-            || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return QStringLiteral("%1 must be a whole number from %2 to %3, not '%4'")
-                .arg(QLatin1String(setting.label))
-                .arg(setting.min)
-                .arg(setting.max)
-                .arg(shown);
+            || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            const QString range = setting.max == std::numeric_limits<qint64>::max()
+                                      ? QStringLiteral("%1 or more").arg(setting.min)
+                                      : QStringLiteral("from %1 to %2").arg(setting.min).arg(setting.max);
+            return QStringLiteral("%1 must be a whole number %2, not '%3'")
+                .arg(QLatin1String(setting.label), range, shown);
+        }
         return std::nullopt;
     }
     case Kind::Switch:
@@ -169,15 +198,14 @@ std::optional<QString> problemWith(const Setting &setting, const QByteArray &raw
         return std::nullopt;
     case Kind::WordList:
         for (const QByteArray &item : itemsOf(value)) {
-            if (item.contains('=') || item.contains('[') || item.contains(';'))
+            if (item.contains('=') || badItem(item))
                 return QStringLiteral("'%1' is no part of a host name").arg(RemoteText::shownLine(item, 80));
         }
         return std::nullopt;
     case Kind::HostPairs:
         for (const QByteArray &item : itemsOf(value)) {
             const qsizetype eq = item.indexOf('=');
-            if (eq <= 0 || eq == item.size() - 1 || item.indexOf('=', eq + 1) >= 0 || item.contains('[')
-                || item.startsWith(';'))
+            if (eq <= 0 || eq == item.size() - 1 || item.indexOf('=', eq + 1) >= 0 || badItem(item))
                 return QStringLiteral("'%1' is not \"page host=form host\"").arg(RemoteText::shownLine(item, 80));
         }
         return std::nullopt;
@@ -192,16 +220,35 @@ void write(IniDocument &file, const Setting &setting, const QByteArray &rawValue
         file.setValue(setting.section, setting.key, value);
         return;
     }
+    // A word the list holds already keeps its line and number; a new one takes the next
+    // number: the program reads the words, not their numbers.
+    QList<std::pair<QByteArray, QByteArray>> held = file.entries(setting.section);
     QList<std::pair<QByteArray, QByteArray>> entries;
-    const QList<QByteArray> items = itemsOf(value);
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    QList<QByteArray> added;
+    // A new number is above every number of a line that stays (one without a value stays
+    // too), so that no two lines share one.
+    qint64 last = 0;
+    for (const auto &entry : std::as_const(held)) {
+        if (entry.second.isEmpty())
+            last = std::max(last, entry.first.toLongLong());
+    }
+    for (const QByteArray &item : itemsOf(value)) {
         if (setting.kind == Kind::HostPairs) {
-            const qsizetype eq = items[i].indexOf('=');
-            entries.append({items[i].first(eq), items[i].sliced(eq + 1)});
+            const qsizetype eq = item.indexOf('=');
+            entries.append({item.first(eq), item.sliced(eq + 1)});
+            continue;
+        }
+        const auto same = std::find_if(held.begin(), held.end(), [&](const auto &e) { return e.second == item; });
+        if (same != held.end()) {
+            last = std::max(last, same->first.toLongLong());
+            entries.append(*same);
+            held.erase(same);
         } else {
-            entries.append({QByteArray::number(i + 1), items[i]});
+            added.append(item);
         }
     }
+    for (const QByteArray &item : std::as_const(added))
+        entries.append({QByteArray::number(++last), item});
     file.setEntries(setting.section, entries);
 }
 

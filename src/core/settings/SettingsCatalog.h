@@ -55,6 +55,9 @@ QByteArray read(const IniDocument &file, const Setting &setting);
 std::optional<QString> problemWith(const Setting &setting, const QByteArray &value);
 // The value as it is kept: blanks at the ends and between the items of a list made one.
 QByteArray normalized(const Setting &setting, const QByteArray &value);
+// What the program makes of the value, for telling whether two values differ: a switch is
+// on unless it says "0".
+QByteArray meaning(const Setting &setting, const QByteArray &value);
 // Writes the value into `file`, changing only its own key (or its own section's keys);
 // every other line, comment and section stays as it stands.
 void write(IniDocument &file, const Setting &setting, const QByteArray &value);

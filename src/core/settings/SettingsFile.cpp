@@ -18,21 +18,30 @@ QList<SettingsFile::Change> SettingsFile::changedInFile(const QList<Change> &cha
     const IniDocument file = TIniFile(m_path).snapshot();
     QList<Change> changed;
     for (const Change &change : changes) {
-        const QByteArray now = SettingsCatalog::read(file, *change.setting);
-        if (now != loaded(*change.setting) && now != SettingsCatalog::normalized(*change.setting, change.value))
+        const SettingsCatalog::Setting &setting = *change.setting;
+        const QByteArray now = SettingsCatalog::read(file, setting);
+        const QByteArray meant = SettingsCatalog::meaning(setting, now);
+        if (meant != SettingsCatalog::meaning(setting, loaded(setting))
+            && meant != SettingsCatalog::meaning(setting, change.value))
             changed.append({change.setting, now});
     }
     return changed;
 }
 
-bool SettingsFile::fileChanged() const
+void SettingsFile::reload(const SettingsCatalog::Setting &setting)
+{
+    m_loaded.insert(setting.name, SettingsCatalog::read(TIniFile(m_path).snapshot(), setting));
+}
+
+QList<const SettingsCatalog::Setting *> SettingsFile::changedSettings() const
 {
     const IniDocument file = TIniFile(m_path).snapshot();
+    QList<const SettingsCatalog::Setting *> changed;
     for (const SettingsCatalog::Setting &setting : SettingsCatalog::all()) {
         if (SettingsCatalog::read(file, setting) != loaded(setting))
-            return true;
+            changed.append(&setting);
     }
-    return false;
+    return changed;
 }
 
 void SettingsFile::apply(const QList<Change> &changes)
@@ -40,9 +49,10 @@ void SettingsFile::apply(const QList<Change> &changes)
     TIniFile::Batch batch{TIniFile(m_path)};
     for (const Change &change : changes) {
         // A value the file already holds is not written again: its line stays as typed.
-        if (SettingsCatalog::read(batch.document(), *change.setting)
-            != SettingsCatalog::normalized(*change.setting, change.value))
-            SettingsCatalog::write(batch.document(), *change.setting, change.value);
+        const SettingsCatalog::Setting &setting = *change.setting;
+        if (SettingsCatalog::meaning(setting, SettingsCatalog::read(batch.document(), setting))
+            != SettingsCatalog::meaning(setting, change.value))
+            SettingsCatalog::write(batch.document(), setting, change.value);
     }
     batch.commit();
     load();

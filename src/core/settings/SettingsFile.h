@@ -30,8 +30,10 @@ public:
     // The changes whose setting was also changed in the file since it was loaded, each
     // with the file's value now.
     QList<Change> changedInFile(const QList<Change> &changes) const;
-    // Whether any setting of the file differs from what was loaded.
-    bool fileChanged() const;
+    // The settings whose value in the file differs from what was loaded.
+    QList<const SettingsCatalog::Setting *> changedSettings() const;
+    // Takes the setting's value from the file as it is now, the others staying as loaded.
+    void reload(const SettingsCatalog::Setting &setting);
     // Writes the changes into the file as it is now, then loads it again. Throws
     // UserError when the file cannot be written; it is then as it was.
     void apply(const QList<Change> &changes);

@@ -4,6 +4,9 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
 
+#include <functional>
+#include <memory>
+
 void Startup::run()
 {
     loadSettings();
@@ -33,13 +36,40 @@ void Startup::loadSettings()
     loadNextUseSettings(m_ws);
 }
 
-void Startup::loadNextUseSettings(Workspace &ws)
+namespace {
+
+// Runs `load` now when `idle`, else once when `source` says it has stopped.
+template<typename Source, typename Signal>
+void whenStopped(Source *source, bool idle, Signal stopped, std::function<void()> load)
+{
+    if (idle) {
+        load();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(source, stopped, source, [connection, load](bool going) {
+        if (going)
+            return;
+        QObject::disconnect(*connection);
+        load();
+    });
+}
+
+} // namespace
+
+void Startup::loadNextUseSettings(Workspace &ws, const std::optional<QStringList> &names)
 {
     const QString settings = ws.dir.path(DataPaths::Settings);
-    ws.run.setLiveForms(RunController::liveFormsOf(settings));
-    ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));
-    ws.spider.setMaxPages(Spider::maxPagesOf(settings));
-    ws.spider.setObeyRobots(Spider::obeyRobotsOf(settings));
+    const auto wanted = [&](const char *name) { return !names || names->contains(QLatin1String(name)); };
+    if (wanted("Submit.LiveForms"))
+        whenStopped(&ws.run, ws.run.isIdle(), &RunController::selectionLocked,
+                    [&ws, settings] { ws.run.setLiveForms(RunController::liveFormsOf(settings)); });
+    if (wanted("Spider.PagesInFlight") || wanted("Spider.MaxPages") || wanted("Spider.ObeyRobots"))
+        whenStopped(&ws.spider, !ws.spider.isRunning(), &Spider::runningChanged, [&ws, settings] {
+            ws.spider.setPagesInFlight(Spider::pagesInFlightOf(settings));
+            ws.spider.setMaxPages(Spider::maxPagesOf(settings));
+            ws.spider.setObeyRobots(Spider::obeyRobotsOf(settings));
+        });
 }
 
 void Startup::loadHelpPage()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class Workspace;
 
@@ -36,9 +39,10 @@ public:
 
     // The steps, also used one by one by the command-line tool.
     void loadSettings(); // the proxy and the host alias table
-    // The settings read again for the next walk, run or post (pages in flight, the most
-    // pages a walk, robots.txt, live forms), when the Settings window changed them.
-    static void loadNextUseSettings(Workspace &workspace);
+    // The settings of the walk and the run (pages in flight, the most pages a walk,
+    // robots.txt, live forms) read again, those of `names` only when it is given: a walk
+    // or a run going on takes them when it has ended, for the next one.
+    static void loadNextUseSettings(Workspace &workspace, const std::optional<QStringList> &names = std::nullopt);
     void loadHelpPage();
     void loadStartupDatabase(); // the database, the engine list and the first record
     void loadSessionList();

@@ -138,17 +138,24 @@ void IndexNowWindow::open()
             showBytes(m_site, m_walk.folder());
             showPages(m_walk.pages());
         }
-        showLines(m_endpoints, IndexNowSettings::endpoints(m_dir.path(DataPaths::Settings)));
-        showingErrors(m_dialogs, [&] {
-            const IndexNowSettings::Key key = IndexNowSettings::ensureKey(m_dir);
-            m_key = key.key;
-            m_keyFile = key.file;
-            m_keyLabel->setText(QStringLiteral("%1 — upload %2 to the site's root%3")
-                                    .arg(QString::fromLatin1(key.key), key.file,
-                                         key.made ? QStringLiteral(" (a new key, made just now)") : QString()));
-        });
+        showSettings();
     }
     showOver(this);
+}
+
+void IndexNowWindow::showSettings()
+{
+    if (m_submission.isRunning())
+        return;
+    showLines(m_endpoints, IndexNowSettings::endpoints(m_dir.path(DataPaths::Settings)));
+    showingErrors(m_dialogs, [&] {
+        const IndexNowSettings::Key key = IndexNowSettings::ensureKey(m_dir);
+        m_key = key.key;
+        m_keyFile = key.file;
+        m_keyLabel->setText(QStringLiteral("%1 — upload %2 to the site's root%3")
+                                .arg(QString::fromLatin1(key.key), key.file,
+                                     key.made ? QStringLiteral(" (a new key, made just now)") : QString()));
+    });
 }
 
 void IndexNowWindow::loadSitemap()

@@ -33,6 +33,8 @@ public:
     // Shows the window with the site and addresses of the last walk, the key (made when
     // there is none) and the endpoints of the settings.
     void open();
+    // The endpoints and the key as the settings hold them now (not while it submits).
+    void showSettings();
 
 Q_SIGNALS:
     void helpRequested(const QString &file);

@@ -110,7 +110,13 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_settings = new SettingsWindow(ws.dir, dialogs, this);
     connect(siteInfo, &SiteInfoPage::settingsRequested, m_settings, &SettingsWindow::open);
     connect(m_settings, &SettingsWindow::helpRequested, this, &TTamblin::ShowHelpPage);
-    connect(m_settings, &SettingsWindow::applied, this, [this] { Startup::loadNextUseSettings(*m_workspace); });
+    connect(m_settings, &SettingsWindow::applied, this, [this](const QStringList &names) {
+        Startup::loadNextUseSettings(*m_workspace, names);
+        // An IndexNow window already open posts with what was applied; a closed one reads
+        // the settings when it opens.
+        if (m_indexNow->isVisible())
+            m_indexNow->showSettings();
+    });
     connect(engineDatabase, &EngineDatabasePage::crawlerRequested, this, &TTamblin::openCrawler);
     connect(m_crawler, &TFFA_Crawler::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);

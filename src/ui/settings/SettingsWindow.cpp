@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,12 +32,11 @@ QString objectNameOf(const SettingsCatalog::Setting &setting)
     return QStringLiteral("Setting") + QString::fromLatin1(setting.name).remove(u'.');
 }
 
-// A switch is on unless it says "0", as the program reads it.
-QByteArray comparable(const SettingsCatalog::Setting &setting, const QByteArray &value)
+// The file's value as a field gives it back: bytes that are no UTF-8 come back otherwise,
+// and are no change of the user's.
+QByteArray asShown(const QByteArray &value)
 {
-    if (setting.kind == SettingsCatalog::Kind::Switch)
-        return value.trimmed() == "0" ? "0" : "1";
-    return SettingsCatalog::normalized(setting, value);
+    return QString::fromUtf8(value).toUtf8();
 }
 
 } // namespace
@@ -111,8 +111,9 @@ SettingsWindow::SettingsWindow(const ProgramDir &dir, Dialogs &dialogs, QWidget 
     });
     connect(openFolder, &QPushButton::clicked, this, [this] {
         const QString folder = m_dir.path(IndexNowSettings::Folder);
-        QDir().mkpath(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (!QDir().mkpath(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            m_dialogs.warn(QStringLiteral("Settings"),
+                           QStringLiteral("The key folder %1 cannot be opened").arg(QDir::toNativeSeparators(folder)));
     });
 }
 
@@ -230,9 +231,14 @@ QWidget *SettingsWindow::hostAliasEditor(Field &field, QWidget *parent)
     };
     connect(table, &QTableWidget::itemChanged, this, &SettingsWindow::check);
     connect(add, &QPushButton::clicked, this, [this, table] {
-        table->insertRow(table->rowCount());
-        table->setCurrentCell(table->rowCount() - 1, 0);
-        table->editItem(table->currentItem());
+        const int row = table->rowCount();
+        m_showing = true;
+        table->insertRow(row);
+        table->setItem(row, 0, new QTableWidgetItem);
+        table->setItem(row, 1, new QTableWidgetItem);
+        m_showing = false;
+        table->setCurrentCell(row, 0);
+        table->editItem(table->item(row, 0));
         check();
     });
     connect(remove, &QPushButton::clicked, this, [this, table] {
@@ -246,10 +252,40 @@ QWidget *SettingsWindow::hostAliasEditor(Field &field, QWidget *parent)
 
 void SettingsWindow::open()
 {
-    m_file.load();
-    showFile();
-    m_status->clear();
+    // Open already with changes not applied: they stay.
+    if (!isVisible() || changes().isEmpty()) {
+        m_file.load();
+        showFile();
+        m_status->clear();
+    }
     showOver(this);
+}
+
+bool SettingsWindow::untouched(const Field &field) const
+{
+    return SettingsCatalog::meaning(*field.setting, field.value())
+           == SettingsCatalog::meaning(*field.setting, asShown(m_file.loaded(*field.setting)));
+}
+
+// Back in the window after the file was edited elsewhere: the values the user has not
+// changed show the file's; those the user changed stay, to be asked about at Apply.
+void SettingsWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !isVisible())
+        return;
+    const QList<const SettingsCatalog::Setting *> changed = m_file.changedSettings();
+    if (changed.isEmpty())
+        return;
+    m_showing = true;
+    for (Field &field : m_fields) {
+        if (changed.contains(field.setting) && untouched(field)) {
+            m_file.reload(*field.setting);
+            field.show(m_file.loaded(*field.setting));
+        }
+    }
+    m_showing = false;
+    check();
 }
 
 void SettingsWindow::showFile()
@@ -265,29 +301,33 @@ QList<SettingsFile::Change> SettingsWindow::changes() const
 {
     QList<SettingsFile::Change> changed;
     for (const Field &field : m_fields) {
-        const QByteArray value = field.value();
-        if (comparable(*field.setting, value) != comparable(*field.setting, m_file.loaded(*field.setting)))
-            changed.append({field.setting, value});
+        if (!untouched(field))
+            changed.append({field.setting, field.value()});
     }
     return changed;
 }
 
-// Each wrong value is marked at its field; the first one's reason stands under Apply,
-// which stays disabled until every value can be kept.
+// Each wrong value is marked at its field, and the first one's reason stands under Apply.
+// Apply stays disabled while a value the user changed is wrong; one the file holds and
+// the user left as it is is not written, and keeps nothing else from being applied.
 void SettingsWindow::check()
 {
     if (m_showing)
         return;
     QString first;
+    bool changedWrong = false;
     for (const Field &field : m_fields) {
         const std::optional<QString> problem = SettingsCatalog::problemWith(*field.setting, field.value());
         field.widget->setStyleSheet(problem ? QStringLiteral("border: 2px solid #b00000;") : QString());
         field.widget->setToolTip(problem.value_or(QString()));
-        if (problem && first.isEmpty())
+        if (!problem)
+            continue;
+        changedWrong = changedWrong || !untouched(field);
+        if (first.isEmpty())
             first = QStringLiteral("%1: %2").arg(QLatin1String(field.setting->label), *problem);
     }
     m_problem->setText(first);
-    m_apply->setEnabled(first.isEmpty() && !changes().isEmpty());
+    m_apply->setEnabled(!changedWrong && !changes().isEmpty());
 }
 
 void SettingsWindow::apply()
@@ -308,32 +348,39 @@ void SettingsWindow::apply()
     }
     bool written = false;
     showingErrors(m_dialogs, [&] {
+        // A new key's file first, for the user to upload: the settings never name a key
+        // whose file is not there.
+        for (const SettingsFile::Change &c : std::as_const(wanted)) {
+            const QByteArray key = SettingsCatalog::normalized(*c.setting, c.value);
+            if (c.setting->kind == SettingsCatalog::Kind::Key && !key.isEmpty())
+                IndexNowSettings::writeKeyFile(m_dir, key);
+        }
         m_file.apply(wanted);
         written = true;
-        // A new key is written to its file at once, for the user to upload.
-        for (const SettingsFile::Change &c : std::as_const(wanted)) {
-            if (c.setting->kind == SettingsCatalog::Kind::Key && !m_file.loaded(*c.setting).isEmpty())
-                IndexNowSettings::ensureKey(m_dir);
-        }
     });
     if (!written) {
         check();
         return;
     }
-    QStringList atStart;
-    QStringList atUse;
-    for (const SettingsFile::Change &c : std::as_const(wanted))
-        (c.setting->inForce == SettingsCatalog::InForce::NextStart ? atStart : atUse)
-            << QLatin1String(c.setting->label);
     QStringList said;
-    if (!atUse.isEmpty())
-        said << QStringLiteral("%1: in force at the next walk, run or post").arg(atUse.join(QStringLiteral(", ")));
-    if (!atStart.isEmpty())
-        said << QStringLiteral("%1: in force at the next start").arg(atStart.join(QStringLiteral(", ")));
+    QStringList names;
+    for (const SettingsCatalog::InForce inForce :
+         {SettingsCatalog::InForce::NextUse, SettingsCatalog::InForce::NextStart}) {
+        QStringList labels;
+        for (const SettingsFile::Change &c : std::as_const(wanted)) {
+            if (c.setting->inForce == inForce)
+                labels << QLatin1String(c.setting->label);
+        }
+        if (!labels.isEmpty())
+            said << QStringLiteral("%1: in force %2")
+                        .arg(labels.join(QStringLiteral(", ")), SettingsCatalog::inForceText(inForce));
+    }
+    for (const SettingsFile::Change &c : std::as_const(wanted))
+        names << QLatin1String(c.setting->name);
     m_status->setText(wanted.isEmpty()
                           ? QStringLiteral("Nothing was written")
                           : QStringLiteral("Written to %1. %2.")
                                 .arg(QDir::toNativeSeparators(m_file.path()), said.join(QStringLiteral("; "))));
     showFile();
-    Q_EMIT applied();
+    Q_EMIT applied(names);
 }

@@ -30,8 +30,9 @@ public:
 
 Q_SIGNALS:
     void helpRequested(const QString &file);
-    // Values were written; those in force at the next walk, run or post are to be read.
-    void applied();
+    // Values were written (the names of their settings); those in force at the next walk,
+    // run or post are to be read.
+    void applied(const QStringList &names);
 
 private:
     // One setting's field: how it shows a value and gives back what is typed.
@@ -45,7 +46,9 @@ private:
     QWidget *page(std::initializer_list<const char *> names);
     QWidget *hostAliasEditor(Field &field, QWidget *parent);
     void addField(const char *name, QWidget *parent);
+    void changeEvent(QEvent *event) override;
     void showFile();
+    bool untouched(const Field &field) const;
     void check();
     QList<SettingsFile::Change> changes() const;
 
