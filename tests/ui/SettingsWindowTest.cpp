@@ -3,6 +3,8 @@
 // meanwhile.
 
 #include "core/data/DataPaths.h"
+#include "localweb/LocalHttpServer.h"
+#include "support/Settle.h"
 #include "core/workspace/Workspace.h"
 #include "support/WindowFixture.h"
 
@@ -110,4 +112,26 @@ TEST_F(SettingsWindowTest, AValueEditedInTheFileMeanwhileIsWrittenOverOnlyWhenTh
     apply()->click();
     EXPECT_TRUE(settings().contains("\nKey=" + key.toLatin1() + "\n"));
     EXPECT_EQ(fx.read(QStringLiteral("data/indexnow/") + key + QStringLiteral(".txt")), key.toLatin1());
+}
+
+// A walk going on keeps the settings it started with; the next one takes what was applied.
+// A value applied alone leaves the others as the window's user set them.
+TEST_F(SettingsWindowTest, AWalkGoingOnKeepsItsSettingsAndTheNextTakesTheApplied)
+{
+    LocalHttpServer server;
+    server.setAnswer("/robots.txt", LocalHttpServer::Answer::of(LocalHttpServer::Answer::Kind::Hang));
+    // "Missing Field", for the contact details and for the category: walk all the same.
+    dialogs.answer(true);
+    dialogs.answer(true);
+    ws().spider.MapButtonClick(server.url("/index.htm"));
+    ASSERT_TRUE(ws().spider.isRunning());
+    ws().run.setLiveForms(false); // as the Submit page's box sets it for this session
+    typeInto(field<QLineEdit>("SettingSpiderPagesInFlight"), QStringLiteral("8"));
+    apply()->click();
+    EXPECT_TRUE(settings().contains("\nPagesInFlight=8\n"));
+    EXPECT_EQ(ws().spider.pagesInFlight(), 4);
+    ws().spider.MapAbortClick();
+    ASSERT_TRUE(waitUntil([&] { return !ws().spider.isRunning(); }));
+    EXPECT_EQ(ws().spider.pagesInFlight(), 8);
+    EXPECT_FALSE(ws().run.liveForms());
 }
