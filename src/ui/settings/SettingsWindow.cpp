@@ -12,7 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
-#include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -338,13 +338,23 @@ void SettingsWindow::apply()
     QList<SettingsFile::Change> wanted = changes();
     // The file may have been edited by hand while the window was open: a value changed
     // there too is written over only when the user says so.
-    for (const SettingsFile::Change &theirs : m_file.changedInFile(wanted)) {
-        const QString question =
-            QStringLiteral("%1 was changed in %2 to '%3' since this window read it.\n\nWrite your value over it?")
-                .arg(QLatin1String(theirs.setting->label), QDir::toNativeSeparators(m_file.path()),
-                     RemoteText::shownLine(theirs.value, 200));
-        if (!m_dialogs.question(QStringLiteral("Settings"), question))
-            wanted.removeIf([&](const SettingsFile::Change &c) { return c.setting == theirs.setting; });
+    // The file is read again after the questions: what changed there while one was open is
+    // asked about too.
+    QHash<const SettingsCatalog::Setting *, QByteArray> askedAbout;
+    for (bool asked = true; asked;) {
+        asked = false;
+        for (const SettingsFile::Change &theirs : m_file.changedInFile(wanted)) {
+            if (const auto it = askedAbout.constFind(theirs.setting); it != askedAbout.cend() && *it == theirs.value)
+                continue;
+            askedAbout.insert(theirs.setting, theirs.value);
+            asked = true;
+            const QString question =
+                QStringLiteral("%1 was changed in %2 to '%3' since this window read it.\n\nWrite your value over it?")
+                    .arg(QLatin1String(theirs.setting->label), QDir::toNativeSeparators(m_file.path()),
+                         RemoteText::shownLine(theirs.value, 200));
+            if (!m_dialogs.question(QStringLiteral("Settings"), question))
+                wanted.removeIf([&](const SettingsFile::Change &c) { return c.setting == theirs.setting; });
+        }
     }
     bool written = false;
     showingErrors(m_dialogs, [&] {
