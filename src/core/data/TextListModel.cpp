@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 TextListModel::TextListModel(Order order, QObject *parent) : QAbstractListModel(parent), m_order(order)
 {
@@ -37,6 +38,29 @@ qsizetype TextListModel::add(const QByteArray &entry)
     return pos;
 }
 
+void TextListModel::addAll(const QList<QByteArray> &entries)
+{
+    if (entries.size() <= 1) {
+        for (const QByteArray &entry : entries)
+            add(entry);
+        return;
+    }
+    QList<QByteArray> merged;
+    merged.reserve(m_entries.size() + entries.size());
+    if (isSorted()) {
+        // An entry goes after the entries equal to it, those of the list first.
+        QList<QByteArray> sorted = entries;
+        TextCompare::stableSortIgnoringCase(sorted);
+        std::merge(m_entries.cbegin(), m_entries.cend(), sorted.cbegin(), sorted.cend(), std::back_inserter(merged),
+                   TextCompare::LessIgnoringCase());
+    } else {
+        merged = m_entries + entries;
+    }
+    beginResetModel();
+    m_entries = std::move(merged);
+    endResetModel();
+}
+
 void TextListModel::removeAt(qsizetype i)
 {
     beginRemoveRows(QModelIndex(), int(i), int(i));
@@ -49,10 +73,26 @@ void TextListModel::removeRows(QList<int> rows)
     // From the bottom up, so that the positions still to go stay valid.
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
-        if (row >= 0 && row < m_entries.size())
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return row < 0 || row >= m_entries.size(); }),
+               rows.end());
+    if (rows.size() <= 1) {
+        for (int row : rows)
             removeAt(row);
+        return;
     }
+    // Many at once: the list is rebuilt, in one change of the model.
+    QList<bool> gone(m_entries.size(), false);
+    for (int row : rows)
+        gone[row] = true;
+    QList<QByteArray> kept;
+    kept.reserve(m_entries.size() - rows.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (!gone[i])
+            kept.append(m_entries[i]);
+    }
+    beginResetModel();
+    m_entries = std::move(kept);
+    endResetModel();
 }
 
 int TextListModel::rowCount(const QModelIndex &parent) const

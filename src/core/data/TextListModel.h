@@ -29,6 +29,9 @@ public:
     void clear();
     // Adds at the sorted place (after equal entries) or at the end; returns the position.
     qsizetype add(const QByteArray &entry);
+    // Adds every entry where add() would put it, in one change of the model: tens of
+    // thousands at once cost a merge, not an insertion each that every view follows.
+    void addAll(const QList<QByteArray> &entries);
     void removeAt(qsizetype i);
     // Removes the entries at the given positions (any order, repeats allowed).
     void removeRows(QList<int> rows);

@@ -90,14 +90,20 @@ void RunSelection::SpeedButton1Click(const QList<int> &selected)
     QList<QByteArray> names;
     for (int row : rows)
         names.append(m_engines.EngineList().at(row));
+    // With two databases loaded a name can stand twice in the submit list; it is ignored
+    // once.
+    TextCompare::stableSortIgnoringCase(names);
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const QByteArray &a, const QByteArray &b) {
+                                return !TextCompare::LessIgnoringCase()(a, b) && !TextCompare::LessIgnoringCase()(b, a);
+                            }),
+                names.end());
     TextListModel &ignored = m_engines.ExcludeList();
-    for (const QByteArray &name : names) {
-        // With two databases loaded a name can stand twice in the submit list; it is
-        // ignored once.
-        const auto &entries = ignored.entries();
-        if (!std::binary_search(entries.cbegin(), entries.cend(), name, TextCompare::LessIgnoringCase()))
-            ignored.add(name);
-    }
+    const auto &entries = ignored.entries();
+    names.removeIf([&](const QByteArray &name) {
+        return std::binary_search(entries.cbegin(), entries.cend(), name, TextCompare::LessIgnoringCase());
+    });
+    ignored.addAll(names);
     // Takes every entry of an ignored name out of the submit list and gives the engine
     // database page's list the entries that remain.
     m_engines.ApplyIgnoreList();
@@ -112,11 +118,13 @@ void RunSelection::SpeedButton2Click(const QList<int> &selected)
         m_dialogs.warn(NoItemTitle, NoItemToRemove);
         return;
     }
+    QList<QByteArray> names;
     for (int row : rows) {
         const QByteArray &name = ignored.at(row);
         if (m_engines.EngineRecords().indexOfName(name) >= 0)
-            m_engines.EngineList().add(name);
+            names.append(name);
     }
+    m_engines.EngineList().addAll(names);
     ignored.removeRows(rows);
     m_engines.copyEngineListToKeyList();
     ignoreListChanged();

@@ -1,0 +1,366 @@
+// The main window at scale, offscreen against local servers: a custom database of 100,000
+// engines (opened, every engine selected, 50,000 moved to the ignore list and back, one
+// deleted), a run of 20,000 engines at speed 300, a walk of 10,000 pages on the spider
+// tab, and the run's report opened in the viewer. For each case it prints the wall time,
+// the longest the event loop did not answer (a 10 ms probe timer's worst lateness) and the
+// peak memory; the run and the walk also against orvane-cli doing the same in the same
+// program directory.
+//
+//   bench_window_scale [--case database|run|walk|report]... [--engines N] [--pages N]
+
+#include "AgainstWget.h"
+#include "core/data/EngineRecord.h"
+#include "core/data/FileIO.h"
+#include "core/data/ProgramDir.h"
+#include "core/data/ScrambledList.h"
+#include "core/data/SessionStore.h"
+#include "core/workspace/Workspace.h"
+#include "ui/mainwindow/TTamblin.h"
+#include "ui/reports/ResultsPage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QQueue>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Speed = 300;
+
+// Answers every question Yes and every file dialog from its queue; what it shows goes to
+// standard error, as the benchmark's set-up may well ask ("Missing Field").
+class BenchDialogs : public Dialogs
+{
+public:
+    QQueue<QString> files;
+    void warn(const QString &title, const QString &text) override { say(title, text); }
+    bool question(const QString &title, const QString &text) override
+    {
+        say(title, text);
+        return true;
+    }
+    void information(const QString &title, const QString &text) override { say(title, text); }
+    void error(const QString &text) override { say(QStringLiteral("Error"), text); }
+    QString openFile(const FileDialogRequest &) override { return files.isEmpty() ? QString() : files.dequeue(); }
+    QString saveFile(const FileDialogRequest &) override { return {}; }
+
+private:
+    static void say(const QString &title, const QString &text)
+    {
+        std::fprintf(stderr, "  [%s] %s\n", qPrintable(title), qPrintable(text.left(120)));
+    }
+};
+
+// How late a 10 ms timer fires at worst: the longest the event loop kept it waiting.
+class Probe : public QObject
+{
+public:
+    Probe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_worst = std::max(m_worst, now - m_last - 10'000'000);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_worst = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // The worst lateness in milliseconds, the time since the last firing included.
+    double stop()
+    {
+        m_worst = std::max(m_worst, m_clock.nsecsElapsed() - m_last - 10'000'000);
+        m_timer.stop();
+        return double(m_worst) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The peak resident size is counted anew from here (Linux: "5" to clear_refs).
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Runs the event loop until `done`, or for `seconds` at most; false when it timed out.
+template<typename Done> bool waitFor(Done done, int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+TEngineRecord engine(const QByteArray &origin, int i)
+{
+    TEngineRecord r;
+    r.Site_Name = "engine" + QByteArray::number(i).rightJustified(6, '0');
+    r[EngineField::Site_Url] = origin + "/form/" + QByteArray::number(i) + ".htm";
+    r[EngineField::cgi_url] = origin + "/cgi-bin/add" + QByteArray::number(i) + ".cgi";
+    r[EngineField::Title_Name] = "title";
+    r[EngineField::Url_Name] = "url";
+    r[EngineField::Email_Name] = "email";
+    r[EngineField::Desc_Name] = "desc";
+    r[EngineField::Hidden] = "&action=add";
+    r[EngineField::Method] = "POST";
+    return r;
+}
+
+QList<QByteArray> engineLines(const QByteArray &origin, int count)
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i)
+        lines << BuildEngineRecordLine(engine(origin, i));
+    return lines;
+}
+
+void prepare(const QString &root, const QByteArray &origin, int runEngines, int customEngines)
+{
+    for (const char *folder : {"data/session", "data/custom", "reports"})
+        QDir(root).mkpath(QLatin1String(folder));
+    WriteScrambledList(engineLines(origin, runEngines), root + QStringLiteral("/data/data.vrk"));
+    WriteScrambledList(engineLines(origin, 10), root + QStringLiteral("/data/engines.vrk"));
+    WriteScrambledList(engineLines(origin, customEngines), root + QStringLiteral("/data/custom/big.cvk"));
+    writeWholeFile(root + QStringLiteral("/data/catagory.vrx"), "[SubCat1]\r\nBusiness=Business+Services\r\n");
+    writeWholeFile(root + QStringLiteral("/data/exclude.tmp"), "");
+    writeWholeFile(root + QStringLiteral("/rkd.ini"), "[Submit]\r\nLiveForms=0\r\n[Spider]\r\nMaxPages=0\r\n");
+    writeWholeFile(root + QStringLiteral("/contact.txt"), "email=me@my-site.example\r\n");
+    TSessionRecord s;
+    s.name = "Bench";
+    s[SessionField::Url] = "http://www.my-site.example/index.html";
+    s[SessionField::Title] = "My Site";
+    s[SessionField::Email] = "me@my-site.example";
+    s[SessionField::Description] = "Hand-made goods.";
+    s[SessionField::Catagory] = "Business";
+    TSessionStore store{ProgramDir(root)};
+    store.WriteSession(s);
+    store.SaveList({"Bench"});
+}
+
+template<typename T> T *named(QWidget *in, const char *name)
+{
+    T *child = in->findChild<T *>(QLatin1String(name));
+    if (!child) {
+        std::fprintf(stderr, "no control %s\n", name);
+        std::exit(1);
+    }
+    return child;
+}
+
+struct Figures
+{
+    double seconds = 0;
+    double worstMs = 0;
+    long peakKiB = 0;
+};
+
+// Runs one case with the probe and the peak memory read around it.
+template<typename Work> Figures measured(const char *name, Work work)
+{
+    Probe probe;
+    resetPeak();
+    QElapsedTimer clock;
+    probe.start();
+    clock.start();
+    work();
+    Figures f{double(clock.nsecsElapsed()) / 1e9, probe.stop(), statusKiB("VmHWM:")};
+    std::printf("%-44s %9.2f s  longest wait %8.1f ms  peak %7.1f MB\n", name, f.seconds, f.worstMs,
+                double(f.peakKiB) / 1024);
+    std::fflush(stdout);
+    return f;
+}
+
+double timedCli(const QString &root, const QStringList &args)
+{
+    QProcess cli;
+    cli.setWorkingDirectory(root);
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    cli.start(QStringLiteral(ORVANE_CLI), args);
+    if (!cli.waitForFinished(600000))
+        std::fprintf(stderr, "orvane-cli did not end\n");
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void selectRows(QListView *view, int first, int last)
+{
+    const QAbstractItemModel *model = view->model();
+    view->selectionModel()->select(QItemSelection(model->index(first, 0), model->index(last, 0)),
+                                   QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList cases = {QStringLiteral("database"), QStringLiteral("run"), QStringLiteral("walk"),
+                         QStringLiteral("report")};
+    int runEngines = 20000;
+    int customEngines = 100000;
+    int pages = 10000;
+    QStringList chosen;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--case"))
+            chosen << args[i + 1];
+        else if (args[i] == QLatin1String("--engines"))
+            runEngines = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--pages"))
+            pages = args[i + 1].toInt();
+    }
+    if (!chosen.isEmpty())
+        cases = chosen;
+
+    const QString benchDir = QCoreApplication::applicationDirPath();
+    QProcess engineServer;
+    QProcess siteServer;
+    const std::optional<QByteArray> enginePort = startBenchServer(engineServer, benchDir, {});
+    const std::optional<QByteArray> sitePort =
+        startBenchServer(siteServer, benchDir, {QStringLiteral("--site"), QString::number(pages)});
+    if (!enginePort || !sitePort)
+        return 1;
+    QTemporaryDir root;
+    prepare(root.path(), "http://127.0.0.1:" + *enginePort, runEngines, customEngines);
+    const QByteArray siteStart = "http://127.0.0.1:" + *sitePort + "/site/p0.htm";
+
+    BenchDialogs dialogs;
+    resetPeak();
+    TTamblin window{ProgramDir(root.path()), dialogs};
+    window.resize(1200, 800);
+    window.show();
+    Workspace &ws = window.workspace();
+    waitFor([] { return false; }, 1);
+    std::printf("window open, peak %.1f MB\n\n", double(statusKiB("VmHWM:")) / 1024);
+
+    if (cases.contains(QLatin1String("database"))) {
+        window.notebook()->setCurrentIndex(TTamblin::Session);
+        named<QTabWidget>(&window, "SelectionTabs")->setCurrentIndex(1); // the engine lists in sight
+        auto *submitList = named<QListView>(&window, "EngineList");
+        auto *ignoreList = named<QListView>(&window, "ExcludeList");
+        measured("database: open 100,000 engines", [&] {
+            dialogs.files.enqueue(root.path() + QStringLiteral("/data/custom/big.cvk"));
+            named<QAbstractButton>(&window, "CustomDatabase")->click();
+            waitFor([&] { return submitList->model()->rowCount() == customEngines; }, 600);
+        });
+        measured("database: select all", [&] {
+            submitList->selectAll();
+            QCoreApplication::processEvents();
+        });
+        measured("database: 50,000 to the ignore list", [&] {
+            selectRows(submitList, 0, customEngines / 2 - 1);
+            named<QAbstractButton>(&window, "SpeedButton1")->click();
+            waitFor([&] { return ignoreList->model()->rowCount() == customEngines / 2; }, 600);
+        });
+        measured("database: and back", [&] {
+            ignoreList->selectAll();
+            named<QAbstractButton>(&window, "SpeedButton2")->click();
+            waitFor([&] { return ignoreList->model()->rowCount() == 0; }, 600);
+        });
+        measured("database: delete one engine", [&] {
+            window.notebook()->setCurrentIndex(TTamblin::EngineDatabase);
+            auto *keys = named<QListView>(&window, "KeyList");
+            keys->setCurrentIndex(keys->model()->index(1, 0));
+            named<QAbstractButton>(&window, "BaseDelete")->click();
+            waitFor([&] { return keys->model()->rowCount() == customEngines - 1; }, 600);
+        });
+    }
+
+    if (cases.contains(QLatin1String("run")) || cases.contains(QLatin1String("report"))) {
+        window.notebook()->setCurrentIndex(TTamblin::Session);
+        named<QAbstractButton>(&window, "Classifieds")->click();
+        waitFor([&] { return ws.engines.EngineList().rowCount() == runEngines; }, 600);
+        ws.runSelection.SubList().add("Bench");
+        while (ws.run.state().Speed() < Speed)
+            ws.run.FasterClick();
+        window.notebook()->setCurrentIndex(TTamblin::Submit);
+        bool finished = false;
+        QObject::connect(&ws.run, &RunController::runFinished, [&] { finished = true; });
+        const Figures run = measured("run: 20,000 engines at speed 300", [&] {
+            named<QAbstractButton>(&window, "SubStart")->click();
+            waitFor([&] { return finished; }, 600);
+        });
+        const double cli =
+            timedCli(root.path(), {QStringLiteral("submit"), QStringLiteral("--speed"), QString::number(Speed),
+                                   QStringLiteral("--as-stored"), QStringLiteral("--database"),
+                                   root.path() + QStringLiteral("/data/data.vrk"), QStringLiteral("Bench")});
+        std::printf("  orvane-cli submit: %.2f s; window over cli: %.2f\n", cli, run.seconds / cli);
+    }
+
+    if (cases.contains(QLatin1String("report"))) {
+        window.notebook()->setCurrentIndex(TTamblin::Results);
+        auto *results = window.findChild<ResultsPage *>();
+        measured("report: the run's report in the viewer", [&] {
+            results->ShowReport(root.path() + QStringLiteral("/reports/Bench.htm"));
+            QCoreApplication::processEvents();
+        });
+    }
+
+    if (cases.contains(QLatin1String("walk"))) {
+        window.notebook()->setCurrentIndex(TTamblin::SiteInfo);
+        named<QTabWidget>(&window, "PageControl1")->setCurrentIndex(2);
+        ws.sessionEditor.setField(SessionField::Email, "me@my-site.example");
+        ws.sessionEditor.setField(SessionField::Catagory, "Business");
+        named<QLineEdit>(&window, "SiteUrl")->setText(QString::fromLatin1(siteStart));
+        const Figures walk = measured("walk: 10,000 pages on the spider tab", [&] {
+            named<QAbstractButton>(&window, "MapButton")->click();
+            waitFor([&] { return !ws.spider.isRunning(); }, 600);
+        });
+        std::printf("  pages walked: %lld\n", qlonglong(ws.spider.pagesWalked()));
+        QTemporaryDir cliDir;
+        prepare(cliDir.path(), "http://127.0.0.1:" + *enginePort, 10, 10);
+        const double cli = timedCli(cliDir.path(), {QStringLiteral("spider"), QString::fromLatin1(siteStart),
+                                                    QStringLiteral("--contact"), QStringLiteral("contact.txt"),
+                                                    QStringLiteral("--category"), QStringLiteral("Business"),
+                                                    QStringLiteral("--max-pages"), QStringLiteral("0")});
+        std::printf("  orvane-cli spider: %.2f s; window over cli: %.2f\n", cli, walk.seconds / cli);
+    }
+    engineServer.kill();
+    siteServer.kill();
+    engineServer.waitForFinished();
+    siteServer.waitForFinished();
+    return 0;
+}
