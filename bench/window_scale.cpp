@@ -186,6 +186,15 @@ template<typename T> T *named(QWidget *in, const char *name)
     return child;
 }
 
+// User and system time of this process so far.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Figures
 {
     double seconds = 0;
@@ -199,12 +208,13 @@ template<typename Work> Figures measured(const char *name, Work work)
     Probe probe;
     resetPeak();
     QElapsedTimer clock;
+    const double cpuBefore = cpuSeconds();
     probe.start();
     clock.start();
     work();
     Figures f{double(clock.nsecsElapsed()) / 1e9, probe.stop(), statusKiB("VmHWM:")};
-    std::printf("%-44s %9.2f s  longest wait %8.1f ms  peak %7.1f MB\n", name, f.seconds, f.worstMs,
-                double(f.peakKiB) / 1024);
+    std::printf("%-40s %7.2f s (CPU %6.2f s)  longest wait %7.1f ms  peak %6.1f MB\n", name, f.seconds,
+                cpuSeconds() - cpuBefore, f.worstMs, double(f.peakKiB) / 1024);
     std::fflush(stdout);
     return f;
 }

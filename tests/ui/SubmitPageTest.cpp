@@ -7,6 +7,7 @@
 #include "ui/reports/ResultsPage.h"
 #include "support/RunFixture.h"
 #include "support/WindowFixture.h"
+#include "ui/widgets/FrameBatch.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -77,6 +78,8 @@ TEST_F(SubmitPageTest, TheButtonsCountersAndLogFollowTheRun)
     }
 
     press("SubStart");
+    // The counters and the log are drawn once a frame.
+    settle(FrameBatch::FrameMs + 20);
     EXPECT_FALSE(enabled("SubStart"));
     EXPECT_TRUE(enabled("SubPause"));
     EXPECT_TRUE(enabled("SubStop"));

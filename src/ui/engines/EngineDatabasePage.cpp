@@ -1,5 +1,7 @@
 #include "EngineDatabasePage.h"
 
+#include "ui/widgets/FrameBatch.h"
+
 #include "core/engines/EngineCommands.h"
 #include "core/engines/EngineDatabase.h"
 #include "core/engines/EngineEditor.h"
@@ -87,13 +89,35 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     bindListView(
         m_keyList, &m_database.KeyList(), [this](int row) { m_editor.KeyListClick(row); },
         [this] { return m_database.keyListIndex(); });
-    connect(&m_database, &EngineDatabase::keyListIndexChanged, this,
-            [this](int index) { showListRow(m_keyList, index); });
+    // While a run goes, the page follows it a frame at a time: the engine it shows is the
+    // one being submitted when the frame is drawn.
+    m_frame = new FrameBatch(
+        [this] {
+            showListRow(m_keyList, m_database.keyListIndex());
+            showRecord();
+            showCatList();
+            showExtractor();
+        },
+        this);
+    const auto shown = [this](void (EngineDatabasePage::*show)()) {
+        return [this, show] {
+            if (m_followingRun)
+                m_frame->schedule();
+            else
+                (this->*show)();
+        };
+    };
+    connect(&m_database, &EngineDatabase::keyListIndexChanged, this, [this](int index) {
+        if (m_followingRun)
+            m_frame->schedule();
+        else
+            showListRow(m_keyList, index);
+    });
     connect(&m_database, &EngineDatabase::loadedChanged, this, &EngineDatabasePage::showLoaded);
-    connect(&m_editor, &EngineEditor::recordChanged, this, &EngineDatabasePage::showRecord);
-    connect(&m_editor, &EngineEditor::catListChanged, this, &EngineDatabasePage::showCatList);
+    connect(&m_editor, &EngineEditor::recordChanged, this, shown(&EngineDatabasePage::showRecord));
+    connect(&m_editor, &EngineEditor::catListChanged, this, shown(&EngineDatabasePage::showCatList));
     connect(&m_editor, &EngineEditor::catTypesChanged, this, &EngineDatabasePage::showCatTypes);
-    connect(&m_editor, &EngineEditor::extractorChanged, this, &EngineDatabasePage::showExtractor);
+    connect(&m_editor, &EngineEditor::extractorChanged, this, shown(&EngineDatabasePage::showExtractor));
     connect(&m_extractor, &EngineExtractor::busyChanged, this, &EngineDatabasePage::showExtractorBusy);
     connect(&m_extractor, &EngineExtractor::fetchingChanged, this, &EngineDatabasePage::showFetching);
 
@@ -105,6 +129,13 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     showListRow(m_keyList, m_database.keyListIndex());
     showExtractorBusy(m_extractor.isBusy());
     showFetching(m_extractor.isFetching());
+}
+
+void EngineDatabasePage::setFollowingRun(bool following)
+{
+    m_followingRun = following;
+    if (!following)
+        m_frame->flush();
 }
 
 QWidget *EngineDatabasePage::buildToolBar()

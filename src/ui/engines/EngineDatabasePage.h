@@ -16,6 +16,7 @@ class QPushButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class FrameBatch;
 class QListView;
 class QPlainTextEdit;
 class QRadioButton;
@@ -30,6 +31,8 @@ class EngineDatabasePage : public QWidget
 public:
     EngineDatabasePage(EngineDatabase &database, EngineEditor &editor, EngineCommands &commands,
                        EngineExtractor &extractor, QWidget *parent = nullptr);
+    // While a run goes, the page shows the engine being submitted once a frame.
+    void setFollowingRun(bool following);
 
 Q_SIGNALS:
     void helpRequested(const QString &file);
@@ -78,4 +81,6 @@ private:
     QPushButton *m_get = nullptr;
     QPushButton *m_abort = nullptr;
     QFrame *m_indicator = nullptr;
+    FrameBatch *m_frame = nullptr;
+    bool m_followingRun = false;
 };

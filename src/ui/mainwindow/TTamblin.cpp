@@ -85,6 +85,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_source = new TSource(ws.pageSource, ws.editor, this);
     connect(engineDatabase, &EngineDatabasePage::updateRequested, this, &TTamblin::runUpdate);
     connect(&ws.update, &DatabaseUpdate::runningChanged, engineDatabase, &EngineDatabasePage::setUpdating);
+    connect(&ws.run, &RunController::selectionLocked, engineDatabase, &EngineDatabasePage::setFollowingRun);
     connect(engineDatabase, &EngineDatabasePage::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(engineDatabase, &EngineDatabasePage::sourceRequested, this,
             [&ws] { ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]); });

@@ -1,5 +1,6 @@
 #include "SubmitPage.h"
 
+#include "ui/widgets/FrameBatch.h"
 #include "core/data/SecondClock.h"
 #include "core/submit/RunController.h"
 #include "core/data/TextCodec.h"
@@ -61,12 +62,33 @@ SubmitPage::SubmitPage(RunController &run, QWidget *parent) : QWidget(parent), m
     clock->drive(&m_run, &RunController::buttonsChanged, &m_run, &RunController::Timer1Timer,
                  [this] { return m_run.clockRunning(); });
 
+    // The log and the counters are drawn once a frame, with what the frame brought: only
+    // the log's last lines can be seen, so only those are written.
+    m_frame = new FrameBatch(
+        [this] {
+            if (!m_pendingLines.isEmpty()) {
+                m_log->appendPlainText(m_pendingLines.join(u'\n'));
+                m_pendingLines.clear();
+            }
+            showCounters();
+        },
+        this);
     RunProgress &progress = m_run.progress();
-    connect(&progress, &RunProgress::lineAdded, m_log,
-            [this](const QByteArray &line) { m_log->appendPlainText(shownText(line)); });
-    connect(&progress, &RunProgress::logCleared, m_log, &QPlainTextEdit::clear);
-    connect(&progress, &RunProgress::countersChanged, this, &SubmitPage::showCounters);
-    connect(&m_run, &RunController::buttonsChanged, this, &SubmitPage::showButtons);
+    connect(&progress, &RunProgress::lineAdded, m_log, [this](const QByteArray &line) {
+        m_pendingLines.append(shownText(line));
+        if (m_pendingLines.size() > m_log->maximumBlockCount())
+            m_pendingLines.removeFirst();
+        m_frame->schedule();
+    });
+    connect(&progress, &RunProgress::logCleared, m_log, [this] {
+        m_pendingLines.clear();
+        m_log->clear();
+    });
+    connect(&progress, &RunProgress::countersChanged, m_frame, &FrameBatch::schedule);
+    connect(&m_run, &RunController::buttonsChanged, this, [this] {
+        m_frame->flush();
+        showButtons();
+    });
     showButtons();
     showCounters();
 }

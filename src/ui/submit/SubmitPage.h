@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
 class QLabel;
+class FrameBatch;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -39,4 +41,6 @@ private:
     QCheckBox *m_liveForms = nullptr;
     QLabel *m_waiting = nullptr;
     QPlainTextEdit *m_log = nullptr;
+    QStringList m_pendingLines; // for the log, at the next frame
+    FrameBatch *m_frame = nullptr;
 };
