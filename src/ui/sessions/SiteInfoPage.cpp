@@ -1,5 +1,7 @@
 #include "SiteInfoPage.h"
 
+#include "ui/widgets/FrameBatch.h"
+
 #include "core/sessions/SessionEditor.h"
 #include "core/sessions/Spider.h"
 #include "SpiderTab.h"
@@ -71,6 +73,7 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     m_sesList = new QListView(listGroup);
     m_sesList->setObjectName(QStringLiteral("SesList"));
     m_sesList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sesList->setUniformItemSizes(true);
     m_sesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bindListView(
         m_sesList, &sessionList, [this](int row) { m_editor.SesListClick(row); },
@@ -105,8 +108,27 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     layout->addWidget(buildToolBar());
     layout->addLayout(body, 1);
 
-    connect(&m_editor, &SessionEditor::formChanged, this, &SiteInfoPage::showForm);
-    connect(&m_editor, &SessionEditor::selectedIndexChanged, this, [this](int row) { showListRow(m_sesList, row); });
+    // While a walk fills the form and the list page after page, they are drawn once a
+    // frame, as they stand then.
+    m_frame = new FrameBatch(
+        [this] {
+            showForm();
+            showListRow(m_sesList, m_editor.selectedIndex());
+        },
+        this);
+    connect(&spider, &Spider::runningChanged, m_frame, &FrameBatch::flush);
+    connect(&m_editor, &SessionEditor::formChanged, this, [this, &spider] {
+        if (spider.isRunning())
+            m_frame->schedule();
+        else
+            showForm();
+    });
+    connect(&m_editor, &SessionEditor::selectedIndexChanged, this, [this, &spider](int row) {
+        if (spider.isRunning())
+            m_frame->schedule();
+        else
+            showListRow(m_sesList, row);
+    });
     connect(&m_editor, &SessionEditor::siteDescriptionWanted, this, [this] { m_tabs->setCurrentIndex(1); });
     showForm();
     showListRow(m_sesList, m_editor.selectedIndex());

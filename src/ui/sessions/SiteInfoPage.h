@@ -12,6 +12,7 @@ class QListView;
 class QTabWidget;
 class ProxySetup;
 class ProxySetupPanel;
+class FrameBatch;
 class SessionEditor;
 class Spider;
 class WalkSitemap;
@@ -50,6 +51,7 @@ private:
     QListView *m_sesList = nullptr;
     QTabWidget *m_tabs = nullptr;
     ProxySetupPanel *m_proxyPanel = nullptr;
+    FrameBatch *m_frame = nullptr;
     QLineEdit *m_sessionName = nullptr;
     QComboBox *m_category = nullptr;
     std::array<QLineEdit *, SessionFieldCount> m_fields{};

@@ -1,5 +1,7 @@
 #include "SpiderTab.h"
 
+#include "ui/widgets/FrameBatch.h"
+
 #include "core/data/SecondClock.h"
 #include "core/indexing/WalkSitemap.h"
 #include "core/sessions/Spider.h"
@@ -115,11 +117,32 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     connect(m_abort, &QPushButton::clicked, &m_spider, &Spider::MapAbortClick);
     connect(m_saveSitemap, &QPushButton::clicked, &m_sitemap, &WalkSitemap::SaveSitemapClick);
     connect(indexNow, &QPushButton::clicked, this, &SpiderTab::indexNowRequested);
-    connect(&m_spider, &Spider::runningChanged, this, &SpiderTab::showRunning);
-    connect(&m_spider, &Spider::statusChanged, m_status, &QPlainTextEdit::setPlainText);
+    // While the walk goes, the status line and the counts are drawn once a frame, as they
+    // stand then: a walk brings several of each a page, hundreds of pages a second.
+    m_frame = new FrameBatch(
+        [this] {
+            m_status->setPlainText(m_statusShown);
+            m_counts->setText(m_countsShown);
+        },
+        this);
+    connect(&m_spider, &Spider::runningChanged, this, [this](bool running) {
+        m_frame->flush();
+        showRunning(running);
+    });
+    connect(&m_spider, &Spider::statusChanged, m_status, [this](const QString &status) {
+        m_statusShown = status;
+        if (m_spider.isRunning())
+            m_frame->schedule();
+        else
+            m_status->setPlainText(status);
+    });
     connect(&m_spider, &Spider::countsChanged, m_counts,
             [this](qint64 walked, qint64 queued, qint64 inFlight, qint64 failed) {
-                m_counts->setText(Spider::countsText(walked, queued, inFlight, failed));
+                m_countsShown = Spider::countsText(walked, queued, inFlight, failed);
+                if (m_spider.isRunning())
+                    m_frame->schedule();
+                else
+                    m_counts->setText(m_countsShown);
             });
     connect(&m_spider, &Spider::lastFailureChanged, m_failure, &ElidedLabel::setText);
     showRunning(m_spider.isRunning());

@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class SecondClock;
+class FrameBatch;
 class Spider;
 class WalkSitemap;
 
@@ -42,4 +43,7 @@ private:
     ElidedLabel *m_failure = nullptr;
     QLabel *m_leftOut = nullptr;
     SecondClock *m_clock = nullptr;
+    FrameBatch *m_frame = nullptr;
+    QString m_statusShown;
+    QString m_countsShown;
 };
