@@ -14,6 +14,7 @@
 #include "ui/engines/TUpdateBox.h"
 #include "ui/indexing/IndexNowWindow.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/widgets/FrameBatch.h"
 #include "ui/meta/TMeta_Creator.h"
 #include "ui/sessions/RunSelectionPage.h"
 #include "ui/sessions/SiteInfoPage.h"
@@ -123,11 +124,33 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] { showOver(m_queries, m_crawler); });
 
+    m_paintLater.setSingleShot(true);
+    connect(&m_paintLater, &QTimer::timeout, this,
+            [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority); });
     Startup(ws, *this).run();
     m_notebook->setCurrentIndex(About);
 }
 
 TTamblin::~TTamblin() = default;
+
+// A walk or a run changes the window hundreds of times a second, and each change would
+// have the window drawn again: while one goes, a drawing asked for within a frame of the
+// last one waits for the frame's end, with everything changed meanwhile.
+bool TTamblin::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        const Workspace &ws = *m_workspace;
+        const bool busy = ws.spider.isRunning() || !ws.run.isIdle();
+        if (busy && m_sincePaint.isValid() && m_sincePaint.elapsed() < FrameBatch::FrameMs) {
+            if (!m_paintLater.isActive())
+                m_paintLater.start(int(FrameBatch::FrameMs - m_sincePaint.elapsed()));
+            return true;
+        }
+        m_paintLater.stop();
+        m_sincePaint.start();
+    }
+    return QMainWindow::event(event);
+}
 
 void TTamblin::setVisible(bool visible)
 {

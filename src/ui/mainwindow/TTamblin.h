@@ -3,7 +3,9 @@
 #include "core/workspace/Startup.h"
 #include "core/data/ProgramDir.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
@@ -69,6 +71,8 @@ public:
 
     // The first time it opens, centred on its screen and fitted to it.
     void setVisible(bool visible) override;
+    // While a walk or a run goes, the window is drawn once a frame at most.
+    bool event(QEvent *event) override;
 
 private:
     QWidget *buildTopStrip();
@@ -97,4 +101,6 @@ private:
     QLabel *m_clock = nullptr;
     QTimer *m_clockTimer = nullptr;
     bool m_shownBefore = false;
+    QElapsedTimer m_sincePaint;
+    QTimer m_paintLater;
 };
