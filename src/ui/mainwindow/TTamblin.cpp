@@ -138,7 +138,7 @@ TTamblin::~TTamblin() = default;
 // last one waits for the frame's end, with everything changed meanwhile.
 bool TTamblin::event(QEvent *event)
 {
-    if (event->type() == QEvent::UpdateRequest) {
+    if (event->type() == QEvent::UpdateRequest && m_workspace) {
         const Workspace &ws = *m_workspace;
         const bool busy = ws.spider.isRunning() || !ws.run.isIdle();
         if (busy && m_sincePaint.isValid() && m_sincePaint.elapsed() < FrameBatch::FrameMs) {
