@@ -17,9 +17,11 @@
 #include "core/workspace/Workspace.h"
 #include "ui/mainwindow/TTamblin.h"
 #include "ui/reports/ResultsPage.h"
+#include "ui/widgets/FrameBatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -212,6 +214,10 @@ template<typename Work> Figures measured(const char *name, Work work)
     probe.start();
     clock.start();
     work();
+    // What the work left to the views (laying out, drawing) counts too.
+    const QDeadlineTimer frames(3 * FrameBatch::FrameMs);
+    while (!frames.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Figures f{double(clock.nsecsElapsed()) / 1e9, probe.stop(), statusKiB("VmHWM:")};
     std::printf("%-40s %7.2f s (CPU %6.2f s)  longest wait %7.1f ms  peak %6.1f MB\n", name, f.seconds,
                 cpuSeconds() - cpuBefore, f.worstMs, double(f.peakKiB) / 1024);

@@ -2,6 +2,7 @@
 
 #include "core/data/TextListModel.h"
 
+#include <QItemSelectionModel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
@@ -28,9 +29,10 @@ TEST(TextListModel, ManyAtOnceGiveTheListThatOneAtATimeGives)
             for (const QByteArray &word : added)
                 one.add(word);
             QSignalSpy resets(&many, &QAbstractItemModel::modelReset);
+            QSignalSpy inserted(&many, &QAbstractItemModel::rowsInserted);
             many.addAll(added);
             ASSERT_EQ(many.entries(), one.entries()) << round;
-            EXPECT_EQ(resets.size(), 1);
+            EXPECT_LE(inserted.size() + resets.size(), added.size());
 
             QList<int> rows;
             for (int i = 0; i < 4; ++i)
@@ -47,4 +49,22 @@ TEST(TextListModel, ManyAtOnceGiveTheListThatOneAtATimeGives)
             ASSERT_EQ(many.entries(), one.entries()) << round;
         }
     }
+}
+
+// Entries that go to one place go in as one insertion, and what a view has selected stays.
+TEST(TextListModel, ABlockOfEntriesIsOneInsertionAndTheSelectionStays)
+{
+    TextListModel list(TextListModel::Order::Sorted);
+    list.assign({"apple", "melon", "plum"});
+    QItemSelectionModel selection(&list);
+    selection.select(list.index(2), QItemSelectionModel::Select);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    list.addAll({"berry", "cherry", "banana"});
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(list.entries(), (QList<QByteArray>{"apple", "banana", "berry", "cherry", "melon", "plum"}));
+    EXPECT_EQ(selection.selectedRows(), QModelIndexList{list.index(5)});
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    list.removeRows({1, 2, 3});
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(selection.selectedRows(), QModelIndexList{list.index(2)});
 }

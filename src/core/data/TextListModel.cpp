@@ -38,27 +38,51 @@ qsizetype TextListModel::add(const QByteArray &entry)
     return pos;
 }
 
+// Entries that go to one place go in as one block; a view keeps its selection and its
+// scroll position through a block's insertion. Past MaxBlocks blocks, the list is rebuilt
+// in one reset instead, as a block costs a move of the entries after it.
 void TextListModel::addAll(const QList<QByteArray> &entries)
 {
-    if (entries.size() <= 1) {
-        for (const QByteArray &entry : entries)
-            add(entry);
+    if (entries.isEmpty())
         return;
-    }
-    QList<QByteArray> merged;
-    merged.reserve(m_entries.size() + entries.size());
-    if (isSorted()) {
-        // An entry goes after the entries equal to it, those of the list first.
-        QList<QByteArray> sorted = entries;
+    QList<QByteArray> sorted = entries;
+    if (isSorted())
         TextCompare::stableSortIgnoringCase(sorted);
+    // The blocks, by the place each entry goes (after the entries equal to it).
+    struct Block
+    {
+        qsizetype at;
+        qsizetype first;
+        qsizetype count;
+    };
+    std::vector<Block> blocks;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const qsizetype at = isSorted() ? std::upper_bound(m_entries.cbegin(), m_entries.cend(), sorted[i],
+                                                           TextCompare::LessIgnoringCase())
+                                              - m_entries.cbegin()
+                                        : m_entries.size();
+        if (!blocks.empty() && blocks.back().at == at)
+            ++blocks.back().count;
+        else
+            blocks.push_back({at, i, 1});
+    }
+    if (qsizetype(blocks.size()) > MaxBlocks) {
+        QList<QByteArray> merged;
+        merged.reserve(m_entries.size() + sorted.size());
         std::merge(m_entries.cbegin(), m_entries.cend(), sorted.cbegin(), sorted.cend(), std::back_inserter(merged),
                    TextCompare::LessIgnoringCase());
-    } else {
-        merged = m_entries + entries;
+        beginResetModel();
+        m_entries = std::move(merged);
+        endResetModel();
+        return;
     }
-    beginResetModel();
-    m_entries = std::move(merged);
-    endResetModel();
+    // From the last place to the first, so that the places still to fill stay valid.
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        beginInsertRows(QModelIndex(), int(block->at), int(block->at + block->count - 1));
+        m_entries.insert(block->at, block->count, QByteArray());
+        std::copy_n(sorted.cbegin() + block->first, block->count, m_entries.begin() + block->at);
+        endInsertRows();
+    }
 }
 
 void TextListModel::removeAt(qsizetype i)
@@ -80,7 +104,23 @@ void TextListModel::removeRows(QList<int> rows)
             removeAt(row);
         return;
     }
-    // Many at once: the list is rebuilt, in one change of the model.
+    // Rows that stand together go as one block, from the last to the first; past MaxBlocks
+    // blocks the list is rebuilt in one reset instead.
+    std::vector<std::pair<int, int>> blocks; // last, first
+    for (int row : rows) {
+        if (!blocks.empty() && blocks.back().second == row + 1)
+            blocks.back().second = row;
+        else
+            blocks.push_back({row, row});
+    }
+    if (qsizetype(blocks.size()) <= MaxBlocks) {
+        for (const auto &[last, first] : blocks) {
+            beginRemoveRows(QModelIndex(), first, last);
+            m_entries.remove(first, last - first + 1);
+            endRemoveRows();
+        }
+        return;
+    }
     QList<bool> gone(m_entries.size(), false);
     for (int row : rows)
         gone[row] = true;

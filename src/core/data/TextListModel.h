@@ -29,9 +29,11 @@ public:
     void clear();
     // Adds at the sorted place (after equal entries) or at the end; returns the position.
     qsizetype add(const QByteArray &entry);
-    // Adds every entry where add() would put it, in one change of the model: tens of
-    // thousands at once cost a merge, not an insertion each that every view follows.
+    // Adds every entry where add() would put it, those that go to one place as one
+    // insertion: tens of thousands at once cost a few changes of the model, not one each.
     void addAll(const QList<QByteArray> &entries);
+    // Beyond this many separate blocks of rows, a change is one reset of the model.
+    static constexpr qsizetype MaxBlocks = 256;
     void removeAt(qsizetype i);
     // Removes the entries at the given positions (any order, repeats allowed).
     void removeRows(QList<int> rows);

@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 QString caption(EngineField field)
 {
@@ -91,33 +93,39 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
         [this] { return m_database.keyListIndex(); });
     // While a run goes, the page follows it a frame at a time: the engine it shows is the
     // one being submitted when the frame is drawn.
+    // Only the parts that changed are drawn at the frame's end: the key list is not moved
+    // back to the run's engine when only a field changed.
     m_frame = new FrameBatch(
         [this] {
-            showListRow(m_keyList, m_database.keyListIndex());
-            showRecord();
-            showCatList();
-            showExtractor();
+            const Parts parts = std::exchange(m_dirty, {});
+            if (parts.row)
+                showListRow(m_keyList, m_database.keyListIndex());
+            if (parts.record)
+                showRecord();
+            if (parts.catList)
+                showCatList();
+            if (parts.extractor)
+                showExtractor();
         },
         this);
-    const auto shown = [this](void (EngineDatabasePage::*show)()) {
-        return [this, show] {
-            if (m_followingRun)
-                m_frame->schedule();
-            else
+    const auto shown = [this](bool Parts::*part, void (EngineDatabasePage::*show)()) {
+        return [this, part, show] {
+            if (!m_followingRun) {
                 (this->*show)();
+                return;
+            }
+            m_dirty.*part = true;
+            m_frame->schedule();
         };
     };
-    connect(&m_database, &EngineDatabase::keyListIndexChanged, this, [this](int index) {
-        if (m_followingRun)
-            m_frame->schedule();
-        else
-            showListRow(m_keyList, index);
-    });
+    connect(&m_database, &EngineDatabase::keyListIndexChanged, this,
+            shown(&Parts::row, &EngineDatabasePage::showKeyListRow));
     connect(&m_database, &EngineDatabase::loadedChanged, this, &EngineDatabasePage::showLoaded);
-    connect(&m_editor, &EngineEditor::recordChanged, this, shown(&EngineDatabasePage::showRecord));
-    connect(&m_editor, &EngineEditor::catListChanged, this, shown(&EngineDatabasePage::showCatList));
+    connect(&m_editor, &EngineEditor::recordChanged, this, shown(&Parts::record, &EngineDatabasePage::showRecord));
+    connect(&m_editor, &EngineEditor::catListChanged, this, shown(&Parts::catList, &EngineDatabasePage::showCatList));
     connect(&m_editor, &EngineEditor::catTypesChanged, this, &EngineDatabasePage::showCatTypes);
-    connect(&m_editor, &EngineEditor::extractorChanged, this, shown(&EngineDatabasePage::showExtractor));
+    connect(&m_editor, &EngineEditor::extractorChanged, this,
+            shown(&Parts::extractor, &EngineDatabasePage::showExtractor));
     connect(&m_extractor, &EngineExtractor::busyChanged, this, &EngineDatabasePage::showExtractorBusy);
     connect(&m_extractor, &EngineExtractor::fetchingChanged, this, &EngineDatabasePage::showFetching);
 
@@ -129,6 +137,11 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
     showListRow(m_keyList, m_database.keyListIndex());
     showExtractorBusy(m_extractor.isBusy());
     showFetching(m_extractor.isFetching());
+}
+
+void EngineDatabasePage::showKeyListRow()
+{
+    showListRow(m_keyList, m_database.keyListIndex());
 }
 
 void EngineDatabasePage::setFollowingRun(bool following)

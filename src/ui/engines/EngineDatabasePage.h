@@ -81,6 +81,16 @@ private:
     QPushButton *m_get = nullptr;
     QPushButton *m_abort = nullptr;
     QFrame *m_indicator = nullptr;
+    void showKeyListRow();
+    // What a frame has to draw while the page follows a run.
+    struct Parts
+    {
+        bool row = false;
+        bool record = false;
+        bool catList = false;
+        bool extractor = false;
+    };
     FrameBatch *m_frame = nullptr;
+    Parts m_dirty;
     bool m_followingRun = false;
 };

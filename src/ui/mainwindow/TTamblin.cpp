@@ -86,7 +86,11 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     m_source = new TSource(ws.pageSource, ws.editor, this);
     connect(engineDatabase, &EngineDatabasePage::updateRequested, this, &TTamblin::runUpdate);
     connect(&ws.update, &DatabaseUpdate::runningChanged, engineDatabase, &EngineDatabasePage::setUpdating);
-    connect(&ws.run, &RunController::selectionLocked, engineDatabase, &EngineDatabasePage::setFollowingRun);
+    // A paused run changes nothing: the page is drawn as it changes again.
+    connect(&ws.run, &RunController::buttonsChanged, engineDatabase, [this, engineDatabase] {
+        const RunController &run = m_workspace->run;
+        engineDatabase->setFollowingRun(!run.isIdle() && !run.state().Paused);
+    });
     connect(engineDatabase, &EngineDatabasePage::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(engineDatabase, &EngineDatabasePage::sourceRequested, this,
             [&ws] { ws.pageSource.Source(ws.editor.record().Site_Name, ws.editor.record()[EngineField::Site_Url]); });
@@ -140,7 +144,7 @@ bool TTamblin::event(QEvent *event)
 {
     if (event->type() == QEvent::UpdateRequest && m_workspace) {
         const Workspace &ws = *m_workspace;
-        const bool busy = ws.spider.isRunning() || !ws.run.isIdle();
+        const bool busy = ws.spider.isRunning() || (!ws.run.isIdle() && !ws.run.state().Paused);
         if (busy && m_sincePaint.isValid() && m_sincePaint.elapsed() < FrameBatch::FrameMs) {
             if (!m_paintLater.isActive())
                 m_paintLater.start(int(FrameBatch::FrameMs - m_sincePaint.elapsed()));

@@ -11,6 +11,7 @@
 #include "ui/widgets/ListBindings.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -112,26 +115,41 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     // frame, as they stand then.
     m_frame = new FrameBatch(
         [this] {
-            showForm();
-            showListRow(m_sesList, m_editor.selectedIndex());
+            if (std::exchange(m_formDirty, false))
+                showForm();
+            if (std::exchange(m_rowDirty, false))
+                showListRow(m_sesList, m_editor.selectedIndex());
         },
         this);
     connect(&spider, &Spider::runningChanged, m_frame, &FrameBatch::flush);
     connect(&m_editor, &SessionEditor::formChanged, this, [this, &spider] {
-        if (spider.isRunning())
-            m_frame->schedule();
-        else
+        if (!spider.isRunning()) {
             showForm();
+            return;
+        }
+        m_formDirty = true;
+        m_frame->schedule();
     });
     connect(&m_editor, &SessionEditor::selectedIndexChanged, this, [this, &spider](int row) {
-        if (spider.isRunning())
-            m_frame->schedule();
-        else
+        if (!spider.isRunning()) {
             showListRow(m_sesList, row);
+            return;
+        }
+        m_rowDirty = true;
+        m_frame->schedule();
     });
     connect(&m_editor, &SessionEditor::siteDescriptionWanted, this, [this] { m_tabs->setCurrentIndex(1); });
     showForm();
     showListRow(m_sesList, m_editor.selectedIndex());
+}
+
+// A field the user types into shows the form as it stands first: typing goes on from the
+// walk's latest value, not from one a frame old.
+bool SiteInfoPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn)
+        m_frame->flush();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *SiteInfoPage::buildToolBar()
@@ -173,6 +191,7 @@ QLineEdit *SiteInfoPage::fieldEdit(const char *objectName, SessionField field, i
 {
     QLineEdit *edit = namedLineEdit(objectName, parent, limit);
     bindTyping(edit, [this, field](const QByteArray &bytes) { m_editor.setField(field, bytes); });
+    edit->installEventFilter(this);
     m_fields[std::size_t(field)] = edit;
     m_limits[std::size_t(field)] = limit;
     return edit;

@@ -40,6 +40,9 @@ Q_SIGNALS:
     // "Settings": the Settings window is wanted.
     void settingsRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildToolBar();
     QWidget *buildContactTab();
@@ -52,6 +55,8 @@ private:
     QTabWidget *m_tabs = nullptr;
     ProxySetupPanel *m_proxyPanel = nullptr;
     FrameBatch *m_frame = nullptr;
+    bool m_formDirty = false;
+    bool m_rowDirty = false;
     QLineEdit *m_sessionName = nullptr;
     QComboBox *m_category = nullptr;
     std::array<QLineEdit *, SessionFieldCount> m_fields{};
