@@ -12,6 +12,7 @@
 // Prints, for each kind of run, the wall time, requests per second, peak memory and peak
 // memory per engine in flight of Orvane's run, curl's wall time and the ratio of the two.
 
+#include "ProcessUsage.h"
 #include "SilentDialogs.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
@@ -40,25 +41,9 @@ namespace {
 constexpr int Speed = 300;
 constexpr int Rounds = 5;
 
-// The resident set size of this process now, in KiB.
 long residentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// User and system time of this process, or of its children that have ended.
-double cpuSeconds(int who = RUSAGE_SELF)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return statusKiB("VmRSS:");
 }
 
 QByteArray actionUrl(quint16 port, int i)

@@ -9,6 +9,7 @@
 //   bench_window_scale [--case database|run|walk|report]... [--engines N] [--pages N]
 
 #include "AgainstWget.h"
+#include "ProcessUsage.h"
 #include "core/data/EngineRecord.h"
 #include "core/data/FileIO.h"
 #include "core/data/ProgramDir.h"
@@ -100,17 +101,6 @@ private:
     qint64 m_worst = 0;
 };
 
-long statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // The peak resident size is counted anew from here (Linux: "5" to clear_refs).
 void resetPeak()
 {
@@ -186,15 +176,6 @@ template<typename T> T *named(QWidget *in, const char *name)
         std::exit(1);
     }
     return child;
-}
-
-// User and system time of this process so far.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Figures
