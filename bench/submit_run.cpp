@@ -12,14 +12,12 @@
 // Prints, for each kind of run, the wall time, requests per second, peak memory and peak
 // memory per engine in flight of Orvane's run, curl's wall time and the ratio of the two.
 
+#include "BenchTargets.h"
 #include "ProcessUsage.h"
 #include "SilentDialogs.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
-#include "core/data/EngineRecord.h"
 #include "core/data/FileIO.h"
-#include "core/data/ScrambledList.h"
-#include "core/data/SessionStore.h"
 #include "core/submit/QueryBuilder.h"
 
 #include <QCoreApplication>
@@ -44,64 +42,6 @@ constexpr int Rounds = 5;
 long residentKiB()
 {
     return statusKiB("VmRSS:");
-}
-
-QByteArray actionUrl(quint16 port, int i)
-{
-    return "http://127.0.0.1:" + QByteArray::number(port) + "/cgi-bin/add" + QByteArray::number(i) + ".cgi";
-}
-
-TSessionRecord benchSession()
-{
-    TSessionRecord s;
-    s.name = "Bench";
-    s[SessionField::Url] = "http://www.my-site.example/index.html";
-    s[SessionField::Title] = "My Site & Shop";
-    s[SessionField::Email] = "me@my-site.example";
-    s[SessionField::Description] = "Hand-made goods, shipped worldwide.";
-    s[SessionField::Catagory] = "Business";
-    s[SessionField::Name] = "Jo";
-    s[SessionField::Key1] = "hand made";
-    s[SessionField::Key2] = "gifts";
-    return s;
-}
-
-TEngineRecord benchEngine(quint16 port, int i)
-{
-    TEngineRecord r;
-    r.Site_Name = "engine" + QByteArray::number(i).rightJustified(5, '0');
-    r[EngineField::Site_Url] =
-        "http://127.0.0.1:" + QByteArray::number(port) + "/form/" + QByteArray::number(i) + ".htm";
-    r[EngineField::cgi_url] = actionUrl(port, i);
-    r[EngineField::Title_Name] = "title";
-    r[EngineField::Url_Name] = "url";
-    r[EngineField::Email_Name] = "email";
-    r[EngineField::Desc_Name] = "desc";
-    r[EngineField::Catagory_Name] = "cat";
-    r[EngineField::Cat_Type] = "Cat1";
-    r[EngineField::Your_Name] = "name";
-    r[EngineField::Hidden] = "&action=add";
-    r[keywordField(1)] = "k1";
-    r[keywordField(2)] = "k2";
-    r[EngineField::Method] = "POST";
-    return r;
-}
-
-// The program directory of the run: the engines, the session, a category file, an
-// empty ignore list.
-void prepare(const QString &root, quint16 port, int engines)
-{
-    QDir(root).mkpath(QStringLiteral("data/session"));
-    QDir(root).mkpath(QStringLiteral("reports"));
-    QList<QByteArray> lines;
-    for (int i = 0; i < engines; ++i)
-        lines << BuildEngineRecordLine(benchEngine(port, i));
-    WriteScrambledList(lines, root + QStringLiteral("/data/data.vrk"));
-    writeWholeFile(root + QStringLiteral("/data/catagory.vrx"), "[SubCat1]\r\nBusiness=Business+Services\r\n");
-    writeWholeFile(root + QStringLiteral("/data/exclude.tmp"), "");
-    TSessionStore store{ProgramDir(root)};
-    store.WriteSession(benchSession());
-    store.SaveList({"Bench"});
 }
 
 struct OrvaneRun
@@ -252,7 +192,7 @@ int main(int argc, char **argv)
     const quint16 port = quint16(server.readLine().trimmed().toUInt());
 
     QTemporaryDir dir;
-    prepare(dir.path(), port, engines);
+    writeBenchProgramDir(dir.path(), port, engines);
     // A program directory is not written the moment before a run: a data file changed
     // in the last two seconds is read again at every lookup, as its change time may not
     // show a second change yet.

@@ -9,6 +9,7 @@
 //   bench_window_scale [--case database|run|walk|report]... [--engines N] [--pages N]
 
 #include "AgainstWget.h"
+#include "BenchTargets.h"
 #include "ProcessUsage.h"
 #include "core/data/EngineRecord.h"
 #include "core/data/FileIO.h"
@@ -122,50 +123,19 @@ template<typename Done> bool waitFor(Done done, int seconds)
     return true;
 }
 
-TEngineRecord engine(const QByteArray &origin, int i)
+// The run's program directory, with a custom database of `customEngines` beside it and
+// settings for a run as stored and a walk without a page limit.
+void prepare(const QString &root, quint16 port, int runEngines, int customEngines)
 {
-    TEngineRecord r;
-    r.Site_Name = "engine" + QByteArray::number(i).rightJustified(6, '0');
-    r[EngineField::Site_Url] = origin + "/form/" + QByteArray::number(i) + ".htm";
-    r[EngineField::cgi_url] = origin + "/cgi-bin/add" + QByteArray::number(i) + ".cgi";
-    r[EngineField::Title_Name] = "title";
-    r[EngineField::Url_Name] = "url";
-    r[EngineField::Email_Name] = "email";
-    r[EngineField::Desc_Name] = "desc";
-    r[EngineField::Hidden] = "&action=add";
-    r[EngineField::Method] = "POST";
-    return r;
-}
-
-QList<QByteArray> engineLines(const QByteArray &origin, int count)
-{
+    writeBenchProgramDir(root, port, runEngines);
+    QDir(root).mkpath(QStringLiteral("data/custom"));
     QList<QByteArray> lines;
-    for (int i = 0; i < count; ++i)
-        lines << BuildEngineRecordLine(engine(origin, i));
-    return lines;
-}
-
-void prepare(const QString &root, const QByteArray &origin, int runEngines, int customEngines)
-{
-    for (const char *folder : {"data/session", "data/custom", "reports"})
-        QDir(root).mkpath(QLatin1String(folder));
-    WriteScrambledList(engineLines(origin, runEngines), root + QStringLiteral("/data/data.vrk"));
-    WriteScrambledList(engineLines(origin, 10), root + QStringLiteral("/data/engines.vrk"));
-    WriteScrambledList(engineLines(origin, customEngines), root + QStringLiteral("/data/custom/big.cvk"));
-    writeWholeFile(root + QStringLiteral("/data/catagory.vrx"), "[SubCat1]\r\nBusiness=Business+Services\r\n");
-    writeWholeFile(root + QStringLiteral("/data/exclude.tmp"), "");
+    for (int i = 0; i < customEngines; ++i)
+        lines << BuildEngineRecordLine(benchEngine(port, i));
+    WriteScrambledList(lines, root + QStringLiteral("/data/custom/big.cvk"));
+    WriteScrambledList(lines.first(std::min<qsizetype>(10, lines.size())), root + QStringLiteral("/data/engines.vrk"));
     writeWholeFile(root + QStringLiteral("/rkd.ini"), "[Submit]\r\nLiveForms=0\r\n[Spider]\r\nMaxPages=0\r\n");
     writeWholeFile(root + QStringLiteral("/contact.txt"), "email=me@my-site.example\r\n");
-    TSessionRecord s;
-    s.name = "Bench";
-    s[SessionField::Url] = "http://www.my-site.example/index.html";
-    s[SessionField::Title] = "My Site";
-    s[SessionField::Email] = "me@my-site.example";
-    s[SessionField::Description] = "Hand-made goods.";
-    s[SessionField::Catagory] = "Business";
-    TSessionStore store{ProgramDir(root)};
-    store.WriteSession(s);
-    store.SaveList({"Bench"});
 }
 
 template<typename T> T *named(QWidget *in, const char *name)
@@ -261,7 +231,7 @@ int main(int argc, char **argv)
     if (!enginePort || !sitePort)
         return 1;
     QTemporaryDir root;
-    prepare(root.path(), "http://127.0.0.1:" + *enginePort, runEngines, customEngines);
+    prepare(root.path(), enginePort->toUShort(), runEngines, customEngines);
     const QByteArray siteStart = "http://127.0.0.1:" + *sitePort + "/site/p0.htm";
 
     BenchDialogs dialogs;
@@ -348,7 +318,7 @@ int main(int argc, char **argv)
         });
         std::printf("  pages walked: %lld\n", qlonglong(ws.spider.pagesWalked()));
         QTemporaryDir cliDir;
-        prepare(cliDir.path(), "http://127.0.0.1:" + *enginePort, 10, 10);
+        prepare(cliDir.path(), enginePort->toUShort(), 10, 10);
         const double cli = timedCli(cliDir.path(), {QStringLiteral("spider"), QString::fromLatin1(siteStart),
                                                     QStringLiteral("--contact"), QStringLiteral("contact.txt"),
                                                     QStringLiteral("--category"), QStringLiteral("Business"),
