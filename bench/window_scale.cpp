@@ -302,7 +302,7 @@ int main(int argc, char **argv)
         auto *results = window.findChild<ResultsPage *>();
         measured("report: the run's report in the viewer", [&] {
             results->ShowReport(root.path() + QStringLiteral("/reports/Bench.htm"));
-            QCoreApplication::processEvents();
+            waitFor([&] { return !results->isLoadingReport(); }, 600);
         });
     }
 

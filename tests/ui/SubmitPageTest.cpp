@@ -6,6 +6,7 @@
 #include "core/workspace/Workspace.h"
 #include "ui/reports/ResultsPage.h"
 #include "support/RunFixture.h"
+#include "support/Settle.h"
 #include "support/WindowFixture.h"
 #include "ui/widgets/FrameBatch.h"
 
@@ -17,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextList>
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +216,39 @@ TEST_F(SubmitPageTest, StepsThroughTheReportsInNameOrder)
     EXPECT_EQ(dialogs.errors(),
               QStringList{QStringLiteral("Can't locate file: %1").arg(fx.path(QStringLiteral("reports/c.htm")))});
     EXPECT_TRUE(dialogs.shown().size() == 1);
+}
+
+// A long report is read on a thread and shown whole, its lines as paragraphs of their own
+// (a list item keeps its lines); a report asked for meanwhile wins.
+TEST_F(SubmitPageTest, ALongReportShowsWholeOnceReadAndOneAskedForMeanwhileWins)
+{
+    QByteArray report = "<center><font color=\"#0000FF\">Starting</font></center>";
+    for (int i = 0; i < 20000; ++i)
+        report += "\n<br>engine" + QByteArray::number(i) + " Status: <b>OK</b>";
+    report += "<ul><li>one<br>two</li></ul>";
+    fx.write(QStringLiteral("reports/a.htm"), "<p>short</p>");
+    fx.write(QStringLiteral("reports/b.htm"), report);
+    open();
+    ResultsPage *page = window->resultsPage();
+    QTextBrowser *viewer = find<QTextBrowser>("Lite1");
+
+    press("FarwardButton"); // nothing selected: the first, then one on
+    EXPECT_EQ(label("Label20"), QStringLiteral("b.htm"));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingReport(); }));
+    QTextDocument whole;
+    whole.setHtml(QString::fromUtf8(report));
+    EXPECT_EQ(viewer->toPlainText(), whole.toPlainText());
+    EXPECT_GT(viewer->document()->blockCount(), 20000);
+    const QTextBlock item = viewer->document()->lastBlock();
+    ASSERT_NE(item.textList(), nullptr);
+    EXPECT_EQ(item.text(), QStringLiteral("one\u2028two"));
+
+    press("BackButton"); // a.htm
+    press("FarwardButton"); // b.htm again, read on a thread
+    press("BackButton"); // a.htm, at once
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingReport(); }));
+    EXPECT_EQ(viewer->toPlainText(), QStringLiteral("short"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(SubmitPageTest, SteppingWithoutReportsSaysSo)

@@ -70,6 +70,8 @@ ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent
     m_viewer->setOpenLinks(false);
     m_viewer->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
     m_viewer->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
+    m_loader = new HtmlFileViewer(m_viewer);
+    connect(m_loader, &HtmlFileViewer::failed, this, [this](const QString &message) { m_dialogs.error(message); });
     // The file list is the page's working copy of the report names, not meant for use:
     // it is never shown.
     auto *list = new QListView(group);
@@ -94,7 +96,12 @@ ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent
 
 void ResultsPage::ShowReport(const QString &path)
 {
-    showingErrors(m_dialogs, [&] { loadHtmlFile(m_viewer, path); });
+    showingErrors(m_dialogs, [&] { m_loader->show(path); });
+}
+
+bool ResultsPage::isLoadingReport() const
+{
+    return m_loader->isLoading();
 }
 
 void ResultsPage::StepReport(Direction direction)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Dialogs;
+class HtmlFileViewer;
 class QLabel;
 class QPagedPaintDevice;
 class QStringListModel;
@@ -17,8 +18,10 @@ class ResultsPage : public QWidget
 public:
     ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    // Loads a report file into the viewer; a missing file shows "Can't locate file: ".
+    // Loads a report file into the viewer; a missing file shows "Can't locate file: ". A long
+    // report shows once it is read (isLoadingReport() until then).
     void ShowReport(const QString &path);
+    bool isLoadingReport() const;
     enum class Direction {
         Backwards,
         Forwards
@@ -41,6 +44,7 @@ private:
     Dialogs &m_dialogs;
     QStringListModel *m_names = nullptr;
     QTextBrowser *m_viewer = nullptr;
+    HtmlFileViewer *m_loader = nullptr;
     QLabel *m_name = nullptr;
     QString m_pdfPath;
     bool m_noDefaultPrinter = false;
