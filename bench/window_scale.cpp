@@ -110,15 +110,19 @@ void resetPeak()
         refs.write("5");
 }
 
-// Runs the event loop until `done`, or for `seconds` at most; false when it timed out.
+// Runs the event loop until `done`, or for `seconds` at most; false when it timed out. It
+// sleeps between events, as the program's own loop does: a loop that polls for them would
+// take the processor from the work it measures. (A timer wakes it now and then, so `done`
+// is looked at even when no event comes.)
 template<typename Done> bool waitFor(Done done, int seconds)
 {
-    QElapsedTimer clock;
-    clock.start();
+    QTimer wake;
+    wake.start(10);
+    const QDeadlineTimer deadline(seconds * 1000);
     while (!done()) {
-        if (clock.elapsed() > seconds * 1000)
+        if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -165,11 +169,14 @@ template<typename Work> Figures measured(const char *name, Work work)
     probe.start();
     clock.start();
     work();
-    // What the work left to the views (laying out, drawing) counts too.
+    // What the work left to the views (laying out, drawing) counts too: the wall time is
+    // that of the work and the processor time of the frames after it, which the probe
+    // watches for waits (the frames' idle time is no one's).
+    const double workSeconds = double(clock.nsecsElapsed()) / 1e9;
+    const double cpuAfterWork = cpuSeconds();
     const QDeadlineTimer frames(3 * FrameBatch::FrameMs);
-    while (!frames.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Figures f{double(clock.nsecsElapsed()) / 1e9, probe.stop(), statusKiB("VmHWM:")};
+    waitFor([&] { return frames.hasExpired(); }, 60);
+    Figures f{workSeconds + (cpuSeconds() - cpuAfterWork), probe.stop(), statusKiB("VmHWM:")};
     std::printf("%-40s %7.2f s (CPU %6.2f s)  longest wait %7.1f ms  peak %6.1f MB\n", name, f.seconds,
                 cpuSeconds() - cpuBefore, f.worstMs, double(f.peakKiB) / 1024);
     std::fflush(stdout);
@@ -183,11 +190,14 @@ double timedCli(const QString &root, const QStringList &args)
     cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     cli.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     clock.start();
     cli.start(QStringLiteral(ORVANE_CLI), args);
     if (!cli.waitForFinished(600000))
         std::fprintf(stderr, "orvane-cli did not end\n");
-    return double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    std::printf("  orvane-cli: %.2f s (CPU %.2f s)\n", seconds, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
+    return seconds;
 }
 
 void selectRows(QListView *view, int first, int last)

@@ -144,11 +144,16 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
+    return shownData(m_entries.at(index.row()), role);
+}
+
+QVariant TextListModel::shownData(const QByteArray &entry, int role)
+{
     // Entries such as engine names come from databases made elsewhere. The tool tip shows
     // an entry that its column cuts.
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return RemoteText::shownLine(m_entries.at(index.row()));
+        return RemoteText::shownLine(entry);
     if (role == Qt::ToolTipRole)
-        return plainToolTip(RemoteText::shownLine(m_entries.at(index.row())));
+        return plainToolTip(RemoteText::shownLine(entry));
     return {};
 }

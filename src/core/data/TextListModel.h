@@ -40,6 +40,8 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // What a view is given of an entry in a role.
+    static QVariant shownData(const QByteArray &entry, int role);
 
 private:
     Order m_order;

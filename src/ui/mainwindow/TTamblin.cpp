@@ -14,7 +14,6 @@
 #include "ui/engines/TUpdateBox.h"
 #include "ui/indexing/IndexNowWindow.h"
 #include "ui/settings/SettingsWindow.h"
-#include "ui/widgets/FrameBatch.h"
 #include "ui/meta/TMeta_Creator.h"
 #include "ui/sessions/RunSelectionPage.h"
 #include "ui/sessions/SiteInfoPage.h"
@@ -128,6 +127,7 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
     connect(m_queries, &TCustomQ::helpRequested, this, &TTamblin::ShowHelpPage);
     connect(m_crawler, &TFFA_Crawler::customizeRequested, this, [this] { showOver(m_queries, m_crawler); });
 
+    qApp->installEventFilter(this);
     m_paintLater.setSingleShot(true);
     connect(&m_paintLater, &QTimer::timeout, this,
             [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority); });
@@ -138,22 +138,42 @@ TTamblin::TTamblin(const ProgramDir &dir, Dialogs &dialogs, QWidget *parent)
 TTamblin::~TTamblin() = default;
 
 // A walk or a run changes the window hundreds of times a second, and each change would
-// have the window drawn again: while one goes, a drawing asked for within a frame of the
-// last one waits for the frame's end, with everything changed meanwhile.
+// have the window drawn again: while one goes, a drawing asked for within a tenth of a
+// second of the last one waits for its end, with everything changed meanwhile. Counts
+// that move ten times a second are easy to follow, and drawing them costs a walk a tenth
+// of what it costs at every frame. What the user does is drawn at once.
 bool TTamblin::event(QEvent *event)
 {
     if (event->type() == QEvent::UpdateRequest && m_workspace) {
         const Workspace &ws = *m_workspace;
         const bool busy = ws.spider.isRunning() || (!ws.run.isIdle() && !ws.run.state().Paused);
-        if (busy && m_sincePaint.isValid() && m_sincePaint.elapsed() < FrameBatch::FrameMs) {
+        if (busy && !m_inputSincePaint && m_sincePaint.isValid() && m_sincePaint.elapsed() < BusyDrawMs) {
             if (!m_paintLater.isActive())
-                m_paintLater.start(int(FrameBatch::FrameMs - m_sincePaint.elapsed()));
+                m_paintLater.start(int(BusyDrawMs - m_sincePaint.elapsed()));
             return true;
         }
         m_paintLater.stop();
         m_sincePaint.start();
+        m_inputSincePaint = false;
     }
     return QMainWindow::event(event);
+}
+
+bool TTamblin::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        m_inputSincePaint = true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TTamblin::setVisible(bool visible)

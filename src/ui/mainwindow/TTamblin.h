@@ -71,8 +71,13 @@ public:
 
     // The first time it opens, centred on its screen and fitted to it.
     void setVisible(bool visible) override;
-    // While a walk or a run goes, the window is drawn once a frame at most.
+    // While a walk or a run goes, the window is drawn ten times a second at most, and at
+    // once after the user presses a key or a button.
     bool event(QEvent *event) override;
+    static constexpr int BusyDrawMs = 100;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTopStrip();
@@ -103,4 +108,5 @@ private:
     bool m_shownBefore = false;
     QElapsedTimer m_sincePaint;
     QTimer m_paintLater;
+    bool m_inputSincePaint = false;
 };

@@ -1,6 +1,7 @@
 #include "SiteInfoPage.h"
 
 #include "ui/widgets/FrameBatch.h"
+#include "ui/widgets/FrameListModel.h"
 
 #include "core/sessions/SessionEditor.h"
 #include "core/sessions/Spider.h"
@@ -78,8 +79,10 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
     m_sesList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sesList->setUniformItemSizes(true);
     m_sesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sessions = new FrameListModel(sessionList, m_sesList);
+    m_sessions->syncOnInput(m_sesList);
     bindListView(
-        m_sesList, &sessionList, [this](int row) { m_editor.SesListClick(row); },
+        m_sesList, m_sessions, [this](int row) { m_editor.SesListClick(row); },
         [this] { return m_editor.selectedIndex(); });
     auto *listLayout = new QVBoxLayout(listGroup);
     listLayout->addWidget(m_sesList);
@@ -117,10 +120,14 @@ SiteInfoPage::SiteInfoPage(SessionEditor &editor, TextListModel &sessionList, Sp
         [this] {
             if (std::exchange(m_formDirty, false))
                 showForm();
-            if (std::exchange(m_rowDirty, false))
+            if (std::exchange(m_rowDirty, false)) {
+                m_sessions->sync();
                 showListRow(m_sesList, m_editor.selectedIndex());
+            }
         },
         this);
+    connect(&spider, &Spider::runningChanged, m_sessions,
+            [this, &spider] { m_sessions->setBatching(spider.isRunning()); });
     connect(&spider, &Spider::runningChanged, m_frame, &FrameBatch::flush);
     connect(&m_editor, &SessionEditor::formChanged, this, [this, &spider] {
         if (!spider.isRunning()) {

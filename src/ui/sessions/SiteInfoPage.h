@@ -13,6 +13,7 @@ class QTabWidget;
 class ProxySetup;
 class ProxySetupPanel;
 class FrameBatch;
+class FrameListModel;
 class SessionEditor;
 class Spider;
 class WalkSitemap;
@@ -52,6 +53,7 @@ private:
 
     SessionEditor &m_editor;
     QListView *m_sesList = nullptr;
+    FrameListModel *m_sessions = nullptr;
     QTabWidget *m_tabs = nullptr;
     ProxySetupPanel *m_proxyPanel = nullptr;
     FrameBatch *m_frame = nullptr;

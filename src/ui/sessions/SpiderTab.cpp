@@ -1,6 +1,7 @@
 #include "SpiderTab.h"
 
 #include "ui/widgets/FrameBatch.h"
+#include "ui/widgets/FrameListModel.h"
 
 #include "core/data/SecondClock.h"
 #include "core/indexing/WalkSitemap.h"
@@ -55,7 +56,11 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     found->setObjectName(QStringLiteral("SiteList"));
     found->setUniformItemSizes(true);
     found->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    found->setModel(&m_spider.SiteList());
+    auto *foundRows = new FrameListModel(m_spider.SiteList(), found);
+    foundRows->syncOnInput(found);
+    connect(&m_spider, &Spider::runningChanged, foundRows,
+            [this, foundRows] { foundRows->setBatching(m_spider.isRunning()); });
+    found->setModel(foundRows);
     // The queue is kept in a list of its own that the user does not see.
     auto *queue = new QListView(foundGroup);
     queue->setObjectName(QStringLiteral("SiteToCr"));
