@@ -8,6 +8,7 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FieldRowList.h"
 #include "ui/widgets/ListBindings.h"
+#include "ui/widgets/ProgressBar.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -49,12 +50,6 @@ template<class Label> Label *asPanel(Label *label, const char *name)
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMinimumWidth(60);
     return label;
-}
-
-void showProgress(QProgressBar *bar, qint64 position, qint64 maximum)
-{
-    bar->setMaximum(int(std::min<qint64>(maximum, INT_MAX)));
-    bar->setValue(int(std::clamp<qint64>(position, 0, bar->maximum())));
 }
 
 } // namespace

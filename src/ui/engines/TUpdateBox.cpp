@@ -2,6 +2,7 @@
 
 #include "core/data/SecondClock.h"
 #include "core/engines/DatabaseUpdate.h"
+#include "ui/widgets/ProgressBar.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -50,10 +51,8 @@ TUpdateBox::TUpdateBox(DatabaseUpdate &update, QWidget *parent) : QWidget(parent
     connect(&update, &DatabaseUpdate::statusChanged, m_info, &QLabel::setText);
     connect(&update, &DatabaseUpdate::runningChanged, m_cancel, &QPushButton::setEnabled);
     connect(&update, &DatabaseUpdate::progressShown, m_bar, &QProgressBar::setVisible);
-    connect(&update, &DatabaseUpdate::progress, this, [this](qint64 position, qint64 maximum) {
-        m_bar->setRange(0, int(std::clamp<qint64>(maximum, 0, INT_MAX)));
-        m_bar->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
-    });
+    connect(&update, &DatabaseUpdate::progress, this,
+            [this](qint64 position, qint64 maximum) { showProgress(m_bar, position, maximum); });
 }
 
 void TUpdateBox::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 #include "SubmitPage.h"
 
 #include "ui/widgets/FrameBatch.h"
+#include "ui/widgets/ProgressBar.h"
 #include "core/data/SecondClock.h"
 #include "core/submit/RunController.h"
 #include "core/data/TextCodec.h"
@@ -209,10 +210,9 @@ void SubmitPage::showCounters()
     const qint64 maximum = progress.barMaximum();
     for (int i = 0; i < 4; ++i) {
         m_counters[i]->setText(QString::number(progress.counter(RunProgress::Counter(i))));
-        // A bar takes ints; clamp so a large or odd maximum never wraps. A bar without a
-        // range shows itself busy, so before a run it has a range and stands empty.
-        m_bars[i]->setMaximum(int(std::clamp<qint64>(maximum, 1, INT_MAX)));
-        m_bars[i]->setValue(int(std::clamp<qint64>(progress.bar(RunProgress::Bar(i)), 0, m_bars[i]->maximum())));
+        // A bar without a range shows itself busy, so before a run it has a range and
+        // stands empty.
+        showProgress(m_bars[i], progress.bar(RunProgress::Bar(i)), std::max<qint64>(maximum, 1));
     }
     m_needsPerson->setText(QString::number(progress.counter(RunProgress::NeedsPerson)));
 }
