@@ -8,7 +8,8 @@
 
 #include <sys/resource.h>
 
-// User and system time of this process, or of its children that have ended.
+// User and system time of this process, of the calling thread (RUSAGE_THREAD), or of the
+// children that have ended (RUSAGE_CHILDREN).
 inline double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};

@@ -6,7 +6,11 @@
 // peak memory; the run and the walk also against orvane-cli doing the same in the same
 // program directory.
 //
-//   bench_window_scale [--case database|run|walk|report]... [--engines N] [--pages N]
+//   bench_window_scale [--case database|run|walk|report]... [--database N] [--engines N]
+//                      [--pages N]
+//
+// (--database: the custom database's engines, 100,000; --engines: the run's, 20,000;
+// --pages: the walk's, 10,000.) The names of the cases give the default sizes.
 
 #include "AgainstWget.h"
 #include "BenchTargets.h"
@@ -160,25 +164,28 @@ struct Figures
 };
 
 // Runs one case with the probe and the peak memory read around it.
-template<typename Work> Figures measured(const char *name, Work work)
+template<typename Work> Figures measured(const QString &name, Work work)
 {
     Probe probe;
     resetPeak();
+    const long startKiB = statusKiB("VmRSS:");
     QElapsedTimer clock;
     const double cpuBefore = cpuSeconds();
     probe.start();
     clock.start();
     work();
     // What the work left to the views (laying out, drawing) counts too: the wall time is
-    // that of the work and the processor time of the frames after it, which the probe
-    // watches for waits (the frames' idle time is no one's).
+    // that of the work and the window thread's processor time in the frames after it,
+    // which the probe watches for waits (the frames' idle time is no one's, and a report
+    // read on a thread of its own holds up nothing).
     const double workSeconds = double(clock.nsecsElapsed()) / 1e9;
-    const double cpuAfterWork = cpuSeconds();
+    const double cpuAfterWork = cpuSeconds(RUSAGE_THREAD);
     const QDeadlineTimer frames(3 * FrameBatch::FrameMs);
     waitFor([&] { return frames.hasExpired(); }, 60);
-    Figures f{workSeconds + (cpuSeconds() - cpuAfterWork), probe.stop(), statusKiB("VmHWM:")};
-    std::printf("%-40s %7.2f s (CPU %6.2f s)  longest wait %7.1f ms  peak %6.1f MB\n", name, f.seconds,
-                cpuSeconds() - cpuBefore, f.worstMs, double(f.peakKiB) / 1024);
+    Figures f{workSeconds + (cpuSeconds(RUSAGE_THREAD) - cpuAfterWork), probe.stop(), statusKiB("VmHWM:")};
+    std::printf("%-40s %7.2f s (CPU %6.2f s)  longest wait %7.1f ms  peak %6.1f MB (+%.1f)\n", qPrintable(name),
+                f.seconds, cpuSeconds() - cpuBefore, f.worstMs, double(f.peakKiB) / 1024,
+                double(f.peakKiB - startKiB) / 1024);
     std::fflush(stdout);
     return f;
 }
@@ -226,6 +233,8 @@ int main(int argc, char **argv)
             chosen << args[i + 1];
         else if (args[i] == QLatin1String("--engines"))
             runEngines = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--database"))
+            customEngines = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--pages"))
             pages = args[i + 1].toInt();
     }
@@ -258,26 +267,26 @@ int main(int argc, char **argv)
         named<QTabWidget>(&window, "SelectionTabs")->setCurrentIndex(1); // the engine lists in sight
         auto *submitList = named<QListView>(&window, "EngineList");
         auto *ignoreList = named<QListView>(&window, "ExcludeList");
-        measured("database: open 100,000 engines", [&] {
+        measured(QStringLiteral("database: open %L1 engines").arg(customEngines), [&] {
             dialogs.files.enqueue(root.path() + QStringLiteral("/data/custom/big.cvk"));
             named<QAbstractButton>(&window, "CustomDatabase")->click();
             waitFor([&] { return submitList->model()->rowCount() == customEngines; }, 600);
         });
-        measured("database: select all", [&] {
+        measured(QStringLiteral("database: select all"), [&] {
             submitList->selectAll();
             QCoreApplication::processEvents();
         });
-        measured("database: 50,000 to the ignore list", [&] {
+        measured(QStringLiteral("database: %L1 to the ignore list").arg(customEngines / 2), [&] {
             selectRows(submitList, 0, customEngines / 2 - 1);
             named<QAbstractButton>(&window, "SpeedButton1")->click();
             waitFor([&] { return ignoreList->model()->rowCount() == customEngines / 2; }, 600);
         });
-        measured("database: and back", [&] {
+        measured(QStringLiteral("database: and back"), [&] {
             ignoreList->selectAll();
             named<QAbstractButton>(&window, "SpeedButton2")->click();
             waitFor([&] { return ignoreList->model()->rowCount() == 0; }, 600);
         });
-        measured("database: delete one engine", [&] {
+        measured(QStringLiteral("database: delete one engine"), [&] {
             window.notebook()->setCurrentIndex(TTamblin::EngineDatabase);
             auto *keys = named<QListView>(&window, "KeyList");
             keys->setCurrentIndex(keys->model()->index(1, 0));
@@ -296,7 +305,7 @@ int main(int argc, char **argv)
         window.notebook()->setCurrentIndex(TTamblin::Submit);
         bool finished = false;
         QObject::connect(&ws.run, &RunController::runFinished, [&] { finished = true; });
-        const Figures run = measured("run: 20,000 engines at speed 300", [&] {
+        const Figures run = measured(QStringLiteral("run: %L1 engines at speed %2").arg(runEngines).arg(Speed), [&] {
             named<QAbstractButton>(&window, "SubStart")->click();
             waitFor([&] { return finished; }, 600);
         });
@@ -310,7 +319,7 @@ int main(int argc, char **argv)
     if (cases.contains(QLatin1String("report"))) {
         window.notebook()->setCurrentIndex(TTamblin::Results);
         auto *results = window.findChild<ResultsPage *>();
-        measured("report: the run's report in the viewer", [&] {
+        measured(QStringLiteral("report: the run's report in the viewer"), [&] {
             results->ShowReport(root.path() + QStringLiteral("/reports/Bench.htm"));
             waitFor([&] { return !results->isLoadingReport(); }, 600);
         });
@@ -322,7 +331,7 @@ int main(int argc, char **argv)
         ws.sessionEditor.setField(SessionField::Email, "me@my-site.example");
         ws.sessionEditor.setField(SessionField::Catagory, "Business");
         named<QLineEdit>(&window, "SiteUrl")->setText(QString::fromLatin1(siteStart));
-        const Figures walk = measured("walk: 10,000 pages on the spider tab", [&] {
+        const Figures walk = measured(QStringLiteral("walk: %L1 pages on the spider tab").arg(pages), [&] {
             named<QAbstractButton>(&window, "MapButton")->click();
             waitFor([&] { return !ws.spider.isRunning(); }, 600);
         });

@@ -92,7 +92,8 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_counts = new QLabel(statusGroup);
     m_counts->setObjectName(QStringLiteral("SpiderCounts"));
-    m_counts->setText(Spider::countsText(0, 0, 0, 0));
+    m_countsShown = Spider::countsText(0, 0, 0, 0);
+    showCounts();
     // The status line moves on at once: a page that failed stays in sight here until the
     // next walk, with its address cut to the space there is.
     m_failure = new ElidedLabel(Qt::ElideMiddle, statusGroup);
@@ -127,7 +128,7 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     m_frame = new FrameBatch(
         [this] {
             m_status->setPlainText(m_statusShown);
-            m_counts->setText(m_countsShown);
+            showCounts();
         },
         this);
     connect(&m_spider, &Spider::runningChanged, this, [this](bool running) {
@@ -147,14 +148,28 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
                 if (m_spider.isRunning())
                     m_frame->schedule();
                 else
-                    m_counts->setText(m_countsShown);
+                    showCounts();
             });
     connect(&m_spider, &Spider::lastFailureChanged, m_failure, &ElidedLabel::setText);
     showRunning(m_spider.isRunning());
 }
 
+// The counts change at every frame of a walk, and a label that may change its size has
+// the whole window laid out again at each change. This one takes the size of its text, and
+// keeps it while the text fits, so the window is laid out again only when a count gains a
+// digit; a walk starts it anew.
+void SpiderTab::showCounts()
+{
+    m_counts->setText(m_countsShown);
+    const QSize wanted = m_counts->sizeHint();
+    if (wanted.width() > m_counts->maximumWidth() || wanted.height() != m_counts->maximumHeight())
+        m_counts->setFixedSize(wanted);
+}
+
 void SpiderTab::showRunning(bool running)
 {
+    if (running)
+        m_counts->setFixedSize(m_counts->sizeHint());
     m_get->setEnabled(!running);
     m_abort->setEnabled(running);
     m_saveSitemap->setEnabled(!running && !m_sitemap.pages().isEmpty());

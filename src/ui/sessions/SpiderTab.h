@@ -30,6 +30,7 @@ Q_SIGNALS:
 
 private:
     void showRunning(bool running);
+    void showCounts();
 
     Spider &m_spider;
     WalkSitemap &m_sitemap;
