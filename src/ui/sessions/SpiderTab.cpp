@@ -10,6 +10,7 @@
 #include "ui/widgets/Bindings.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/Indicator.h"
+#include "ui/widgets/SteadyLabel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -154,22 +155,15 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     showRunning(m_spider.isRunning());
 }
 
-// The counts change at every frame of a walk, and a label that may change its size has
-// the whole window laid out again at each change. This one takes the size of its text, and
-// keeps it while the text fits, so the window is laid out again only when a count gains a
-// digit; a walk starts it anew.
 void SpiderTab::showCounts()
 {
-    m_counts->setText(m_countsShown);
-    const QSize wanted = m_counts->sizeHint();
-    if (wanted.width() > m_counts->maximumWidth() || wanted.height() != m_counts->maximumHeight())
-        m_counts->setFixedSize(wanted);
+    showSteadily(m_counts, m_countsShown);
 }
 
 void SpiderTab::showRunning(bool running)
 {
     if (running)
-        m_counts->setFixedSize(m_counts->sizeHint());
+        fitToText(m_counts);
     m_get->setEnabled(!running);
     m_abort->setEnabled(running);
     m_saveSitemap->setEnabled(!running && !m_sitemap.pages().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/FrameBatch.h"
 #include "ui/widgets/ProgressBar.h"
+#include "ui/widgets/SteadyLabel.h"
 #include "core/data/SecondClock.h"
 #include "core/submit/RunController.h"
 #include "core/data/TextCodec.h"
@@ -209,10 +210,10 @@ void SubmitPage::showCounters()
     const RunProgress &progress = m_run.progress();
     const qint64 maximum = progress.barMaximum();
     for (int i = 0; i < 4; ++i) {
-        m_counters[i]->setText(QString::number(progress.counter(RunProgress::Counter(i))));
+        showSteadily(m_counters[i], QString::number(progress.counter(RunProgress::Counter(i))));
         // A bar without a range shows itself busy, so before a run it has a range and
         // stands empty.
         showProgress(m_bars[i], progress.bar(RunProgress::Bar(i)), std::max<qint64>(maximum, 1));
     }
-    m_needsPerson->setText(QString::number(progress.counter(RunProgress::NeedsPerson)));
+    showSteadily(m_needsPerson, QString::number(progress.counter(RunProgress::NeedsPerson)));
 }
