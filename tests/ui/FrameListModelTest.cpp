@@ -44,6 +44,21 @@ TEST(FrameListModel, RowsAddedWhileBatchingComeOnceAFrameInBlocks)
     EXPECT_TRUE(resets.isEmpty());
     EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("d"));
 
+    // A page of links lands in hundreds of places within a frame: still no reset, which
+    // would lose the user's entry.
+    const auto numbered = [](int i) { return QByteArray::number(1000 + i); };
+    for (int i = 0; i < 600; i += 2)
+        source.add(numbered(i));
+    shown.sync();
+    inserted.clear();
+    for (int i = 1; i < 600; i += 2)
+        source.add(numbered(i));
+    shown.sync();
+    EXPECT_EQ(shownRows(shown), source.entries());
+    EXPECT_EQ(inserted.size(), 300);
+    EXPECT_TRUE(resets.isEmpty());
+    EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("d"));
+
     // A removal shows the rows still pending first; so does the end of batching.
     source.add("f");
     source.removeAt(0);

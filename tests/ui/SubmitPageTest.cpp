@@ -219,7 +219,8 @@ TEST_F(SubmitPageTest, StepsThroughTheReportsInNameOrder)
 }
 
 // A long report is read on a thread and shown whole, its lines as paragraphs of their own
-// (a list item keeps its lines); a report asked for meanwhile wins.
+// (a list item keeps its lines), and printed once it is shown; a report asked for meanwhile
+// wins.
 TEST_F(SubmitPageTest, ALongReportShowsWholeOnceReadAndOneAskedForMeanwhileWins)
 {
     QByteArray report = "<center><font color=\"#0000FF\">Starting</font></center>";
@@ -232,9 +233,14 @@ TEST_F(SubmitPageTest, ALongReportShowsWholeOnceReadAndOneAskedForMeanwhileWins)
     ResultsPage *page = window->resultsPage();
     QTextBrowser *viewer = find<QTextBrowser>("Lite1");
 
+    const QString pdf = fx.path(QStringLiteral("printed.pdf"));
+    page->setPrintToPdf(pdf);
     press("FarwardButton"); // nothing selected: the first, then one on
     EXPECT_EQ(label("Label20"), QStringLiteral("b.htm"));
+    press("PrintR"); // printed once it is shown, not the page shown before
+    EXPECT_FALSE(QFile::exists(pdf));
     ASSERT_TRUE(waitUntil([&] { return !page->isLoadingReport(); }));
+    EXPECT_TRUE(QFile::exists(pdf));
     QTextDocument whole;
     whole.setHtml(QString::fromUtf8(report));
     EXPECT_EQ(viewer->toPlainText(), whole.toPlainText());

@@ -23,6 +23,7 @@
 #include "ui/widgets/WindowPlacement.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -159,6 +160,15 @@ bool TTamblin::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+// The drawing held back is the one the input's change waits for: the window asks for
+// one drawing at a time, so it is drawn now.
+void TTamblin::acceptInput()
+{
+    m_inputSincePaint = true;
+    if (m_paintLater.isActive())
+        m_paintLater.start(0);
+}
+
 bool TTamblin::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -168,7 +178,11 @@ bool TTamblin::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-        m_inputSincePaint = true;
+        acceptInput();
+        break;
+    case QEvent::MouseMove: // a drag
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            acceptInput();
         break;
     default:
         break;

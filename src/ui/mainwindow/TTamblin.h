@@ -81,6 +81,7 @@ protected:
 
 private:
     QWidget *buildTopStrip();
+    void acceptInput();
     void updateClock();
 
     // The start-up steps that fill widgets from files. Throw UserError "Can't locate file:

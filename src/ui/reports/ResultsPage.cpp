@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,7 +72,14 @@ ResultsPage::ResultsPage(TReportList &reports, Dialogs &dialogs, QWidget *parent
     m_viewer->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
     m_viewer->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
     m_loader = new HtmlFileViewer(m_viewer);
-    connect(m_loader, &HtmlFileViewer::failed, this, [this](const QString &message) { m_dialogs.error(message); });
+    connect(m_loader, &HtmlFileViewer::failed, this, [this](const QString &message) {
+        m_printWhenShown = false;
+        m_dialogs.error(message);
+    });
+    connect(m_loader, &HtmlFileViewer::shown, this, [this] {
+        if (std::exchange(m_printWhenShown, false))
+            PrintReport();
+    });
     // The file list is the page's working copy of the report names, not meant for use:
     // it is never shown.
     auto *list = new QListView(group);
@@ -119,6 +127,11 @@ void ResultsPage::StepReport(Direction direction)
 
 void ResultsPage::PrintReport()
 {
+    // A report still being read is printed once it is shown, not the one shown before it.
+    if (m_loader->isReading()) {
+        m_printWhenShown = true;
+        return;
+    }
     if (!m_pdfPath.isEmpty()) {
         QPrinter printer;
         printer.setDocName(DocName);

@@ -28,7 +28,8 @@ public:
     };
     void StepReport(Direction direction);
     // Prints the report as the viewer shows it on the default printer, without a dialog. Where
-    // there is none, or the job fails, the user is told and offered a PDF file instead.
+    // there is none, or the job fails, the user is told and offered a PDF file instead. A
+    // report still being read is printed once it is shown.
     void PrintReport();
 
     // Sends printing to a PDF file instead of the printer (the tests' printer).
@@ -48,6 +49,7 @@ private:
     QLabel *m_name = nullptr;
     QString m_pdfPath;
     bool m_noDefaultPrinter = false;
+    bool m_printWhenShown = false;
 
     void printOn(QPagedPaintDevice &device);
     void offerPdf(const QString &why);

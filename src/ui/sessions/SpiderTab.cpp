@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     : QWidget(parent),
       m_spider(spider),
@@ -57,8 +59,8 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     found->setObjectName(QStringLiteral("SiteList"));
     found->setUniformItemSizes(true);
     found->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The addresses found are only looked at: a click needs no row of the list behind.
     auto *foundRows = new FrameListModel(m_spider.SiteList(), found);
-    foundRows->syncOnInput(found);
     connect(&m_spider, &Spider::runningChanged, foundRows,
             [this, foundRows] { foundRows->setBatching(m_spider.isRunning()); });
     found->setModel(foundRows);
@@ -155,15 +157,20 @@ SpiderTab::SpiderTab(Spider &spider, WalkSitemap &sitemap, QWidget *parent)
     showRunning(m_spider.isRunning());
 }
 
+// A walk's first counts fit the label anew; after them it keeps its size while they fit.
 void SpiderTab::showCounts()
 {
+    if (std::exchange(m_fitCounts, false)) {
+        m_counts->setText(m_countsShown);
+        fitToText(m_counts);
+        return;
+    }
     showSteadily(m_counts, m_countsShown);
 }
 
 void SpiderTab::showRunning(bool running)
 {
-    if (running)
-        fitToText(m_counts);
+    m_fitCounts = running;
     m_get->setEnabled(!running);
     m_abort->setEnabled(running);
     m_saveSitemap->setEnabled(!running && !m_sitemap.pages().isEmpty());

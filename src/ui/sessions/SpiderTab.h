@@ -47,4 +47,5 @@ private:
     FrameBatch *m_frame = nullptr;
     QString m_statusShown;
     QString m_countsShown;
+    bool m_fitCounts = false;
 };

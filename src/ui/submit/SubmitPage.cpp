@@ -166,7 +166,8 @@ QWidget *SubmitPage::buildCounters()
         m_counters[i] = new QLabel(QStringLiteral("0"), box);
         m_counters[i]->setObjectName(QString::fromLatin1(Counters[i].control));
         m_counters[i]->setMinimumWidth(60);
-        grid->addWidget(m_counters[i], i, 1);
+        // Left, as a figure of a fixed width (see showCounters) would stand in the middle.
+        grid->addWidget(m_counters[i], i, 1, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(new QLabel(QString::fromLatin1(Counters[i].barCaption), box), i, 2);
         m_bars[i] = new QProgressBar(box);
         m_bars[i]->setObjectName(QStringLiteral("Bar%1").arg(i + 1));
@@ -177,7 +178,7 @@ QWidget *SubmitPage::buildCounters()
     grid->addWidget(new QLabel(QStringLiteral("Needs a person:"), box), 4, 0);
     m_needsPerson = new QLabel(QStringLiteral("0"), box);
     m_needsPerson->setObjectName(QStringLiteral("NeedsPerson"));
-    grid->addWidget(m_needsPerson, 4, 1);
+    grid->addWidget(m_needsPerson, 4, 1, Qt::AlignLeft | Qt::AlignVCenter);
     // Whether each form page is read first, as a browser does, or the records go as stored.
     m_liveForms = new QCheckBox(QStringLiteral("Read each form page first, as a browser does"), box);
     m_liveForms->setObjectName(QStringLiteral("LiveForms"));

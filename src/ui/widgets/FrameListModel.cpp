@@ -87,7 +87,9 @@ void FrameListModel::sync()
         else
             blocks.append({row, 1});
     }
-    if (matched < m_shown.size() || blocks.size() > TextListModel::MaxBlocks) {
+    // (Rows that left the list without a word from it, which no list does.) However many
+    // blocks there are, they go one by one: a reset would lose the user's selection.
+    if (matched < m_shown.size()) {
         beginResetModel();
         m_shown = now;
         endResetModel();

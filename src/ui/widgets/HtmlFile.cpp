@@ -94,6 +94,8 @@ struct HtmlFileViewer::Load
             document = readHtmlDocument(path, font);
         } catch (const UserError &e) {
             error = e.message();
+        } catch (const std::exception &) { // such as memory running out on a huge file
+            error = QStringLiteral("Cannot open file %1").arg(path);
         }
     }
 };
@@ -116,10 +118,12 @@ void HtmlFileViewer::show(const QString &path)
     load->path = path;
     load->font = m_viewer->document()->defaultFont();
     if (QFileInfo(path).size() <= ReadAtOnceBytes) {
+        m_readingLatest = false;
         load->run();
         showDocument(*load);
         return;
     }
+    m_readingLatest = true;
     QThread *const home = thread();
     QThread *worker = QThread::create([load, home] {
         load->run();
@@ -133,8 +137,10 @@ void HtmlFileViewer::show(const QString &path)
         m_threads.removeOne(worker);
         worker->deleteLater();
         --m_loading;
-        if (load->number == m_latest)
+        if (load->number == m_latest) {
+            m_readingLatest = false;
             showDocument(*load);
+        }
     });
     worker->start(QThread::LowPriority);
 }

@@ -33,6 +33,9 @@ public:
     // file that cannot be read is reported by `failed`. A file asked for later wins over
     // one still being read.
     void show(const QString &path);
+    // Whether the file asked for last is still being read.
+    bool isReading() const { return m_readingLatest; }
+    // Whether any file is still being read, the ones a later file won over too.
     bool isLoading() const { return m_loading > 0; }
 
 Q_SIGNALS:
@@ -45,6 +48,7 @@ private:
     QList<QThread *> m_threads;
     quint64 m_latest = 0;
     int m_loading = 0;
+    bool m_readingLatest = false;
 
     void showDocument(Load &load);
 };
