@@ -141,8 +141,8 @@ TTamblin::~TTamblin() = default;
 // A walk or a run changes the window hundreds of times a second, and each change would
 // have the window drawn again: while one goes, a drawing asked for within a tenth of a
 // second of the last one waits for its end, with everything changed meanwhile. Counts
-// that move ten times a second are easy to follow, and drawing them costs a walk a tenth
-// of what it costs at every frame. What the user does is drawn at once.
+// that move ten times a second are easy to follow, and the walk keeps the time it would
+// spend drawing more of them. What the user does is drawn at once.
 bool TTamblin::event(QEvent *event)
 {
     if (event->type() == QEvent::UpdateRequest && m_workspace) {

@@ -132,11 +132,9 @@ void HtmlFileViewer::show(const QString &path)
     });
     worker->setParent(this);
     m_threads << worker;
-    ++m_loading;
     connect(worker, &QThread::finished, this, [this, worker, load] {
         m_threads.removeOne(worker);
         worker->deleteLater();
-        --m_loading;
         if (load->number == m_latest) {
             m_readingLatest = false;
             showDocument(*load);

@@ -36,7 +36,7 @@ public:
     // Whether the file asked for last is still being read.
     bool isReading() const { return m_readingLatest; }
     // Whether any file is still being read, the ones a later file won over too.
-    bool isLoading() const { return m_loading > 0; }
+    bool isLoading() const { return !m_threads.isEmpty(); }
 
 Q_SIGNALS:
     void shown(const QString &path);
@@ -47,7 +47,6 @@ private:
     QTextBrowser *m_viewer;
     QList<QThread *> m_threads;
     quint64 m_latest = 0;
-    int m_loading = 0;
     bool m_readingLatest = false;
 
     void showDocument(Load &load);
