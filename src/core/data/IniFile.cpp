@@ -395,7 +395,7 @@ QByteArray TIniFile::ReadString(QByteArrayView section, QByteArrayView key, cons
 
 bool TIniFile::ReadSwitch(QByteArrayView section, QByteArrayView key) const
 {
-    return ReadString(section, key, "1").trimmed() != "0";
+    return switchIsOn(ReadString(section, key, "1"));
 }
 
 QList<QByteArray> TIniFile::ReadSection(QByteArrayView section) const

@@ -108,6 +108,7 @@ public:
     QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &def = {}) const;
     // A setting that is on unless it says "0"; a missing key is on.
     bool ReadSwitch(QByteArrayView section, QByteArrayView key) const;
+    static bool switchIsOn(QByteArrayView value) { return value.trimmed() != "0"; }
     QList<QByteArray> ReadSection(QByteArrayView section) const;
     bool SectionExists(QByteArrayView section) const;
 

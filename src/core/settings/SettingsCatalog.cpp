@@ -136,7 +136,7 @@ QByteArray read(const IniDocument &file, const Setting &setting)
 QByteArray meaning(const Setting &setting, const QByteArray &value)
 {
     if (setting.kind == Kind::Switch)
-        return value.trimmed() == "0" ? "0" : "1";
+        return TIniFile::switchIsOn(value) ? "1" : "0";
     return normalized(setting, value);
 }
 

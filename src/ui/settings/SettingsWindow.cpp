@@ -2,6 +2,7 @@
 
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
+#include "core/data/IniFile.h"
 #include "core/data/ProgramDir.h"
 #include "core/data/RemoteText.h"
 #include "core/indexing/IndexNowSettings.h"
@@ -149,7 +150,7 @@ void SettingsWindow::addField(const char *name, QWidget *parent)
     case Kind::Switch: {
         auto *box = new QCheckBox(QLatin1String(setting->label), parent);
         label->hide();
-        field.show = [box](const QByteArray &v) { box->setChecked(v.trimmed() != "0"); };
+        field.show = [box](const QByteArray &v) { box->setChecked(TIniFile::switchIsOn(v)); };
         field.value = [box] { return QByteArray(box->isChecked() ? "1" : "0"); };
         connect(box, &QCheckBox::toggled, this, &SettingsWindow::check);
         field.widget = editor = box;
