@@ -57,9 +57,16 @@ void FrameListModel::inserted(int first, int last)
         sync();
         return;
     }
-    beginInsertRows(QModelIndex(), first, last);
-    m_shown.insert(first, count, QByteArray());
-    std::copy(m_source.entries().cbegin() + first, m_source.entries().cbegin() + last + 1, m_shown.begin() + first);
+    showRows(first, count);
+}
+
+// The source's rows at..at+count shown where they stand, the rows before them shown already.
+void FrameListModel::showRows(qsizetype at, qsizetype count)
+{
+    const QList<QByteArray> &now = m_source.entries();
+    beginInsertRows(QModelIndex(), int(at), int(at + count - 1));
+    m_shown.insert(at, count, QByteArray());
+    std::copy(now.cbegin() + at, now.cbegin() + at + count, m_shown.begin() + at);
     endInsertRows();
 }
 
@@ -96,12 +103,8 @@ void FrameListModel::sync()
         return;
     }
     // In order, so the rows before each block already stand as in the source.
-    for (const Block &block : std::as_const(blocks)) {
-        beginInsertRows(QModelIndex(), int(block.at), int(block.at + block.count - 1));
-        m_shown.insert(block.at, block.count, QByteArray());
-        std::copy(now.cbegin() + block.at, now.cbegin() + block.at + block.count, m_shown.begin() + block.at);
-        endInsertRows();
-    }
+    for (const Block &block : std::as_const(blocks))
+        showRows(block.at, block.count);
 }
 
 void FrameListModel::syncOnInput(QAbstractItemView *view)

@@ -41,4 +41,5 @@ private:
     FrameBatch m_frame;
 
     void inserted(int first, int last);
+    void showRows(qsizetype at, qsizetype count);
 };
