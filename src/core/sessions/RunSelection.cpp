@@ -93,11 +93,7 @@ void RunSelection::SpeedButton1Click(const QList<int> &selected)
     // With two databases loaded a name can stand twice in the submit list; it is ignored
     // once.
     TextCompare::stableSortIgnoringCase(names);
-    names.erase(std::unique(names.begin(), names.end(),
-                            [](const QByteArray &a, const QByteArray &b) {
-                                return !TextCompare::LessIgnoringCase()(a, b) && !TextCompare::LessIgnoringCase()(b, a);
-                            }),
-                names.end());
+    names.erase(std::unique(names.begin(), names.end(), TextCompare::equalIgnoringCase), names.end());
     TextListModel &ignored = m_engines.ExcludeList();
     const auto &entries = ignored.entries();
     names.removeIf([&](const QByteArray &name) {

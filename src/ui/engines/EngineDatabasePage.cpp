@@ -99,7 +99,7 @@ EngineDatabasePage::EngineDatabasePage(EngineDatabase &database, EngineEditor &e
         [this] {
             const Parts parts = std::exchange(m_dirty, {});
             if (parts.row)
-                showListRow(m_keyList, m_database.keyListIndex());
+                showKeyListRow();
             if (parts.record)
                 showRecord();
             if (parts.catList)
