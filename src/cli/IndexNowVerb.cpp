@@ -109,7 +109,7 @@ const Verb IndexNowVerb{"indexnow",
                         "host to each IndexNow endpoint, at most 10,000 per post; the\n"
                         "others are left out and counted. Of a sitemap, an endpoint is\n"
                         "sent only the addresses it has not accepted yet, those whose\n"
-                        "lastmod is later than its last accepted post, and those it\n"
+                        "lastmod is not the one it accepted them with, and those it\n"
                         "accepted before that are listed no more and answer 404 or 410\n"
                         "(data/indexnow/ledger.sqlite keeps what each endpoint accepted);\n"
                         "--all sends every address, and addresses on the command line are\n"
