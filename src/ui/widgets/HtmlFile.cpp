@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 // Parsing this much takes a few tens of milliseconds: more goes to a thread.

@@ -4,10 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QTextBrowser;
-class QTextDocument;
 class QThread;
 
 // Loads an HTML file into a viewer, again when it shows that file already. Throws
