@@ -219,8 +219,9 @@ TEST_F(SubmitPageTest, StepsThroughTheReportsInNameOrder)
 }
 
 // A long report is read on a thread and shown whole, its lines as paragraphs of their own
-// (a list item keeps its lines), and printed once it is shown; a report asked for meanwhile
-// wins.
+// (a list item keeps its lines), and printed once it is shown; one read while the page is
+// out of sight goes into the viewer when the page comes into sight; a report asked for
+// meanwhile wins.
 TEST_F(SubmitPageTest, ALongReportShowsWholeOnceReadAndOneAskedForMeanwhileWins)
 {
     QByteArray report = "<center><font color=\"#0000FF\">Starting</font></center>";
@@ -235,11 +236,14 @@ TEST_F(SubmitPageTest, ALongReportShowsWholeOnceReadAndOneAskedForMeanwhileWins)
 
     const QString pdf = fx.path(QStringLiteral("printed.pdf"));
     page->setPrintToPdf(pdf);
+    window->notebook()->setCurrentIndex(TTamblin::Submit);
     press("FarwardButton"); // nothing selected: the first, then one on
     EXPECT_EQ(label("Label20"), QStringLiteral("b.htm"));
     press("PrintR"); // printed once it is shown, not the page shown before
-    EXPECT_FALSE(QFile::exists(pdf));
     ASSERT_TRUE(waitUntil([&] { return !page->isLoadingReport(); }));
+    EXPECT_TRUE(viewer->toPlainText().isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    window->notebook()->setCurrentIndex(TTamblin::Results);
     EXPECT_TRUE(QFile::exists(pdf));
     QTextDocument whole;
     whole.setHtml(QString::fromUtf8(report));

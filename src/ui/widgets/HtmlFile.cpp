@@ -3,6 +3,7 @@
 #include "core/data/FileIO.h"
 #include "core/data/UserError.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -104,6 +105,7 @@ struct HtmlFileViewer::Load
 
 HtmlFileViewer::HtmlFileViewer(QTextBrowser *viewer) : QObject(viewer), m_viewer(viewer)
 {
+    viewer->installEventFilter(this);
 }
 
 HtmlFileViewer::~HtmlFileViewer()
@@ -115,6 +117,7 @@ HtmlFileViewer::~HtmlFileViewer()
 void HtmlFileViewer::show(const QString &path)
 {
     requireFile(path);
+    m_held.reset();
     auto load = std::make_shared<Load>();
     load->number = ++m_latest;
     load->path = path;
@@ -137,12 +140,24 @@ void HtmlFileViewer::show(const QString &path)
     connect(worker, &QThread::finished, this, [this, worker, load] {
         m_threads.removeOne(worker);
         worker->deleteLater();
-        if (load->number == m_latest) {
-            m_readingLatest = false;
+        if (load->number != m_latest)
+            return;
+        m_readingLatest = false;
+        if (load->document && !m_viewer->isVisible())
+            m_held = std::make_unique<Load>(std::move(*load));
+        else
             showDocument(*load);
-        }
     });
     worker->start(QThread::LowPriority);
+}
+
+bool HtmlFileViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_viewer && event->type() == QEvent::Show && m_held) {
+        const std::unique_ptr<Load> held = std::move(m_held);
+        showDocument(*held);
+    }
+    return false;
 }
 
 void HtmlFileViewer::showDocument(Load &load)
