@@ -1,10 +1,14 @@
 // The main window at scale, offscreen against local servers: a custom database of 100,000
 // engines (opened, every engine selected, 50,000 moved to the ignore list and back, one
 // deleted), a run of 20,000 engines at speed 300, a walk of 10,000 pages on the spider
-// tab, and the run's report opened in the viewer. For each case it prints the wall time,
-// the longest the event loop did not answer (a 10 ms probe timer's worst lateness) and the
-// peak memory; the run and the walk also against orvane-cli doing the same in the same
-// program directory.
+// tab, and the run's report opened in the viewer (last: the viewer lays out a long report
+// in steps after it is shown, which is no part of the walk). For each case it prints the
+// wall time, the longest the event loop did not answer (a 10 ms probe timer's worst
+// lateness) and the peak memory; the run and the walk also against orvane-cli doing the
+// same, once before the window and once after it, each in a program directory of its own:
+// one walk of orvane-cli differs from the next by up to 15% on a small machine, and the
+// first of a series tends to be the slowest, so the window is held against the mean of the
+// two.
 //
 //   bench_window_scale [--case database|run|walk|report]... [--database N] [--engines N]
 //                      [--pages N]
@@ -41,6 +45,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -207,6 +213,30 @@ double timedCli(const QString &root, const QStringList &args)
     return seconds;
 }
 
+// Runs orvane-cli with `args` in a program directory of its own prepared for it (as
+// `prepare` with `runEngines`), then the window's case, then orvane-cli once more in a
+// fresh directory; prints the window's time over the mean of the two. The directories are
+// removed only after the last, so that no one's timing carries the removal of another's
+// thousands of files.
+template<typename Window>
+void againstCli(const char *verb, quint16 port, int runEngines, const QStringList &args, Window window)
+{
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    const auto cliOnce = [&] {
+        const QString dir = dirs.emplace_back(std::make_unique<QTemporaryDir>())->path();
+        prepare(dir, port, runEngines, 10);
+        QStringList withDir = args;
+        withDir.replaceInStrings(QStringLiteral("%root"), dir);
+        return timedCli(dir, withDir);
+    };
+    const double before = cliOnce();
+    const double seconds = window().seconds;
+    const double after = cliOnce();
+    const double cli = (before + after) / 2;
+    std::printf("  orvane-cli %s: %.2f s (mean of %.2f and %.2f); window over cli: %.2f\n", verb, cli, before, after,
+                seconds / cli);
+}
+
 void selectRows(QListView *view, int first, int last)
 {
     const QAbstractItemModel *model = view->model();
@@ -305,17 +335,38 @@ int main(int argc, char **argv)
         window.notebook()->setCurrentIndex(TTamblin::Submit);
         bool finished = false;
         QObject::connect(&ws.run, &RunController::runFinished, [&] { finished = true; });
-        const Figures run = measured(QStringLiteral("run: %L1 engines at speed %2").arg(runEngines).arg(Speed), [&] {
-            named<QAbstractButton>(&window, "SubStart")->click();
-            waitFor([&] { return finished; }, 600);
-        });
-        const double cli =
-            timedCli(root.path(), {QStringLiteral("submit"), QStringLiteral("--speed"), QString::number(Speed),
-                                   QStringLiteral("--as-stored"), QStringLiteral("--database"),
-                                   root.path() + QStringLiteral("/data/data.vrk"), QStringLiteral("Bench")});
-        std::printf("  orvane-cli submit: %.2f s; window over cli: %.2f\n", cli, run.seconds / cli);
+        againstCli("submit", enginePort->toUShort(), runEngines,
+                   {QStringLiteral("submit"), QStringLiteral("--speed"), QString::number(Speed),
+                    QStringLiteral("--as-stored"), QStringLiteral("--database"), QStringLiteral("%root/data/data.vrk"),
+                    QStringLiteral("Bench")},
+                   [&] {
+                       return measured(QStringLiteral("run: %L1 engines at speed %2").arg(runEngines).arg(Speed), [&] {
+                           named<QAbstractButton>(&window, "SubStart")->click();
+                           waitFor([&] { return finished; }, 600);
+                       });
+                   });
     }
 
+    if (cases.contains(QLatin1String("walk"))) {
+        window.notebook()->setCurrentIndex(TTamblin::SiteInfo);
+        named<QTabWidget>(&window, "PageControl1")->setCurrentIndex(2);
+        ws.sessionEditor.setField(SessionField::Email, "me@my-site.example");
+        ws.sessionEditor.setField(SessionField::Catagory, "Business");
+        named<QLineEdit>(&window, "SiteUrl")->setText(QString::fromLatin1(siteStart));
+        againstCli("spider", enginePort->toUShort(), 10,
+                   {QStringLiteral("spider"), QString::fromLatin1(siteStart), QStringLiteral("--contact"),
+                    QStringLiteral("contact.txt"), QStringLiteral("--category"), QStringLiteral("Business"),
+                    QStringLiteral("--max-pages"), QStringLiteral("0")},
+                   [&] {
+                       const Figures walk =
+                           measured(QStringLiteral("walk: %L1 pages on the spider tab").arg(pages), [&] {
+                               named<QAbstractButton>(&window, "MapButton")->click();
+                               waitFor([&] { return !ws.spider.isRunning(); }, 600);
+                           });
+                       std::printf("  pages walked: %lld\n", qlonglong(ws.spider.pagesWalked()));
+                       return walk;
+                   });
+    }
     if (cases.contains(QLatin1String("report"))) {
         window.notebook()->setCurrentIndex(TTamblin::Results);
         auto *results = window.findChild<ResultsPage *>();
@@ -325,25 +376,6 @@ int main(int argc, char **argv)
         });
     }
 
-    if (cases.contains(QLatin1String("walk"))) {
-        window.notebook()->setCurrentIndex(TTamblin::SiteInfo);
-        named<QTabWidget>(&window, "PageControl1")->setCurrentIndex(2);
-        ws.sessionEditor.setField(SessionField::Email, "me@my-site.example");
-        ws.sessionEditor.setField(SessionField::Catagory, "Business");
-        named<QLineEdit>(&window, "SiteUrl")->setText(QString::fromLatin1(siteStart));
-        const Figures walk = measured(QStringLiteral("walk: %L1 pages on the spider tab").arg(pages), [&] {
-            named<QAbstractButton>(&window, "MapButton")->click();
-            waitFor([&] { return !ws.spider.isRunning(); }, 600);
-        });
-        std::printf("  pages walked: %lld\n", qlonglong(ws.spider.pagesWalked()));
-        QTemporaryDir cliDir;
-        prepare(cliDir.path(), enginePort->toUShort(), 10, 10);
-        const double cli = timedCli(cliDir.path(), {QStringLiteral("spider"), QString::fromLatin1(siteStart),
-                                                    QStringLiteral("--contact"), QStringLiteral("contact.txt"),
-                                                    QStringLiteral("--category"), QStringLiteral("Business"),
-                                                    QStringLiteral("--max-pages"), QStringLiteral("0")});
-        std::printf("  orvane-cli spider: %.2f s; window over cli: %.2f\n", cli, walk.seconds / cli);
-    }
     engineServer.kill();
     siteServer.kill();
     engineServer.waitForFinished();
