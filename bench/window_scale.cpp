@@ -1,14 +1,15 @@
 // The main window at scale, offscreen against local servers: a custom database of 100,000
 // engines (opened, every engine selected, 50,000 moved to the ignore list and back, one
-// deleted), a run of 20,000 engines at speed 300, a walk of 10,000 pages on the spider
-// tab, and the run's report opened in the viewer (last: the viewer lays out a long report
-// in steps after it is shown, which is no part of the walk). For each case it prints the
-// wall time, the longest the event loop did not answer (a 10 ms probe timer's worst
-// lateness) and the peak memory; the run and the walk also against orvane-cli doing the
-// same, once before the window and once after it, each in a program directory of its own:
-// one walk of orvane-cli differs from the next by up to 15% on a small machine, and the
-// first of a series tends to be the slowest, so the window is held against the mean of the
-// two.
+// deleted), a run of 20,000 engines at speed 300 (with the reading of the report it ends
+// with), a walk of 10,000 pages on the spider tab, and the run's report in the viewer: its
+// page brought to the front, then the report read into the viewer again (last: the viewer
+// lays out a long report in steps after it is shown, which is no part of the walk). For
+// each case it prints the wall time, the longest the event loop did not answer (a 10 ms
+// probe timer's worst lateness) and the peak memory; the run and the walk also against
+// orvane-cli doing the same, once before the window and once after it, each in a program
+// directory of its own: one walk of orvane-cli differs from the next by up to 15% on a
+// small machine, and the first of a series tends to be the slowest, so the window is held
+// against the mean of the two.
 //
 //   bench_window_scale [--case database|run|walk|report]... [--database N] [--engines N]
 //                      [--pages N]
@@ -333,6 +334,7 @@ int main(int argc, char **argv)
         while (ws.run.state().Speed() < Speed)
             ws.run.FasterClick();
         window.notebook()->setCurrentIndex(TTamblin::Submit);
+        auto *results = window.findChild<ResultsPage *>();
         bool finished = false;
         QObject::connect(&ws.run, &RunController::runFinished, [&] { finished = true; });
         againstCli("submit", enginePort->toUShort(), runEngines,
@@ -342,7 +344,8 @@ int main(int argc, char **argv)
                    [&] {
                        return measured(QStringLiteral("run: %L1 engines at speed %2").arg(runEngines).arg(Speed), [&] {
                            named<QAbstractButton>(&window, "SubStart")->click();
-                           waitFor([&] { return finished; }, 600);
+                           // The report it ends with is read for the viewer as part of it.
+                           waitFor([&] { return finished && !results->isLoadingReport(); }, 600);
                        });
                    });
     }
@@ -368,9 +371,13 @@ int main(int argc, char **argv)
                    });
     }
     if (cases.contains(QLatin1String("report"))) {
-        window.notebook()->setCurrentIndex(TTamblin::Results);
+        // The run put its report into the viewer, read while the page was out of sight.
         auto *results = window.findChild<ResultsPage *>();
-        measured(QStringLiteral("report: the run's report in the viewer"), [&] {
+        measured(QStringLiteral("report: its page brought to the front"), [&] {
+            window.notebook()->setCurrentIndex(TTamblin::Results);
+            QCoreApplication::processEvents();
+        });
+        measured(QStringLiteral("report: read again into the viewer"), [&] {
             results->ShowReport(root.path() + QStringLiteral("/reports/Bench.htm"));
             waitFor([&] { return !results->isLoadingReport(); }, 600);
         });
