@@ -129,8 +129,10 @@ std::optional<qsizetype> NamedFileStore::FindStored(const QByteArray &name, qsiz
 
 void NamedFileStore::openGroup()
 {
+    // Assigned rather than emplaced: clang 14 does not take a nested struct with member
+    // initializers as default-constructible inside its enclosing class.
     if (!m_group)
-        m_group.emplace();
+        m_group = Group();
 }
 
 void NamedFileStore::commitGroup()

@@ -296,7 +296,9 @@ void RunController::DispatchNext()
             if (m_liveForms && isWebAddress(record[EngineField::Site_Url])) {
                 // First the form page, as a browser loads it: its cookies stay with the
                 // client for the send.
-                m_state.InFlight.last().formPage = std::make_shared<TSubmission::FormPage>(record);
+                auto formPage = std::make_shared<TSubmission::FormPage>();
+                formPage->record = record;
+                m_state.InFlight.last().formPage = std::move(formPage);
                 client->setKeepCookies(true);
                 client->setAcceptCompressed(true);
                 connect(client, &THttpCli::documentData, this,
