@@ -25,28 +25,6 @@ constexpr long MaxRedirects = 20;
 const QByteArray EngineCookie = QByteArrayLiteral("Set-Cookie: orvane-cookies=on; domain=cookie-engine.invalid");
 const QByteArray EngineCookieHost = QByteArrayLiteral("cookie-engine.invalid\t");
 
-// The status code and reason phrase of a status line "HTTP/x.y ddd reason"; status 0
-// when the line is not one.
-std::pair<int, QByteArray> parseStatusLine(QByteArrayView line)
-{
-    if (!line.startsWith("HTTP/"))
-        return {0, {}};
-    const qsizetype space = line.indexOf(' ');
-    if (space < 0 || line.size() < space + 4)
-        return {0, {}};
-    int status = 0;
-    for (qsizetype i = space + 1; i < space + 4; ++i) {
-        const char c = line[i];
-        if (c < '0' || c > '9')
-            return {0, {}};
-        status = status * 10 + (c - '0');
-    }
-    QByteArrayView reason = line.sliced(space + 4);
-    if (reason.startsWith(' '))
-        reason = reason.sliced(1);
-    return {status, reason.toByteArray()};
-}
-
 QByteArrayView withoutLineEnd(QByteArrayView line)
 {
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -86,6 +64,26 @@ bool namesOtherScheme(QByteArrayView address)
 }
 
 } // namespace
+
+std::pair<int, QByteArray> THttpCli::parseStatusLine(QByteArrayView line)
+{
+    if (!line.startsWith("HTTP/"))
+        return {0, {}};
+    const qsizetype space = line.indexOf(' ');
+    if (space < 0 || line.size() < space + 4)
+        return {0, {}};
+    int status = 0;
+    for (qsizetype i = space + 1; i < space + 4; ++i) {
+        const char c = line[i];
+        if (c < '0' || c > '9')
+            return {0, {}};
+        status = status * 10 + (c - '0');
+    }
+    QByteArrayView reason = line.sliced(space + 4);
+    if (reason.startsWith(' '))
+        reason = reason.sliced(1);
+    return {status, reason.toByteArray()};
+}
 
 THttpCli::THttpCli(QObject *parent) : QObject(parent), m_transfer(CurlLoop::instance().acquire(this))
 {

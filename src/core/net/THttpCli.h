@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <optional>
+#include <utility>
 
 struct CurlTransfer;
 
@@ -53,6 +54,10 @@ public:
 
     explicit THttpCli(QObject *parent = nullptr);
     ~THttpCli() override;
+
+    // The status code and reason phrase of a status line "HTTP/x.y ddd reason" (the line
+    // end already gone); status 0 when the line is not one.
+    static std::pair<int, QByteArray> parseStatusLine(QByteArrayView line);
 
     void setURL(const QByteArray &url) { m_url = url; }
     const QByteArray &URL() const { return m_url; }
