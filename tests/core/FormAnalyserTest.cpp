@@ -117,6 +117,8 @@ TEST(FormAnalyser, FormsSendWhereABrowserSendsThem)
          "POST", "http://www.example.com/rdir/"},
         {page, "<form method=post action=\"\">", page, "POST"},
         {page, "<form method=post>", page, "POST"},
+        // The page's own address as a browser parses it: its dot segments resolved.
+        {"http://www.example.com/dir/./sub/../page.htm", "<form method=post>", page, "POST"},
         {page, "<form method=post action=\"#\">", page, "POST"},
         {page, "<base href=/b/><form method=post action=\" \n\">", page, "POST"},
         {page, "<form method=post action=a.c>", "http://www.example.com/dir/a.c", "POST"},

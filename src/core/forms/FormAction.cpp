@@ -58,7 +58,10 @@ QUrl pageUrl(QByteArrayView address)
     const QByteArray scheme = schemeOf(text);
     if (scheme.isEmpty() || !text.sliced(scheme.size() + 1).startsWith("//"))
         text.prepend("http://");
-    return QUrl(pageText(text), QUrl::TolerantMode);
+    // As a browser holds the page's address once it has parsed it: with its dot segments
+    // resolved, so that a form without an action goes where one naming the page goes.
+    const QUrl url(pageText(text), QUrl::TolerantMode);
+    return url.resolved(url);
 }
 
 // The substitute may name a port ("host:8080"), which then replaces the page's.
