@@ -143,6 +143,9 @@ TEST(LiveForm, CharsetsAsABrowserReadsAndWritesThem)
               "Shift_JIS");
     EXPECT_EQ(LiveForm::pageCharset("text/html", "<p>no charset</p>"), "windows-1252");
     EXPECT_EQ(LiveForm::pageAsUtf8("caf\xe9", "windows-1252"), "caf\xc3\xa9");
+    // Bytes UTF-8 does not allow read as U+FFFD, with or without a byte order mark.
+    EXPECT_EQ(LiveForm::pageAsUtf8("caf\xe9!", "utf-8"), "caf\xef\xbf\xbd!");
+    EXPECT_EQ(LiveForm::pageAsUtf8("\xef\xbb\xbf\xc3(", "windows-1252"), "\xef\xbf\xbd(");
 
     // accept-charset wins over the page's; a value it cannot hold as a reference.
     const LiveForm::Request request =

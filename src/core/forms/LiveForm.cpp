@@ -493,11 +493,13 @@ QByteArray pageCharset(QByteArrayView contentType, QByteArrayView page)
 
 QByteArray pageAsUtf8(QByteArrayView page, QByteArrayView charset)
 {
+    // A byte sequence that UTF-8 does not allow reads as U+FFFD, as a browser reads it: it
+    // is sent so, not as the bytes that came.
     if (page.startsWith("\xEF\xBB\xBF"))
-        return page.sliced(3).toByteArray();
+        return QString::fromUtf8(page.sliced(3)).toUtf8();
     QByteArray name = charsetName(charset);
     if (name == "UTF-8")
-        return page.toByteArray();
+        return QString::fromUtf8(page).toUtf8();
     if (name.isEmpty())
         name = "windows-1252";
     QStringDecoder decoder(name.constData());
