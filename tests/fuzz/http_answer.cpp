@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto [status, reason] = THttpCli::parseStatusLine(statusLine);
     FUZZ_CHECK(status >= 0 && status <= 999);
-    if (status == 0)
-        FUZZ_CHECK(reason.isEmpty());
-    else
-        FUZZ_CHECK(statusLine.endsWith(reason));
+    if (!statusLine.startsWith("HTTP/"))
+        FUZZ_CHECK(status == 0 && reason.isEmpty());
+    FUZZ_CHECK(statusLine.endsWith(reason));
     checkShown(RemoteText::shownLine(reason, RemoteText::MaxReasonPhrase), RemoteText::MaxReasonPhrase);
     checkShown(IndexNowSubmission::answerText(status, reason), 200);
     checkShown(RemoteText::shownLine(text), RemoteText::MaxLine);

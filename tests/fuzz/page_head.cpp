@@ -4,6 +4,7 @@
 // queue is an http or https address of the site, short, with no blank or control byte.
 
 #include "FuzzCheck.h"
+#include "core/data/AddressSplit.h"
 #include "core/forms/HtmlTags.h"
 #include "core/net/WebAddress.h"
 #include "core/sessions/PageHead.h"
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input input(data, size);
     const qsizetype chunk = 1 + input.byte() % 97;
-    const QByteArray pageAddress = input.part();
+    // The start address as the user types it: no blank or control byte gets past the form.
+    QByteArray pageAddress = input.part();
+    pageAddress.removeIf([](char c) { return quint8(c) <= 0x20 || c == 0x7F; });
     const QByteArray page = input.rest().toByteArray();
 
     const Values whole = read(page, qMax<qsizetype>(page.size(), 1));
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::optional<QByteArray> href = tag.isEnd ? std::nullopt : tag.attribute("href");
             if (!href)
                 continue;
-            const QByteArray link = SiteLinks::absoluteLink(href->trimmed(), pageAddress);
+            const QByteArray link = SiteLinks::absoluteLink(linkFromPage(href->trimmed()), pageAddress);
             if (!SiteLinks::acceptedLink(link, pageAddress))
                 continue;
             FUZZ_CHECK(link.startsWith("http://") || link.startsWith("https://"));

@@ -9,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
 
-constexpr QByteArrayView Outside = "http://outside.example/never-read";
+// A page no input can name: made anew for every run of the target.
+const QByteArray Outside = "http://outside.example/" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
 
 struct Folder
 {
@@ -26,7 +28,7 @@ struct Folder
         const QByteArray sitemap =
             "<?xml version=\"1.0\"?><urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
             "<url><loc>"
-            + Outside.toByteArray() + "</loc></url></urlset>";
+            + Outside + "</loc></url></urlset>";
         writeWholeFile(root.path() + QStringLiteral("/outside.xml"), sitemap);
         QFile::link(root.path() + QStringLiteral("/outside.xml"), site + QStringLiteral("/link.xml"));
     }
