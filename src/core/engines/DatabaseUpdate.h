@@ -54,6 +54,17 @@ public:
     bool isRunning() const { return m_running; }
     THttpCli &client() { return m_client; }
 
+    // The steps of an install after the archive is extracted into `staging`, each a function
+    // of its folders alone. Scrambles the files "un.pac" names; false when the list itself
+    // is damaged. Throws UserError "Cannot open file <path>" when the list or a listed file
+    // cannot be read, "Cannot create file <path>" when a scrambled file cannot be written.
+    static bool scrambleListed(const QString &staging);
+    // Moves the extracted files into the data folder, all or none, keeping what they
+    // replace in `kept` meanwhile; false when one cannot take its place beside what the
+    // data folder holds. Throws UserError "Cannot create file <path>" when `kept` cannot be
+    // made or a file cannot be put into place (as installAllOrNothing).
+    static bool moveInto(const QString &staging, const QString &dataFolder, const QString &kept);
+
 Q_SIGNALS:
     void runningChanged(bool running);
     void statusChanged(const QString &status);
@@ -64,15 +75,6 @@ private:
     // Downloads into `download`; true when the whole archive arrived.
     bool download(const QByteArray &address, QFile &download);
     bool install(int archive);
-    // Scrambles the files "un.pac" names; false when the list itself is damaged. Throws
-    // UserError "Cannot open file <path>" when the list or a listed file cannot be read,
-    // "Cannot create file <path>" when a scrambled file cannot be written.
-    bool scrambleListed(const QString &staging);
-    // Moves the extracted files into the data folder, all or none, keeping what they
-    // replace in `kept` meanwhile; false when one cannot take its place beside what the
-    // data folder holds. Throws UserError "Cannot create file <path>" when `kept` cannot be
-    // made or a file cannot be put into place (as installAllOrNothing).
-    bool moveInto(const QString &staging, const QString &dataFolder, const QString &kept);
     void setRunning(bool running);
     void setStatus(const QString &status);
 
