@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,15 @@ namespace fuzz {
 inline QByteArrayView bytes(const uint8_t *data, size_t size)
 {
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// The page as the network might bring it: in chunks of `chunk` bytes, the last one shorter.
+inline QList<QByteArray> chunks(const QByteArray &page, qsizetype chunk)
+{
+    QList<QByteArray> pieces;
+    for (qsizetype from = 0; from < page.size(); from += chunk)
+        pieces << page.sliced(from, std::min(chunk, page.size() - from));
+    return pieces;
 }
 
 // Takes inputs apart: a few leading bytes choose how the rest is read (where it is cut,

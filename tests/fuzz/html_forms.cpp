@@ -30,9 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> whole = tagsOf(tag, reader);
     QList<QByteArray> streamed;
     HtmlTags::TagStream stream;
-    const qsizetype chunk = 1 + cut % 64;
-    for (qsizetype from = 0; from < page.size(); from += chunk) {
-        stream.append(QByteArrayView(page).sliced(from, std::min(chunk, page.size() - from)));
+    for (const QByteArray &piece : fuzz::chunks(page, 1 + cut % 64)) {
+        stream.append(piece);
         streamed += tagsOf(tag, stream);
     }
     // A stream holds back no more than a tag's cap; within it, a cut changes nothing.

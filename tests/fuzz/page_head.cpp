@@ -34,8 +34,8 @@ Values read(const QByteArray &page, qsizetype chunk)
     PageHead head;
     head.newPage();
     Values values;
-    for (qsizetype from = 0; from < page.size(); from += chunk) {
-        take(values, head.read(page.sliced(from, std::min(chunk, page.size() - from))));
+    for (const QByteArray &piece : fuzz::chunks(page, chunk)) {
+        take(values, head.read(piece));
         if (head.ended()) {
             take(values, head.unended());
             head.restart();
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     HtmlTags::TagStream links;
     HtmlTags::Tag tag;
-    for (qsizetype from = 0; from < page.size(); from += chunk) {
-        links.append(QByteArrayView(page).sliced(from, std::min(chunk, page.size() - from)));
+    for (const QByteArray &piece : fuzz::chunks(page, chunk)) {
+        links.append(piece);
         while (links.next(tag)) {
             const std::optional<QByteArray> href = tag.isEnd ? std::nullopt : tag.attribute("href");
             if (!href)

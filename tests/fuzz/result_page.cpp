@@ -21,8 +21,8 @@ Found read(const QByteArray &address, const QByteArray &page, qsizetype chunk)
     ResultPageReader reader([&](const QByteArray &link) { found.results << link; },
                             [&](const QByteArray &next) { found.pages << next; });
     reader.start(address);
-    for (qsizetype from = 0; from < page.size(); from += chunk)
-        reader.add(page.sliced(from, std::min(chunk, page.size() - from)));
+    for (const QByteArray &piece : fuzz::chunks(page, chunk))
+        reader.add(piece);
     return found;
 }
 
