@@ -1,6 +1,6 @@
 // A result page of the search service, cut into chunks where the input says: the result
-// links are the same however it is cut, and each is one fit to crawl (one that names
-// http, not the service's own, not too long). Further pages are looked for after a result
+// links are the same however it is cut, and each is one fit to crawl (http or https
+// with a host, not the service's own, not too long). Further pages are looked for after a result
 // link is taken, so a page cut into chunks finds those before its last result link, the
 // first of what the whole page finds.
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray page = input.rest().toByteArray();
     const Found whole = read(address, page, qMax<qsizetype>(page.size(), 1));
     for (const QByteArray &link : whole.results) {
-        FUZZ_CHECK(link.contains("http://"));
+        FUZZ_CHECK(ResultPageReader::isResultLink(link));
         FUZZ_CHECK(link.size() <= ResultPageReader::MaxResultLinkLength);
         FUZZ_CHECK(!ResultPageReader::namesSearchService(link));
     }

@@ -2,6 +2,7 @@
 
 #include "core/data/TextCompare.h"
 #include "core/forms/HtmlTags.h"
+#include "core/net/WebAddress.h"
 
 #include <algorithm>
 #include <optional>
@@ -35,6 +36,11 @@ QByteArray ResultPageReader::searchAddress(const QByteArray &service, const QByt
 bool ResultPageReader::namesSearchService(QByteArrayView address)
 {
     return address.contains(ServiceName);
+}
+
+bool ResultPageReader::isResultLink(QByteArrayView link)
+{
+    return link.size() <= MaxResultLinkLength && isWebAddress(link);
 }
 
 void ResultPageReader::start(const QByteArray &address)
@@ -78,7 +84,7 @@ void ResultPageReader::takeResultLinks()
         if (!href)
             continue;
         const QByteArray link = href->trimmed();
-        if (link.size() <= MaxResultLinkLength && !namesSearchService(link) && link.contains("http://"))
+        if (isResultLink(link) && !namesSearchService(link))
             m_resultLink(link);
         takeNextPageLinks();
     }

@@ -13,7 +13,7 @@ class ResultPageReader
 {
 public:
     using Take = std::function<void(const QByteArray &)>;
-    // `resultLink` receives a result link fit to crawl (http, not the service's own, not
+    // `resultLink` receives a result link fit to crawl (http or https, not the service's own, not
     // longer than MaxResultLinkLength); `nextPage` the path of a further result page.
     ResultPageReader(Take resultLink, Take nextPage);
 
@@ -26,6 +26,9 @@ public:
 
     // A result link longer than any address a browser or server takes is not queued.
     static constexpr qsizetype MaxResultLinkLength = 2048;
+    // Whether a result link is one the crawl can fetch: an http or https address with a
+    // host, of at most MaxResultLinkLength bytes.
+    static bool isResultLink(QByteArrayView link);
 
     // A new result page, from `address`: what is left of the last one goes.
     void start(const QByteArray &address);
