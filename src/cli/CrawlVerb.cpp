@@ -13,6 +13,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/FileIO.h"
 #include "core/data/TextCodec.h"
+#include "core/crawler/SearchKind.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -77,6 +78,7 @@ struct CrawlOptions
     QString database;
     QByteArray profile = "default";
     QByteArray service;
+    std::optional<SearchKind> kind; // the settings' when not given
     qint64 maxPages = 0; // 0: no limit
 };
 
@@ -93,6 +95,11 @@ std::variant<CrawlOptions, QString> crawlOptions(const VerbLine &line)
         options.service = baseAddress(line.value(QStringLiteral("service")).toLocal8Bit());
         if (!isWebAddress(options.service))
             return QStringLiteral("--service needs an http or https address with a host");
+    }
+    if (line.isSet(QStringLiteral("search-kind"))) {
+        options.kind = SearchKinds::named(line.value(QStringLiteral("search-kind")).toLocal8Bit());
+        if (!options.kind)
+            return QStringLiteral("--search-kind is classic or searxng");
     }
     if (line.isSet(QStringLiteral("max-pages"))) {
         bool ok = false;
@@ -111,6 +118,8 @@ int crawl(const QStringList &args)
     line.addValue(QStringLiteral("database"), QStringLiteral("FILE"), QStringLiteral("the crawler database to fill"));
     line.addValue(QStringLiteral("profile"), QStringLiteral("NAME"), QStringLiteral("the query profile (default)"));
     line.addValue(QStringLiteral("service"), QStringLiteral("URL"), QStringLiteral("the search service to ask"));
+    line.addValue(QStringLiteral("search-kind"), QStringLiteral("KIND"),
+                  QStringLiteral("how it is asked: classic or searxng"));
     line.addValue(QStringLiteral("max-pages"), QStringLiteral("N"),
                   QStringLiteral("stop after N pages, result pages included"));
     if (const std::optional<int> exit = line.read(args))
@@ -129,6 +138,8 @@ int crawl(const QStringList &args)
     Crawler &crawler = ws.crawler;
     if (!options.service.isEmpty())
         crawler.setSearchService(options.service);
+    if (options.kind)
+        crawler.setSearchKind(*options.kind);
 
     if (!openProfiles(ws, dialogs))
         return 1;
@@ -191,6 +202,8 @@ int crawl(const QStringList &args)
     printText("Saved: " + QFile::encodeName(path));
     if (interruption.happened())
         return Interruption::ExitCode;
+    if (crawler.engineStopped())
+        return failure(QStringLiteral("the crawl searched no further: %1").arg(crawler.engineStatus()));
     if (crawler.counters().engineQueries > 0 && serviceAnswers == 0)
         return failure(QStringLiteral("the search service %1 answered none of the queries")
                            .arg(shownText(crawler.searchService())));
@@ -199,16 +212,19 @@ int crawl(const QStringList &args)
 
 } // namespace
 
-const Verb CrawlVerb{"crawl", "crawl --database FILE [--profile NAME] [--service URL] [--max-pages N]",
+const Verb CrawlVerb{"crawl",
+                     "crawl --database FILE [--profile NAME] [--service URL] [--search-kind KIND] [--max-pages N]",
                      "open the crawler database FILE (created when missing; scrambled\n"
                      "when its name ends in .cvk), crawl with the query profile NAME\n"
                      "(\"default\" by default) and the search service of the settings or\n"
-                     "URL until the crawl is done or N pages (result pages included)\n"
-                     "were requested, save FILE and print the status lines and the\n"
+                     "URL, asked as KIND or the settings' kind (classic result pages, or\n"
+                     "the JSON API of a searxng instance), until the crawl is done or N\n"
+                     "pages (result pages included) were requested, save FILE and print\n"
+                     "the status lines and the\n"
                      "counters. Ctrl+C stops the crawl and still saves, then exits 130.\n"
                      "Exits 1, FILE untouched, when FILE is a database of the main\n"
                      "window, holds lines that are no engine records or could be read\n"
                      "only in part, or another Orvane works in the program directory;\n"
                      "exits 1 when FILE cannot be read or written or the search service\n"
-                     "answered no query",
+                     "answered no query, or answered what is not of its kind",
                      crawl};

@@ -6,6 +6,7 @@
 #include "core/crawler/CrawlerDatabase.h"
 #include "core/crawler/CustomQueries.h"
 #include "core/crawler/QueryProfileStore.h"
+#include "core/crawler/SearxAnswer.h"
 #include "core/data/ScrambledList.h"
 #include "core/data/SubstringIndex.h"
 #include "core/data/UserError.h"
@@ -340,6 +341,8 @@ protected:
     {
         return "http://ffa.localhost:" + QByteArray::number(server.port()) + path;
     }
+    // An https page of a host that refuses the connection: crawled, and failed at once.
+    QByteArray secure(const QByteArray &path) const { return "https" + closed.mid(4) + path; }
     QByteArray query(const QByteArray &search) const
     {
         return "/cgi-bin/query?pg=aq&text=yes&q=" + search + "&r=ffa&stq=0";
@@ -380,6 +383,7 @@ protected:
     CustomQueries queries{dialogs};
     Crawler crawler{db, queries, dialogs};
     LocalHttpServer server;
+    const QByteArray closed = LocalHttpServer::closedPortUrl("");
 };
 
 TEST_F(Crawl, SendsTheSearchStringsFromTheCurrentOneAndFinishes)
@@ -412,26 +416,27 @@ TEST_F(Crawl, ResultLinksAndNextPagesAreFiltered)
     const QByteArray next = "/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=(a1)&stq=10";
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)",
                  {page("/one/links.htm"), "http://www.altavista.com/x.htm", "ffa.localhost/rel.htm", page("/x.gif"),
-                  page("/two.htm"), page("/two.htm"),
-                  page("/" + QByteArray(ResultPageReader::MaxResultLinkLength, 'l'))},
+                  page("/two.htm"), page("/two.htm"), secure("/three.htm"), "ftp://ffa.localhost/four.htm",
+                  "/go?to=" + page("/five.htm"), page("/" + QByteArray(ResultPageReader::MaxResultLinkLength, 'l'))},
                  {next, next});
     server.setAnswer(next.left(next.indexOf("&stq")),
                      Answer::status("HTTP/1.0 200 OK", {resultPage({page("/one/links.htm")})}));
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
-    // The first result page, its two links, the next result page (asked for once), and
-    // its link again: a result link is only compared with what was crawled.
-    // A result link queued twice is crawled twice; one longer than an address can be is
-    // not queued.
+    // The first result page, its http and https links, the next result page (asked for
+    // once), and its link again: a result link is only compared with what was crawled.
+    // A result link queued twice is crawled twice; one of another scheme, one that only
+    // holds an address, and one longer than an address can be are not queued.
     const QList<QByteArray> paths = requestedPaths();
     ASSERT_EQ(paths.size(), 5) << paths.join(' ').constData();
     EXPECT_EQ(paths[1], "/one/links.htm");
     EXPECT_EQ(paths[2], "/two.htm");
     EXPECT_EQ(paths[3], "/two.htm");
     EXPECT_EQ(paths[4], next);
-    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/one/links.htm"), page("/two.htm"), page("/two.htm")}));
+    EXPECT_EQ(crawler.crawled(),
+              (QList<QByteArray>{page("/one/links.htm"), page("/two.htm"), page("/two.htm"), secure("/three.htm")}));
     EXPECT_EQ(crawler.counters().engineQueries, 2);
-    EXPECT_EQ(crawler.counters().rejected, 3);
+    EXPECT_EQ(crawler.counters().rejected, 4);
 }
 
 TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
@@ -449,14 +454,16 @@ TEST_F(Crawl, TheExtractorTakesAcceptedAbsoluteLinksOnly)
     // Attributes written any way a browser reads them.
     start += "<A\n title='x' HREF = '" + page("/ffa/Links.HTM") + "'>x</a> ";
     for (const QByteArray &href :
-         {page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"), page("/other.htm"), link99, link100})
+         {page("/ffa/Links.HTM?x=1"), page("/dir/"), QByteArray("links.htm"), page("/other.htm"), link99, link100,
+          secure("/s/ffa.htm"), QByteArray("ftp://ffa.localhost/f/ffa.htm")})
         start += "<a href=\"" + href + "\">x</a> ";
     start += "<a href=" + page("/ffa/Links.HTM") + " >x</a>";
     server.setAnswer("/start/links.htm", Answer::status("HTTP/1.0 200 OK", {start}));
     serveResults("(a1)+and+(b1)+and+(c1)+and+(d1)", {page("/start/links.htm")});
     crawler.SubStartClick();
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/start/links.htm"), page("/ffa/Links.HTM"), link99}));
+    EXPECT_EQ(crawler.crawled(),
+              (QList<QByteArray>{page("/start/links.htm"), page("/ffa/Links.HTM"), link99, secure("/s/ffa.htm")}));
 }
 
 TEST_F(Crawl, StoresAFormOnceAndCountsTheRest)
@@ -699,4 +706,132 @@ TEST_F(Crawl, NumbersThatAreNoneStopTheStart)
     EXPECT_FALSE(crawler.isRunning());
     EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("'soon' is not a valid integer value")});
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(SearxAnswer, TakesTheHttpAddressesOfARealShapedAnswer)
+{
+    EXPECT_EQ(SearxAnswer::searchAddress("http://searx.example:8888", "(free+for+all)+and+(add%20url)", 2),
+              "http://searx.example:8888/search?q=%28free+for+all%29+and+%28add+url%29&format=json&pageno=2");
+
+    // As an instance answers: the metadata around the results, and results of every shape.
+    const QByteArray answer = R"json({"query": "ffa", "number_of_results": 0, "results": [
+        {"url": "https://one.example/ffa/links.htm", "title": "One", "content": "Add your link",
+         "engine": "duckduckgo", "parsed_url": ["https", "one.example", "/ffa/links.htm", "", "", ""],
+         "engines": ["duckduckgo", "brave"], "positions": [1, 3], "score": 2.5, "category": "general"},
+        {"title": "A result without an address"},
+        {"url": "ftp://files.example/links.htm"}, {"url": "javascript:alert(1)"}, {"url": "mailto:me@x.example"},
+        {"url": "//no-scheme.example/links.htm"}, {"url": 17}, "not an object", null,
+        {"url": "  HTTP://Two.Example/caf\u00e9 links.htm#top  "}],
+        "answers": [], "corrections": [], "infoboxes": [], "suggestions": ["ffa links"],
+        "unresponsive_engines": [["google", "timeout"]]})json";
+    const std::optional<QList<QByteArray>> links = SearxAnswer::resultLinks(answer);
+    ASSERT_TRUE(links);
+    EXPECT_EQ(*links,
+              (QList<QByteArray>{"https://one.example/ffa/links.htm", "http://two.example/caf%C3%A9%20links.htm#top"}));
+
+    const std::pair<const char *, bool> cases[] = {
+        {R"json({"query": "x", "number_of_results": 0, "results": []})json", true}, // nothing found
+        {"<!DOCTYPE html><html><body>Forbidden</body></html>", false}, // the JSON format is off
+        {R"json([{"url": "http://a.example/"}])json", false},
+        {R"json({"error": "rate limited"})json", false},
+        {R"json({"results": {"url": "http://a.example/"}})json", false},
+        {R"json({"results": [{"url": "http://a.example/"})json", false}, // cut off
+        {"", false},
+    };
+    for (const auto &[text, json] : cases) {
+        const std::optional<QList<QByteArray>> read = SearxAnswer::resultLinks(text);
+        EXPECT_EQ(read.has_value(), json) << text;
+        if (read) {
+            EXPECT_TRUE(read->isEmpty());
+        }
+    }
+    // An address longer than any a server takes is left out.
+    const QByteArray longUrl = "http://a.example/" + QByteArray(ResultPageReader::MaxResultLinkLength, 'x');
+    EXPECT_EQ(SearxAnswer::resultLinks(R"json({"results": [{"url": ")json" + longUrl + R"json("}]})json"),
+              QList<QByteArray>{});
+}
+
+class SearxCrawl : public Crawl
+{
+protected:
+    void SetUp() override
+    {
+        Crawl::SetUp();
+        crawler.setSearchKind(SearchKind::Searxng);
+        crawler.setSearchService("http://" + server.hostPort());
+    }
+    QByteArray search(const QByteArray &string, int page) const
+    {
+        return "/search?q=" + string + "&format=json&pageno=" + QByteArray::number(page);
+    }
+    void serveJson(const QByteArray &path, const QList<QByteArray> &urls)
+    {
+        QByteArray results;
+        for (const QByteArray &url : urls)
+            results += QByteArray(results.isEmpty() ? "" : ",") + R"({"url": ")" + url + R"(", "title": "t"})";
+        server.setAnswer(path, Answer::status("HTTP/1.0 200 OK", {R"({"query": "q", "results": [)" + results + "]}"}));
+    }
+    static constexpr const char *First = "%28a1%29+and+%28b1%29+and+%28c1%29+and+%28d1%29";
+};
+
+TEST_F(SearxCrawl, AsksPageAfterPageWhileNewResultsComeAndQueuesHttpsResults)
+{
+    setProfile(withTerms({"a1"}, {"b1"}, {"c1"}, {"d1", "d2"}));
+    serveJson(search(First, 1), {page("/one/links.htm"), secure("/two/links.htm"), "ftp://ffa.localhost/x.htm"});
+    // The second page repeats a result and brings one new one, which is the service's own
+    // page; the third brings only what came before.
+    serveJson(search(First, 2), {page("/one/links.htm"), server.url("/about.htm")});
+    serveJson(search(First, 3), {secure("/two/links.htm")});
+    const QByteArray second = "%28a1%29+and+%28b1%29+and+%28c1%29+and+%28d2%29";
+    serveJson(search(second, 1), {});
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(requestedPaths(), (QList<QByteArray>{search(First, 1), "/one/links.htm", search(First, 2),
+                                                   search(First, 3), search(second, 1)}));
+    EXPECT_EQ(crawler.crawled(), (QList<QByteArray>{page("/one/links.htm"), secure("/two/links.htm")}));
+    EXPECT_EQ(crawler.counters().engineQueries, 4);
+    EXPECT_EQ(crawler.urlAddr(), "All Done crawling please try another custom search");
+    EXPECT_FALSE(crawler.engineStopped());
+}
+
+TEST_F(SearxCrawl, AnAnswerThatIsNoJsonStopsTheSearchesAndSaysHowToMendIt)
+{
+    const std::pair<Answer, const char *> cases[] = {
+        {Answer::status("HTTP/1.0 403 Forbidden", {"<html>Forbidden</html>"}), "answered 403 Forbidden"},
+        {Answer::status("HTTP/1.0 200 OK", {"<!DOCTYPE html>\n<html><body>results</body></html>"}),
+         "answered an HTML page"},
+    };
+    for (const auto &[answer, why] : cases) {
+        setProfile(withTerms({"a1", "a2"}, {"b1"}, {"c1"}, {"d1"}));
+        crawler.setProfileCounters("1", 2);
+        server.setAnswer("/search", answer);
+        const qsizetype before = server.requests().size();
+        crawler.SubStartClick();
+        ASSERT_TRUE(runToEnd());
+        // The second string is never asked.
+        EXPECT_EQ(server.requests().size() - before, 1) << why;
+        EXPECT_TRUE(crawler.engineStopped());
+        EXPECT_TRUE(crawler.engineStatus().contains(QLatin1String(why))) << crawler.engineStatus().toStdString();
+        EXPECT_TRUE(crawler.engineStatus().contains(QLatin1String("search.formats: [html, json]")));
+        EXPECT_EQ(crawler.counters().queriesLeft, 0);
+    }
+}
+
+TEST_F(SearxCrawl, AnAnswerAboveThePageLimitIsLeftAndTheNextStringAsked)
+{
+    QueryProfile p = withTerms({"a1", "a2"}, {"b1"}, {"c1"}, {"d1"});
+    p.load = "1"; // 1000 bytes
+    setProfile(p);
+    QList<QByteArray> many;
+    for (int i = 0; i < 40; ++i)
+        many << page("/p" + QByteArray::number(i) + "/links.htm");
+    serveJson(search(First, 1), many);
+    const QByteArray second = "%28a2%29+and+%28b1%29+and+%28c1%29+and+%28d1%29";
+    serveJson(search(second, 1), {page("/one/links.htm")});
+    serveJson(search(second, 2), {});
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(requestedPaths(),
+              (QList<QByteArray>{search(First, 1), search(second, 1), "/one/links.htm", search(second, 2)}));
+    EXPECT_FALSE(crawler.engineStopped());
 }

@@ -9,6 +9,7 @@
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -77,6 +78,14 @@ TEST_F(SettingsWindowTest, AWrongValueIsMarkedAndAppliedValuesAreInForceAtTheNex
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("Update host: in force at the next start"))) << status.toStdString();
     EXPECT_FALSE(apply()->isEnabled());
+
+    // A choice of a list.
+    auto *kind = field<QComboBox>("SettingCrawlerSearchKind");
+    EXPECT_EQ(kind->currentText(), QStringLiteral("classic"));
+    kind->setCurrentText(QStringLiteral("searxng"));
+    ASSERT_TRUE(apply()->isEnabled());
+    apply()->click();
+    EXPECT_TRUE(settings().contains("\nSearchKind=searxng\n")) << settings().constData();
 }
 
 TEST_F(SettingsWindowTest, AValueEditedInTheFileMeanwhileIsWrittenOverOnlyWhenTheUserSaysSo)

@@ -2,6 +2,7 @@
 
 #include "core/crawler/CrawlerDatabase.h"
 #include "core/crawler/CustomQueries.h"
+#include "core/crawler/SearxAnswer.h"
 #include "core/data/AddressSplit.h"
 #include "core/data/Dialogs.h"
 #include "core/data/RemoteText.h"
@@ -13,11 +14,13 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -164,6 +167,7 @@ void Crawler::SubStartClick()
     m_hangMs = int(std::clamp<qint64>(hang, 0, INT_MAX));
     m_loadLimit = load;
     m_nextString = next;
+    m_engineStopped = false; // the service may have been mended meanwhile
     setPollTimer(true);
     setRunning(true);
     EngineStep();
@@ -210,7 +214,7 @@ void Crawler::EngineStep()
     if (m_engineClient.isBusy())
         return; // the end of that request runs the step again
     const qint64 count = m_profile.stringCount();
-    const bool stringLeft = m_nextString >= 1 && m_nextString <= count;
+    const bool stringLeft = !m_engineStopped && m_nextString >= 1 && m_nextString <= count;
     if (!stringLeft && m_resultQueue.isEmpty() && m_queue.isEmpty()) {
         finish();
         return;
@@ -221,6 +225,8 @@ void Crawler::EngineStep()
         const QByteArray address = m_resultQueue.takeFirst();
         m_counters.currentString = QByteArray::number(m_nextString);
         m_counters.queriesLeft = m_resultQueue.size();
+        if (m_kind == SearchKind::Searxng)
+            ++m_searxPage; // the queue holds only the page after the last one
         fetchResultPage(address);
         return;
     }
@@ -229,7 +235,14 @@ void Crawler::EngineStep()
         m_resultSeen.clear();
         m_counters.currentString = QByteArray::number(m_nextString);
         ++m_nextString;
-        fetchResultPage(ResultPageReader::searchAddress(m_service, query));
+        if (m_kind == SearchKind::Searxng) {
+            m_search = query;
+            m_searxPage = 1;
+            m_searxSeen.clear();
+            fetchResultPage(SearxAnswer::searchAddress(m_service, query, m_searxPage));
+        } else {
+            fetchResultPage(ResultPageReader::searchAddress(m_service, query));
+        }
     }
 }
 
@@ -237,6 +250,8 @@ void Crawler::fetchResultPage(const QByteArray &address)
 {
     m_resultPage.start(address);
     m_resultBytes = 0;
+    m_answer.clear();
+    m_answerCut = false;
     m_resultAddress = address;
     ++m_counters.engineQueries;
     countersDone();
@@ -248,6 +263,21 @@ void Crawler::fetchResultPage(const QByteArray &address)
 void Crawler::Http2DocData(const QByteArray &chunk)
 {
     m_resultBytes += chunk.size();
+    if (m_kind == SearchKind::Searxng) {
+        // JSON is read whole or not at all: an answer above the page limit is left unread.
+        if (m_answerCut)
+            return;
+        if (m_resultBytes > pageLimit()) {
+            m_answerCut = true;
+            m_answer.clear();
+            setEngineStatus(countText("To long have to move on: ", m_resultBytes));
+            m_engineClient.Abort();
+            return;
+        }
+        setEngineStatus(countText("Loading: ", m_resultBytes));
+        m_answer += chunk;
+        return;
+    }
     if (m_resultBytes > MaxResultBytes) {
         setEngineStatus(countText("To long have to move on: ", m_resultBytes));
         m_engineClient.Abort();
@@ -261,6 +291,54 @@ void Crawler::takeResultLink(const QByteArray &link)
 {
     if (!m_crawledText.contains(link) && !ignored(link))
         enqueue(link);
+}
+
+void Crawler::readSearxAnswer(THttpCli::Failure failure)
+{
+    const QByteArray answer = std::exchange(m_answer, {});
+    if (failure == THttpCli::Failure::Http) {
+        // An instance whose JSON format is off refuses the search with 403.
+        stopEngineStream(QStringLiteral("answered %1 %2")
+                             .arg(m_engineClient.StatusCode())
+                             .arg(RemoteText::shownLine(m_engineClient.ReasonPhrase(), 80)));
+        return;
+    }
+    if (failure != THttpCli::Failure::None)
+        return; // stopped, cut at the limit, or never reached: the crawl goes on as after any result page
+    const std::optional<QList<QByteArray>> links = SearxAnswer::resultLinks(answer);
+    if (!links) {
+        stopEngineStream(answer.trimmed().startsWith('<') ? QStringLiteral("answered an HTML page")
+                                                          : QStringLiteral("answered what is no JSON"));
+        return;
+    }
+    const QUrl service = QUrl::fromEncoded(m_service);
+    qsizetype fresh = 0;
+    for (const QByteArray &link : *links) {
+        if (m_searxSeen.contains(link))
+            continue;
+        m_searxSeen.insert(link);
+        ++fresh;
+        // The service's own pages are read for links, not crawled for forms.
+        if (!isSameSite(QUrl::fromEncoded(link), service))
+            takeResultLink(link);
+    }
+    if (fresh == 0 || m_searxPage >= MaxSearxPages)
+        return;
+    m_resultQueue.append(SearxAnswer::searchAddress(m_service, m_search, m_searxPage + 1));
+    m_resultSeen.append(m_resultQueue.last());
+    m_counters.queriesLeft = m_resultQueue.size();
+    countersDone();
+}
+
+void Crawler::stopEngineStream(const QString &why)
+{
+    m_engineStopped = true;
+    m_resultQueue.clear();
+    m_counters.queriesLeft = 0;
+    countersDone();
+    setEngineStatus(QStringLiteral("The search service %1, not JSON results: no more searches. A SearXNG instance "
+                                   "answers them with search.formats: [html, json] in its settings.yml")
+                        .arg(why));
 }
 
 void Crawler::takeNextPage(const QByteArray &path)
@@ -280,6 +358,8 @@ void Crawler::Http2RequestDone(THttpCli::Failure failure)
     setEngineGuard(false);
     reportStartFailure(failure);
     m_resultPage.clear();
+    if (m_kind == SearchKind::Searxng)
+        readSearxAnswer(failure);
     if (!m_running) {
         Q_EMIT controlsChanged();
         return;
@@ -330,16 +410,21 @@ void Crawler::CrawlNextLink()
     m_pageClient.GetASync();
 }
 
-void Crawler::Http1DocData(const QByteArray &chunk)
+qint64 Crawler::pageLimit()
 {
     // The limit in force is the one on screen; a value that is no number keeps the last.
     bool ok = false;
     const qint64 load = m_profile.shown().load.trimmed().toLongLong(&ok);
     if (ok && load <= std::numeric_limits<qint64>::max() / 1000)
         m_loadLimit = load * 1000;
+    return m_loadLimit;
+}
+
+void Crawler::Http1DocData(const QByteArray &chunk)
+{
     m_pageBytes += chunk.size();
     bool end = false;
-    if (m_pageBytes > m_loadLimit) {
+    if (m_pageBytes > pageLimit()) {
         setCrawlerStatus(countText("To long have to move on: ", m_pageBytes));
         end = true;
     } else {
@@ -370,7 +455,7 @@ void Crawler::extractLinks()
             continue;
         Q_EMIT extractorProgress(tag.end, m_pageText.size());
         const QByteArray link = linkFromPage(href->trimmed());
-        if (link.size() >= LinkLengthLimit || !link.contains("http://"))
+        if (link.size() >= LinkLengthLimit || !isWebAddress(link))
             continue;
         const TAddress parts = SplitAddress(link);
         if (!parts.path.contains('.') || !accepted(parts.path) || ignored(link) || m_queuedText.contains(link))
@@ -464,7 +549,9 @@ void Crawler::pageAnalysed()
         ++m_counters.rejected;
     countersDone();
     if (m_engContact) {
-        setEngineStatus(QStringLiteral("Engine paused.. Waiting to restart when needed."));
+        // A stream that stopped keeps saying why.
+        if (!m_engineStopped)
+            setEngineStatus(QStringLiteral("Engine paused.. Waiting to restart when needed."));
         if (m_running && m_queue.isEmpty())
             EngineStep();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/crawler/ResultPageReader.h"
+#include "core/crawler/SearchKind.h"
 #include "core/forms/FormAnalyser.h"
 #include "core/data/SubstringIndex.h"
 #include "core/data/TextListModel.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -63,6 +65,16 @@ public:
     // Scheme, host and port of the search service, without a trailing "/".
     void setSearchService(const QByteArray &service) { m_service = service; }
     const QByteArray &searchService() const { return m_service; }
+    // How the service is asked. A SearXNG instance is asked for one page of JSON results
+    // after another while a page brings results it had not given for the search string,
+    // up to MaxSearxPages; each page waits in the result page queue as a next page does.
+    void setSearchKind(SearchKind kind) { m_kind = kind; }
+    SearchKind searchKind() const { return m_kind; }
+    static constexpr int MaxSearxPages = 50;
+    // The service answered what is no answer of its kind (a SearXNG instance without its
+    // JSON format): the engine stream asks it nothing more until the next Start, and the
+    // engine status says why.
+    bool engineStopped() const { return m_engineStopped; }
     void setHostAliases(FormAnalyser::HostAliasTable aliases) { m_aliases = std::move(aliases); }
     // How long the reading of a page's forms runs before it lets the window repaint and
     // other events run (20 ms); 0 lets them run after every form.
@@ -150,9 +162,15 @@ private:
     void Http2DocData(const QByteArray &chunk);
     void Http2RequestDone(THttpCli::Failure failure);
     void takeResultLink(const QByteArray &link);
+    // The page of JSON results that arrived: its links queued, and the next page asked
+    // for while this one brought new results.
+    void readSearxAnswer(THttpCli::Failure failure);
+    void stopEngineStream(const QString &why);
     void takeNextPage(const QByteArray &path);
     void CrawlNextLink();
     bool canTakeLink() const;
+    // The profile's "Load Max Size: Kb" in bytes, as the screen shows it now.
+    qint64 pageLimit();
     void Http1DocData(const QByteArray &chunk);
     void extractLinks();
     void Http1RequestDone(THttpCli::Failure failure);
@@ -217,6 +235,14 @@ private:
     QByteArray m_resultAddress;
     ResultPageReader m_resultPage;
     qint64 m_resultBytes = 0;
+
+    SearchKind m_kind = SearchKind::Classic;
+    bool m_engineStopped = false;
+    QByteArray m_answer; // the JSON results as they arrive
+    bool m_answerCut = false; // longer than the page limit: read no further
+    QByteArray m_search; // the search string of the pages asked for
+    int m_searxPage = 0; // the page asked for last
+    QSet<QByteArray> m_searxSeen; // the results the search string has brought
 
     QByteArray m_pageAddress;
     QByteArray m_pageText; // the block being searched for links

@@ -158,6 +158,11 @@ QByteArray searchService(const QString &settingsFile)
     return service.isEmpty() ? DefaultService.toByteArray() : service;
 }
 
+SearchKind searchKind(const QString &settingsFile)
+{
+    return SearchKinds::named(TIniFile(settingsFile).ReadString(Section, KindKey)).value_or(SearchKind::Classic);
+}
+
 QList<QByteArray> ignoredHosts(const QString &settingsFile)
 {
     QList<QByteArray> hosts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/crawler/SearchKind.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -47,15 +49,18 @@ QByteArray profileText(const QueryProfile &profile);
 QueryProfile parseProfileText(QByteArrayView text, const QueryProfile &base);
 
 // The settings of the crawler in the settings file: the search service (scheme, host and
-// port) the crawl asks for result pages, and the networks and hosts that end every fresh
+// port) the crawl asks for result pages and the kind of service it is, and the networks and hosts that end every fresh
 // ignore list.
 namespace CrawlerSettings {
 inline constexpr QByteArrayView Section = "Crawler";
 inline constexpr QByteArrayView ServiceKey = "SearchService";
+inline constexpr QByteArrayView KindKey = "SearchKind";
 inline constexpr QByteArrayView IgnoreSection = "CrawlerIgnore";
 inline constexpr QByteArrayView DefaultService = "http://www.altavista.com";
 
 // Without a trailing "/"; the default service when the settings name none.
 QByteArray searchService(const QString &settingsFile);
+// The classic kind when the settings name none, or one Orvane does not know.
+SearchKind searchKind(const QString &settingsFile);
 QList<QByteArray> ignoredHosts(const QString &settingsFile);
 } // namespace CrawlerSettings

@@ -39,6 +39,18 @@ const std::vector<Setting> &all()
         {"Crawler.SearchService", "Crawler", "SearchService", Kind::Address, "Search service",
          "The search service the FFA crawler asks for pages: scheme, host and port", InForce::NextStart,
          CrawlerSettings::DefaultService.toByteArray()},
+        {"Crawler.SearchKind",
+         "Crawler",
+         "SearchKind",
+         Kind::Choice,
+         "Search kind",
+         "How the search service is asked: searxng for a SearXNG instance, whose JSON format must be on; classic "
+         "for a service that answers with classic result pages, as the demo world's does",
+         InForce::NextStart,
+         SearchKinds::nameOf(SearchKind::Classic),
+         0,
+         0,
+         {SearchKinds::nameOf(SearchKind::Classic), SearchKinds::nameOf(SearchKind::Searxng)}},
         {"CrawlerIgnore",
          "CrawlerIgnore",
          "",
@@ -111,6 +123,8 @@ QByteArray normalized(const Setting &setting, const QByteArray &value)
     case Kind::WordList:
     case Kind::HostPairs:
         return itemsOf(value).join(' ');
+    case Kind::Choice:
+        return value.trimmed().toLower();
     default:
         return value.trimmed();
     }
@@ -127,8 +141,11 @@ QByteArray read(const IniDocument &file, const Setting &setting)
         }
         return items.join(' ');
     }
-    // An address left empty reads as the default, as the program reads it.
+    // An address left empty, and a choice that is none of its own, read as the default, as
+    // the program reads them.
     const QByteArray value = normalized(setting, file.value(setting.section, setting.key).value_or(QByteArray()));
+    if (setting.kind == Kind::Choice && !setting.choices.contains(value))
+        return setting.defaultValue;
     const bool address = setting.kind == Kind::Address || setting.kind == Kind::AddressList;
     return value.isEmpty() && (address || !file.value(setting.section, setting.key)) ? setting.defaultValue : value;
 }
@@ -185,6 +202,11 @@ std::optional<QString> problemWith(const Setting &setting, const QByteArray &raw
     case Kind::Switch:
         if (value != "0" && value != "1")
             return QStringLiteral("%1 is 1 (on) or 0 (off), not '%2'").arg(QLatin1String(setting.label), shown);
+        return std::nullopt;
+    case Kind::Choice:
+        if (!setting.choices.contains(value))
+            return QStringLiteral("%1 is %2, not '%3'")
+                .arg(QLatin1String(setting.label), QString::fromLatin1(setting.choices.join(" or ")), shown);
         return std::nullopt;
     case Kind::Key:
         if (!value.isEmpty() && !IndexNowSettings::isValidKey(value))

@@ -24,6 +24,7 @@ enum class Kind {
     AddressList, // addresses, kept as one value
     WordList, // words, kept as the keys 1, 2, 3 ... of their own section
     HostPairs, // "page host=form host" pairs, kept as the keys of their own section
+    Choice, // one of `choices`, in any case
 };
 
 enum class InForce {
@@ -43,6 +44,7 @@ struct Setting
     QByteArray defaultValue; // what a missing key reads as
     qint64 min = 0;
     qint64 max = 0;
+    QList<QByteArray> choices = {};
 };
 
 const std::vector<Setting> &all();

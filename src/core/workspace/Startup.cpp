@@ -31,6 +31,7 @@ void Startup::loadSettings()
     m_ws.crawler.setHostAliases(aliases);
     m_ws.run.setHostAliases(aliases);
     m_ws.crawler.setSearchService(CrawlerSettings::searchService(settings));
+    m_ws.crawler.setSearchKind(CrawlerSettings::searchKind(settings));
     m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
     m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
     loadNextUseSettings(m_ws);

@@ -10,6 +10,7 @@
 #include "ui/widgets/WindowPlacement.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -54,7 +55,8 @@ SettingsWindow::SettingsWindow(const ProgramDir &dir, Dialogs &dialogs, QWidget 
 
     auto *pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("SettingsPages"));
-    pages->addTab(page({"Crawler.SearchService", "CrawlerIgnore", "HostAlias"}), QStringLiteral("Crawler"));
+    pages->addTab(page({"Crawler.SearchService", "Crawler.SearchKind", "CrawlerIgnore", "HostAlias"}),
+                  QStringLiteral("Crawler"));
     pages->addTab(page({"Spider.PagesInFlight", "Spider.MaxPages", "Spider.ObeyRobots"}), QStringLiteral("Spider"));
     pages->addTab(page({"Submit.LiveForms"}), QStringLiteral("Submissions"));
     pages->addTab(page({"Update.Host"}), QStringLiteral("Update"));
@@ -172,6 +174,16 @@ void SettingsWindow::addField(const char *name, QWidget *parent)
     case Kind::HostPairs:
         editor = hostAliasEditor(field, parent);
         break;
+    case Kind::Choice: {
+        auto *box = new QComboBox(parent);
+        for (const QByteArray &choice : setting->choices)
+            box->addItem(QString::fromLatin1(choice));
+        field.show = [box](const QByteArray &v) { box->setCurrentText(QString::fromUtf8(v)); };
+        field.value = [box] { return box->currentText().toUtf8(); };
+        connect(box, &QComboBox::currentTextChanged, this, &SettingsWindow::check);
+        field.widget = editor = box;
+        break;
+    }
     }
     field.widget->setObjectName(objectNameOf(*setting));
     auto *hint = new QLabel(QStringLiteral("%1 (in force %2).")
