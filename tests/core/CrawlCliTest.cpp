@@ -204,3 +204,42 @@ TEST(CliProfile, ExportAndImportRoundTrip)
         runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QString(), QStringLiteral("p.txt")}).exitCode,
         1);
 }
+
+TEST(CliCrawl, AsksASearxInstanceAndFailsWhenItsJsonFormatIsOff)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    LocalHttpServer server;
+    serveFfaWorld(server, fx);
+    const QByteArray ffa = "http://ffa.localhost:" + QByteArray::number(server.port()) + "/ffa/links.htm";
+    server.setHandler("/search", [&](const LocalHttpServer::Request &request) {
+        const bool first = request.path().endsWith("&format=json&pageno=1");
+        return Answer::status("HTTP/1.0 200 OK",
+                              {R"json({"query": "x", "results": [)json"
+                               + (first ? R"json({"url": ")json" + ffa + R"json("})json" : QByteArray()) + "]}"});
+    });
+    fx.write(QStringLiteral("p.txt"), "terms1=free+links\nterms2=b\nbonus1=c\nbonus2=d\n");
+    ASSERT_EQ(runCli(fx, {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("default"),
+                          QStringLiteral("p.txt")})
+                  .exitCode,
+              0);
+    const QStringList crawl{QStringLiteral("crawl"),
+                            QStringLiteral("--database"),
+                            QStringLiteral("x.vrx"),
+                            QStringLiteral("--service"),
+                            QString::fromLatin1("http://" + server.hostPort()),
+                            QStringLiteral("--search-kind"),
+                            QStringLiteral("searxng")};
+    const CliResult found = runCli(fx, crawl);
+    EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains("\nLinks Saved: 1\n")) << found.out.constData();
+    EXPECT_TRUE(found.out.contains("\nEngine Queries: 2\n")) << found.out.constData();
+
+    server.setAnswer("/search", Answer::status("HTTP/1.0 403 Forbidden", {"<h1>403 Forbidden</h1>"}));
+    const CliResult refused = runCli(fx, crawl);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("search.formats: [html, json]")) << refused.err.constData();
+    EXPECT_EQ(
+        runCli(fx, QStringList(crawl).replaceInStrings(QStringLiteral("searxng"), QStringLiteral("google"))).exitCode,
+        2);
+}
