@@ -30,7 +30,7 @@ int settings(const QStringList &args)
         for (const SettingsCatalog::Setting &setting : SettingsCatalog::all()) {
             const QByteArray value = file.loaded(setting);
             printText(settingLine(setting, value));
-            if (const std::optional<QString> problem = SettingsCatalog::problemWith(setting, value))
+            if (const std::optional<QString> problem = SettingsCatalog::problemWith(setting, value, dir))
                 std::fprintf(stderr, "%s: %s\n", setting.name, RemoteText::blanked(problem->toUtf8()).constData());
         }
         return 0;
@@ -43,7 +43,7 @@ int settings(const QStringList &args)
         return line.usageError(QStringLiteral("settings %1 needs a value").arg(QLatin1String(setting->name)));
     // The items of a list may come as arguments of their own.
     const QByteArray value = positional.mid(1).join(u' ').toUtf8();
-    if (const std::optional<QString> problem = SettingsCatalog::problemWith(*setting, value))
+    if (const std::optional<QString> problem = SettingsCatalog::problemWith(*setting, value, dir))
         return line.usageError(*problem);
 
     WriterLock writerLock(dir);

@@ -1,15 +1,21 @@
 // The HTTP client against the local test server: the exact request it sends, the order
-// of its events, how each kind of failure ends, redirects and the proxy.
+// of its events, how each kind of failure ends, redirects, the proxy and https.
 
+#include "core/data/DataPaths.h"
 #include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
+#include "core/net/TrustedCertificates.h"
 #include "support/Printers.h"
+#include "support/ProgramDirFixture.h"
 #include "support/Settle.h"
+#include "localweb/DemoCertificate.h"
 #include "localweb/LocalHttpServer.h"
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -522,4 +528,138 @@ TEST(RequestGuard, EndsSilentServersAndTricklingOnesAtTheirDeadline)
         EXPECT_EQ(client.failure(), Failure::Aborted);
     }
     silent.closeHeld();
+}
+
+namespace {
+
+// A server with a certificate of its own, as a self-hosted service has, the certificate's
+// file in a program directory, and a GET that tells what it brought.
+struct OwnCertificateServer
+{
+    OwnCertificateServer()
+    {
+        fx.write(QStringLiteral("certs/own.pem"), pem.certificate);
+        server.setTls(QSslCertificate(pem.certificate), QSslKey(pem.privateKey, QSsl::Ec));
+    }
+    void trust(const QByteArray &settings)
+    {
+        fx.write(DataPaths::Settings.toString(), settings);
+        TrustedCertificates::loadInForce(fx.dir());
+    }
+    struct Got
+    {
+        Failure failure;
+        QByteArray document;
+        QString error;
+    };
+    static Got get(const QByteArray &url)
+    {
+        THttpCli client;
+        client.setKeepDocument(true);
+        client.setURL(url);
+        const Failure failure = client.Get();
+        return {failure, client.document(), client.errorText()};
+    }
+
+    const DemoCertificate::Pem pem = DemoCertificate::make();
+    ProgramDirFixture fx;
+    LocalHttpServer server;
+};
+
+} // namespace
+
+// A certificate of the server's own is refused until the settings name its file, and
+// trusted no longer once they name none; plain http on the same port is served all along.
+TEST(HttpClient, HttpsTrustsTheCertificatesOfTheSettingsFileBesidesTheSystems)
+{
+    OwnCertificateServer own;
+    own.server.setHandler("/", [](const LocalHttpServer::Request &r) {
+        return Answer::status("HTTP/1.0 200 OK", {r.secure ? "secure " + r.path() : "plain " + r.path()});
+    });
+    const QByteArray trusted = "[Net]\nTrustedCertificates=certs/own.pem\n";
+    const QByteArray port = QByteArray::number(own.server.port());
+    const struct
+    {
+        QByteArray settings;
+        QByteArray url;
+        Failure failure;
+        QByteArray document;
+    } steps[] = {
+        {"", own.server.secureUrl("/a"), Failure::Transfer, ""},
+        {"", own.server.url("/b"), Failure::None, "plain /b"},
+        {trusted, own.server.secureUrl("/c"), Failure::None, "secure /c"},
+        {trusted, "https://ffa.localhost:" + port + "/d", Failure::None, "secure /d"},
+        {trusted, own.server.url("/e"), Failure::None, "plain /e"},
+        // Nothing of the trust stays behind in a store that curl keeps between connections.
+        {"[Net]\nTrustedCertificates=\n", own.server.secureUrl("/f"), Failure::Transfer, ""},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.url.toStdString());
+        own.trust(step.settings);
+        const OwnCertificateServer::Got got = OwnCertificateServer::get(step.url);
+        EXPECT_EQ(got.failure, step.failure);
+        EXPECT_EQ(got.document, step.document);
+        if (step.failure != Failure::None) {
+            EXPECT_TRUE(got.error.contains(QStringLiteral("certificate"))) << got.error.toStdString();
+        }
+    }
+    // A refused certificate ends the handshake: no request came, and the server went on.
+    QList<QByteArray> paths;
+    for (const LocalHttpServer::Request &r : own.server.requests())
+        paths << (r.secure ? "https " : "http ") + r.path();
+    EXPECT_EQ(paths, (QList<QByteArray>{"http /b", "https /c", "https /d", "http /e"}));
+}
+
+// The scripted answers come over TLS as over plain HTTP, the request decrypted as sent.
+TEST(HttpClient, EveryKindOfAnswerComesOverHttpsAsOverHttp)
+{
+    OwnCertificateServer own;
+    own.trust("[Net]\nTrustedCertificates=" + own.fx.path(QStringLiteral("certs/own.pem")).toUtf8() + "\n");
+    LocalHttpServer &server = own.server;
+    Answer chunks = Answer::status("HTTP/1.0 200 OK", {"one ", "two"});
+    chunks.chunkDelayMs = 20;
+    server.setAnswer("/chunks", chunks);
+    server.setAnswer("/reset", Answer::of(Answer::Kind::Reset));
+    server.setAnswer("/close", Answer::of(Answer::Kind::Close));
+    server.setAnswer("/hang", Answer::of(Answer::Kind::Hang));
+    server.setAnswer("/raw", Answer::rawBytes("HTTP/1.0 200 OK\r\n\r\nas it stands"));
+    server.setAnswer("/later", Answer::deferred([](std::function<void(const Answer &)> give) {
+                         QTimer::singleShot(20, [give] { give(Answer::status("HTTP/1.0 200 OK", {"later"})); });
+                     }));
+    // A hanging answer is let go once the request has come.
+    QObject::connect(&server, &LocalHttpServer::requestArrived, &server, [&server](const LocalHttpServer::Request &r) {
+        if (r.path() == "/hang")
+            QTimer::singleShot(50, &server, [&server] { server.closeHeld(); });
+    });
+    const struct
+    {
+        QByteArray path;
+        Failure failure;
+        QByteArray document;
+    } cases[] = {
+        {"/chunks", Failure::None, "one two"},   {"/reset", Failure::Transfer, ""},
+        {"/close", Failure::Transfer, ""},       {"/hang", Failure::Transfer, ""},
+        {"/raw", Failure::None, "as it stands"}, {"/later", Failure::None, "later"},
+    };
+    for (const bool secure : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE((c.path + (secure ? " over https" : " over http")).toStdString());
+            const OwnCertificateServer::Got got =
+                OwnCertificateServer::get(secure ? server.secureUrl(c.path) : server.url(c.path));
+            EXPECT_EQ(got.failure, c.failure);
+            EXPECT_EQ(got.document, c.document);
+            ASSERT_FALSE(server.requests().isEmpty());
+            EXPECT_EQ(server.requests().last().path(), c.path);
+            EXPECT_EQ(server.requests().last().secure, secure);
+        }
+    }
+
+    THttpCli client;
+    client.setURL(server.secureUrl("/post"));
+    EXPECT_EQ(client.Post("a=1&b=2"), Failure::None);
+    const LocalHttpServer::Request &posted = server.requests().last();
+    EXPECT_TRUE(posted.secure);
+    EXPECT_EQ(posted.body, "a=1&b=2");
+    EXPECT_TRUE(posted.raw.startsWith("POST /post HTTP/1.0\r\n"));
+    EXPECT_TRUE(posted.raw.endsWith("\r\n\r\na=1&b=2"));
 }

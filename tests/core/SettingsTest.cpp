@@ -5,6 +5,7 @@
 #include "core/settings/SettingsFile.h"
 #include "support/CliRun.h"
 #include "support/ProgramDirFixture.h"
+#include "localweb/DemoCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ const SettingsCatalog::Setting &setting(const char *name)
 
 TEST(SettingsCatalog, EachValueIsCheckedByItsKind)
 {
+    ProgramDirFixture fx;
+    fx.write(QStringLiteral("certs/own.pem"), DemoCertificate::make().certificate);
+    fx.write(QStringLiteral("certs/key-only.pem"), DemoCertificate::make().privateKey);
+    fx.write(QStringLiteral("certs/broken.pem"),
+             "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n");
     const struct
     {
         const char *name;
@@ -54,10 +60,21 @@ TEST(SettingsCatalog, EachValueIsCheckedByItsKind)
         {"HostAlias", "ffa.example=links.example", true},
         {"HostAlias", "ffa.example=", false},
         {"HostAlias", "ffa.example", false},
+        {"Net.TrustedCertificates", "", true},
+        {"Net.TrustedCertificates", "certs/own.pem", true}, // in the program directory
+        {"Net.TrustedCertificates", fx.path(QStringLiteral("certs/own.pem")).toUtf8(), true},
+        {"Net.TrustedCertificates", "certs/none.pem", false},
+        {"Net.TrustedCertificates", "certs", false},
+        {"Net.TrustedCertificates", "certs/key-only.pem", false},
+        {"Net.TrustedCertificates", "certs/broken.pem", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(!SettingsCatalog::problemWith(setting(c.name), c.value).has_value(), c.ok)
+        EXPECT_EQ(!SettingsCatalog::problemWith(setting(c.name), c.value, fx.dir()).has_value(), c.ok)
             << c.name << " " << c.value.constData();
+    EXPECT_EQ(*SettingsCatalog::problemWith(setting("Net.TrustedCertificates"), "certs/key-only.pem", fx.dir()),
+              fx.path(QStringLiteral("certs/key-only.pem"))
+                  + QStringLiteral(" holds no certificate: a PEM file of certificates, each between "
+                                   "\"-----BEGIN CERTIFICATE-----\" and \"-----END CERTIFICATE-----\", is needed"));
     EXPECT_EQ(SettingsCatalog::find("Spider.Nothing"), nullptr);
     EXPECT_EQ(*SettingsCatalog::problemWith(setting("Spider.PagesInFlight"), "99"),
               QStringLiteral("Pages in flight must be a whole number from 1 to 32, not '99'"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/ProxyInForce.h"
+#include "core/net/TrustedCertificates.h"
 
 #include <QFile>
 #include <QString>
@@ -8,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
-// Every test starts as the program does, with no proxy in force: a test that loaded one
-// must not send the next test's requests to a proxy that is gone.
+// Every test starts as the program does, with no proxy in force and no certificates
+// trusted beyond the system's: a test that loaded them must not send the next test's
+// requests to a proxy that is gone, nor have it trust a server it did not ask to.
 class NoProxyBetweenTests : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo &) override { ProxyInForce::reset(); }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        ProxyInForce::reset();
+        TrustedCertificates::setInForce(nullptr);
+    }
 };
 
 // Runs the suite under one application object of type App. The user's configuration (the

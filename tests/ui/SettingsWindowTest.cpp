@@ -3,6 +3,7 @@
 // meanwhile.
 
 #include "core/data/DataPaths.h"
+#include "localweb/DemoCertificate.h"
 #include "localweb/LocalHttpServer.h"
 #include "support/Settle.h"
 #include "core/workspace/Workspace.h"
@@ -125,6 +126,24 @@ TEST_F(SettingsWindowTest, AValueEditedInTheFileMeanwhileIsWrittenOverOnlyWhenTh
 
 // A walk going on keeps the settings it started with; the next one takes what was applied.
 // A value applied alone leaves the others as the window's user set them.
+// The file of trusted certificates is looked for in the program directory, and one that
+// holds no certificate is refused as it is typed, as the start would refuse it.
+TEST_F(SettingsWindowTest, TheTrustedCertificatesFileIsCheckedInTheProgramDirectory)
+{
+    fx.write(QStringLiteral("own.pem"), DemoCertificate::make().certificate);
+    fx.write(QStringLiteral("notes.txt"), "no certificate here");
+    QLineEdit *file = field<QLineEdit>("SettingNetTrustedCertificates");
+    typeInto(file, QStringLiteral("notes.txt"));
+    EXPECT_FALSE(apply()->isEnabled());
+    EXPECT_TRUE(problem().startsWith(
+        QStringLiteral("Trusted certificates: %1 holds no certificate").arg(fx.path(QStringLiteral("notes.txt")))))
+        << problem().toStdString();
+    typeInto(file, QStringLiteral("own.pem"));
+    EXPECT_TRUE(problem().isEmpty());
+    apply()->click();
+    EXPECT_TRUE(settings().contains("TrustedCertificates=own.pem")) << settings().constData();
+}
+
 TEST_F(SettingsWindowTest, AWalkGoingOnKeepsItsSettingsAndTheNextTakesTheApplied)
 {
     LocalHttpServer server;

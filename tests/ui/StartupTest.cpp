@@ -2,6 +2,8 @@
 #include "core/workspace/Workspace.h"
 #include "core/data/DataPaths.h"
 #include "core/workspace/WriterLock.h"
+#include "core/net/TrustedCertificates.h"
+#include "localweb/DemoCertificate.h"
 #include "support/CliRun.h"
 #include "support/ProgramDirFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -139,6 +141,29 @@ TEST(Startup, ProxySettingsAreRead)
     fx.write(QStringLiteral("rkd.ini"), "[Proxy]\r\nKeyProxy=no\r\n");
     TTamblin second(fx.dir(), dialogs);
     EXPECT_FALSE(second.workspace().proxy.behindProxy);
+}
+
+// The certificates the settings trust are read once, at the start; a file that cannot be
+// used is told of, and none is trusted then.
+TEST(Startup, TheTrustedCertificatesFileIsReadOrItsProblemShown)
+{
+    ProgramDirFixture fx;
+    fx.copyTemplate();
+    fx.write(QStringLiteral("own.pem"), DemoCertificate::make().certificate);
+    fx.write(QStringLiteral("rkd.ini"), "[Net]\r\nTrustedCertificates=own.pem\r\n");
+    ScriptedDialogs dialogs;
+    {
+        TTamblin window(fx.dir(), dialogs);
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        ASSERT_TRUE(TrustedCertificates::inForce());
+        EXPECT_EQ(TrustedCertificates::inForce()->count(), 1);
+    }
+    fx.write(QStringLiteral("rkd.ini"), "[Net]\r\nTrustedCertificates=gone.pem\r\n");
+    TTamblin second(fx.dir(), dialogs);
+    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("The certificates that the settings trust ([Net] "
+                                                           "TrustedCertificates) are not used: Cannot open file ")
+                                            + fx.path(QStringLiteral("gone.pem"))});
+    EXPECT_FALSE(TrustedCertificates::inForce());
 }
 
 // The program holds its program directory while it runs: orvane-cli is not let in to

@@ -2,11 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QCoreApplication>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -14,6 +16,9 @@ namespace {
 
 // A request that grows beyond this is not one the tests or the demo world expect.
 constexpr qsizetype MaxRequestSize = 16 * 1024 * 1024;
+// The first byte of a TLS record that carries a handshake: what a ClientHello begins with,
+// and no HTTP method.
+constexpr char TlsHandshakeRecord = 0x16;
 
 } // namespace
 
@@ -95,6 +100,35 @@ QByteArray LocalHttpServer::url(const QByteArray &path) const
     return "http://" + hostPort() + path;
 }
 
+QByteArray LocalHttpServer::secureUrl(const QByteArray &path) const
+{
+    return "https://" + hostPort() + path;
+}
+
+void LocalHttpServer::setTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    if (!QSslSocket::supportsSsl())
+        qWarning("LocalHttpServer: this Qt has no TLS backend; https connections will fail");
+    m_certificate = certificate;
+    m_key = key;
+    m_server.tls = !certificate.isNull() && !key.isNull();
+}
+
+void LocalHttpServer::Listener::incomingConnection(qintptr descriptor)
+{
+    if (!tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(int(descriptor));
+        return;
+    }
+    addPendingConnection(socket);
+}
+
 QByteArray LocalHttpServer::closedPortUrl(const QByteArray &path)
 {
     QTcpServer probe;
@@ -137,9 +171,41 @@ void LocalHttpServer::accept()
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] {
             m_pending.remove(socket);
+            m_unsniffed.remove(socket);
             m_held.removeAll(socket);
         });
+        if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+            tls->setLocalCertificate(m_certificate);
+            tls->setPrivateKey(m_key);
+            tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+            m_unsniffed.insert(socket);
+            // A handshake that fails, or a client that refuses the certificate, ends the
+            // connection and nothing else: the next one is served as ever. The socket is
+            // deleted later, not aborted here: Qt's TLS code goes on using it after it has
+            // reported the error.
+            connect(tls, &QSslSocket::errorOccurred, this, [tls](QAbstractSocket::SocketError error) {
+                if (tls->mode() != QSslSocket::UnencryptedMode && error != QAbstractSocket::RemoteHostClosedError)
+                    tls->deleteLater();
+            });
+        }
     }
+}
+
+// Whether the bytes that came are those of the request: not while the first byte has
+// yet to come, nor once it opened a handshake, after which the request arrives decrypted.
+bool LocalHttpServer::readyForRequest(QTcpSocket *socket)
+{
+    if (!m_unsniffed.contains(socket))
+        return true;
+    char first = 0;
+    // A peek leaves the byte in the plain socket, where the handshake reads it.
+    if (socket->peek(&first, 1) < 1)
+        return false;
+    m_unsniffed.remove(socket);
+    if (first != TlsHandshakeRecord)
+        return true;
+    static_cast<QSslSocket *>(socket)->startServerEncryption();
+    return false;
 }
 
 void LocalHttpServer::readFrom(QTcpSocket *socket)
@@ -147,6 +213,8 @@ void LocalHttpServer::readFrom(QTcpSocket *socket)
     auto it = m_pending.find(socket);
     if (it == m_pending.end())
         return; // answered already
+    if (!readyForRequest(socket))
+        return;
     it->append(socket->readAll());
     if (it->size() > MaxRequestSize) {
         socket->abort();
@@ -173,6 +241,8 @@ void LocalHttpServer::readFrom(QTcpSocket *socket)
         return;
     request.body = it->mid(headerEnd + 4, length);
     request.raw = it->left(headerEnd + 4 + length);
+    const auto *tls = qobject_cast<QSslSocket *>(socket);
+    request.secure = tls && tls->isEncrypted();
     m_pending.erase(it);
 
     if (m_recording)

@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 
 #include <functional>
@@ -14,7 +17,9 @@ class QTcpSocket;
 // answered by the answer or handler set for its path (the longest matching prefix), else
 // by the default answer. Every request is recorded raw unless recording is switched off.
 // In proxy mode it takes absolute request lines, as a proxy would, and answers them
-// itself by their path.
+// itself by their path. With a certificate it speaks https as well, on the same port: a
+// connection whose first byte opens a TLS handshake is served encrypted, any other as
+// plain HTTP.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -53,7 +58,8 @@ public:
         QByteArray version;
         QList<QByteArray> headerLines; // "Name: value", in order
         QByteArray body;
-        QByteArray raw;
+        QByteArray raw; // as decrypted, for a request that came over TLS
+        bool secure = false; // it came over TLS
 
         // The value of the first header of that name (case-insensitive), or null.
         QByteArray header(const QByteArray &name) const;
@@ -74,6 +80,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     // "http://127.0.0.1:<port>" followed by the path.
     QByteArray url(const QByteArray &path = "/") const;
+    // The same with "https://", for a server with a certificate.
+    QByteArray secureUrl(const QByteArray &path = "/") const;
     QByteArray hostPort() const;
 
     void setDefaultAnswer(const Answer &answer) { m_default = answer; }
@@ -83,6 +91,9 @@ public:
     void setProxyMode(bool on) { m_proxyMode = on; }
     // A server that runs for long keeps no requests; handlers still see each one.
     void setRecording(bool on) { m_recording = on; }
+    // Serves https too, with this certificate and key, from the next connection on. A
+    // connection whose handshake fails is closed.
+    void setTls(const QSslCertificate &certificate, const QSslKey &key);
 
     // An address on 127.0.0.1 where nothing listens: connecting is refused.
     static QByteArray closedPortUrl(const QByteArray &path = "/form");
@@ -100,18 +111,34 @@ Q_SIGNALS:
     void requestArrived(const LocalHttpServer::Request &request);
 
 private:
+    // Hands each connection over as a QSslSocket while the server has a certificate, so
+    // that a handshake can be started on it once its first byte has been seen.
+    class Listener : public QTcpServer
+    {
+    public:
+        bool tls = false;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+    };
+
     void accept();
     void readFrom(QTcpSocket *socket);
+    bool readyForRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Answer &answer);
     Answer answerFor(const Request &request) const;
     void send(QTcpSocket *socket, const Answer &answer);
 
-    QTcpServer m_server;
+    Listener m_server;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     Answer m_default;
     QHash<QByteArray, Handler> m_answers;
     bool m_proxyMode = false;
     bool m_recording = true;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    // The connections whose first byte has yet to tell TLS from plain HTTP.
+    QSet<QTcpSocket *> m_unsniffed;
     QList<QTcpSocket *> m_held;
 };

@@ -116,6 +116,7 @@ void CurlLoop::setIdle(CurlTransfer *t)
 void CurlLoop::putAway(CurlTransfer *t)
 {
     t->body.clear();
+    t->trust.reset();
     // One that the list of what was put off still names must live until that list is done.
     if (m_spares.size() < MaxSpares || t->deferrals > 0) {
         m_spares.append(t);

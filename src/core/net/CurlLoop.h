@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <memory>
 #include <vector>
 
 #include <curl/curl.h>
@@ -13,6 +14,7 @@
 class QSocketNotifier;
 class QTimer;
 class THttpCli;
+class TrustedCertificates;
 
 // One easy handle and everything curl reads through it while a transfer runs: the header
 // list, the body and the error text. The loop owns it, not the client: a client may be
@@ -35,6 +37,9 @@ struct CurlTransfer
     QList<QByteArray> headerLines;
     std::vector<curl_slist> headerNodes;
     QByteArray body;
+    // The certificates trusted besides the system's when the request started; curl reads
+    // them when it makes the connection, however the set in force changes meanwhile.
+    std::shared_ptr<const TrustedCertificates> trust;
     // curl's cookie engine is on for the handle.
     bool cookieEngine = false;
     // Empties the handle's cookies and switches its engine off: this curl loses the

@@ -4,6 +4,7 @@
 #include "core/data/AddressSplit.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCodec.h"
+#include "TrustedCertificates.h"
 #include "WebAddress.h"
 
 #include <QEventLoop>
@@ -249,6 +250,10 @@ void THttpCli::prepare(bool post, const QByteArray &body)
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl decodes
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+    // Without certificates of the settings' own, curl verifies exactly as it always does.
+    t.trust = TrustedCertificates::inForce();
+    if (t.trust)
+        t.trust->applyTo(easy);
     // The client's cookies go with the request; the engine takes what the answer sets.
     // Handing curl a cookie switches its engine on; the one for a host that cannot exist
     // does so without a file to look for at every request, and is sent nowhere.

@@ -3,8 +3,10 @@
 #include "core/crawler/QueryProfile.h"
 #include "core/data/RemoteText.h"
 #include "core/data/TextCompare.h"
+#include "core/data/UserError.h"
 #include "core/engines/DatabaseUpdate.h"
 #include "core/indexing/IndexNowSettings.h"
+#include "core/net/TrustedCertificates.h"
 #include "core/net/WebAddress.h"
 #include "core/sessions/Spider.h"
 
@@ -29,6 +31,12 @@ bool hasBlankOrControl(QByteArrayView text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
+bool hasControl(QByteArrayView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; });
 }
 
 } // namespace
@@ -92,6 +100,16 @@ const std::vector<Setting> &all()
          "Key",
          "The key that proves the site is yours; without one, Orvane makes one at the next post",
          InForce::NextUse,
+         {}},
+        {"Net.TrustedCertificates",
+         TrustedCertificates::Section,
+         TrustedCertificates::Key,
+         Kind::CertificateFile,
+         "Trusted certificates",
+         "A PEM file of certificates that Orvane trusts besides the system's, for a self-hosted service with a "
+         "certificate of its own (such as a SearXNG instance on a home network); a relative path is in the "
+         "program directory; empty for none",
+         InForce::NextStart,
          {}},
     };
     return settings;
@@ -157,7 +175,7 @@ QByteArray meaning(const Setting &setting, const QByteArray &value)
     return normalized(setting, value);
 }
 
-std::optional<QString> problemWith(const Setting &setting, const QByteArray &rawValue)
+std::optional<QString> problemWith(const Setting &setting, const QByteArray &rawValue, const ProgramDir &dir)
 {
     const QByteArray value = normalized(setting, rawValue);
     const QString shown = RemoteText::shownLine(value, 80);
@@ -229,6 +247,18 @@ std::optional<QString> problemWith(const Setting &setting, const QByteArray &raw
             const qsizetype eq = item.indexOf('=');
             if (eq <= 0 || eq == item.size() - 1 || item.indexOf('=', eq + 1) >= 0 || badItem(item))
                 return QStringLiteral("'%1' is not \"page host=form host\"").arg(RemoteText::shownLine(item, 80));
+        }
+        return std::nullopt;
+    case Kind::CertificateFile:
+        if (value.isEmpty())
+            return std::nullopt;
+        if (hasControl(value))
+            return QStringLiteral("'%1' is not the name of a file").arg(shown);
+        // Read as the start-up reads it: a file that would not be used is refused now.
+        try {
+            TrustedCertificates::fromFile(TrustedCertificates::pathOf(dir, value));
+        } catch (const UserError &e) {
+            return e.message();
         }
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/IniFile.h"
+#include "core/data/ProgramDir.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +25,7 @@ enum class Kind {
     AddressList, // addresses, kept as one value
     WordList, // words, kept as the keys 1, 2, 3 ... of their own section
     HostPairs, // "page host=form host" pairs, kept as the keys of their own section
+    CertificateFile, // a PEM file of certificates (relative to the program directory), or nothing
     Choice, // one of `choices`, in any case
 };
 
@@ -53,8 +55,10 @@ const Setting *find(QByteArrayView name);
 
 // The value as `file` holds it, in its text form; the default when the file has none.
 QByteArray read(const IniDocument &file, const Setting &setting);
-// What is wrong with a value, in words; nothing when it can be kept.
-std::optional<QString> problemWith(const Setting &setting, const QByteArray &value);
+// What is wrong with a value, in words; nothing when it can be kept. A file a value names
+// is looked for in the program directory `dir`.
+std::optional<QString> problemWith(const Setting &setting, const QByteArray &value,
+                                   const ProgramDir &dir = ProgramDir::current());
 // The value as it is kept: blanks at the ends and between the items of a list made one.
 QByteArray normalized(const Setting &setting, const QByteArray &value);
 // What the program makes of the value, for telling whether two values differ: a switch is

@@ -3,6 +3,7 @@
 #include "Workspace.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
+#include "core/net/TrustedCertificates.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ void Startup::loadSettings()
 {
     const QString settings = m_ws.dir.path(DataPaths::Settings);
     m_ws.proxySetup.LoadProxySettings();
+    showingErrors(m_ws.dialogs, [&] { TrustedCertificates::loadInForce(m_ws.dir); });
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
     m_ws.extractor.setHostAliases(aliases);
     m_ws.crawler.setHostAliases(aliases);

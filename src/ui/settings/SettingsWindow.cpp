@@ -71,6 +71,7 @@ SettingsWindow::SettingsWindow(const ProgramDir &dir, Dialogs &dialogs, QWidget 
     keyButtons->addStretch();
     static_cast<QVBoxLayout *>(indexNow->layout())->insertLayout(indexNow->layout()->count() - 1, keyButtons);
     pages->addTab(indexNow, QStringLiteral("IndexNow"));
+    pages->addTab(page({"Net.TrustedCertificates"}), QStringLiteral("Connections"));
 
     m_apply = new QPushButton(QStringLiteral("Apply"), this);
     m_apply->setObjectName(QStringLiteral("SettingsApply"));
@@ -141,7 +142,8 @@ void SettingsWindow::addField(const char *name, QWidget *parent)
     switch (setting->kind) {
     case Kind::Address:
     case Kind::Number:
-    case Kind::Key: {
+    case Kind::Key:
+    case Kind::CertificateFile: {
         auto *edit = new QLineEdit(parent);
         field.show = [edit](const QByteArray &v) { edit->setText(QString::fromUtf8(v)); };
         field.value = [edit] { return edit->text().toUtf8(); };
@@ -330,7 +332,7 @@ void SettingsWindow::check()
     QString first;
     bool changedWrong = false;
     for (const Field &field : m_fields) {
-        const std::optional<QString> problem = SettingsCatalog::problemWith(*field.setting, field.value());
+        const std::optional<QString> problem = SettingsCatalog::problemWith(*field.setting, field.value(), m_dir);
         field.widget->setStyleSheet(problem ? QStringLiteral("border: 2px solid #b00000;") : QString());
         field.widget->setToolTip(problem.value_or(QString()));
         if (!problem)
