@@ -52,8 +52,8 @@ const std::vector<Setting> &all()
          "SearchKind",
          Kind::Choice,
          "Search kind",
-         "How the search service is asked: searxng for a SearXNG instance, whose JSON format must be on; classic "
-         "for a service that answers with classic result pages, as the demo world's does",
+         "How the search service is asked: searxng, the JSON API of a SearXNG instance whose JSON format is on; "
+         "or classic result pages, as the demo world's service gives them",
          InForce::NextStart,
          SearchKinds::nameOf(SearchKind::Classic),
          0,

@@ -51,7 +51,7 @@ SettingsWindow::SettingsWindow(const ProgramDir &dir, Dialogs &dialogs, QWidget 
 {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
-    resize(640, 520);
+    resize(640, 620);
 
     auto *pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("SettingsPages"));
