@@ -1,7 +1,8 @@
 // orvane-demo-server [--port N] [--program-dir DIR]
 //   Serves the demo world on 127.0.0.1:N (48080 unless told) until it is ended, and
 //   prints a line for every submission that arrives. With a program directory, its
-//   IndexNow key files are served at the root, as the bakery's site publishes its key.
+//   IndexNow key files are served at the root, as the bakery's site publishes its key, and
+//   https is served on the same port with the directory's certificate.
 // orvane-demo-server --prepare DIR [--port N]
 //   Turns the program directory DIR, freshly made from the template, into one that lives
 //   in the demo world on that port.
@@ -75,8 +76,20 @@ int main(int argc, char *argv[])
     }
 
     DemoWorld world;
-    if (!programDir.isEmpty())
+    bool secure = false;
+    if (!programDir.isEmpty()) {
         world.setKeyFolder(ProgramDir(programDir).path(IndexNowSettings::Folder));
+        try {
+            secure = DemoProgramDir::serveTls(world, ProgramDir(programDir));
+        } catch (const UserError &e) {
+            std::fprintf(stderr, "orvane-demo-server: %s\n", e.message().toLocal8Bit().constData());
+            return 1;
+        }
+        // A directory prepared before demo directories had a certificate still works.
+        if (!secure)
+            std::fprintf(stderr, "orvane-demo-server: %s has no %s: serving plain http only\n",
+                         programDir.toLocal8Bit().constData(), DemoProgramDir::CertificateFile);
+    }
     if (!world.listen(port)) {
         std::fprintf(stderr, "orvane-demo-server: cannot listen on 127.0.0.1:%u: %s\n", unsigned(port),
                      world.errorString().toLocal8Bit().constData());
@@ -85,7 +98,7 @@ int main(int argc, char *argv[])
     QObject::connect(&world, &DemoWorld::submissionArrived, [](const DemoWorld::Submission &s) {
         print(s.at.toString(Qt::ISODate).toUtf8() + "  " + s.method + "  " + s.target + "  " + s.data);
     });
-    print("Orvane demo world on " + world.origin() + "/ ; what arrives is listed here and at " + world.origin()
-          + "/submissions");
+    print("Orvane demo world on " + world.origin() + "/" + (secure ? " (and https on the same port)" : "")
+          + " ; what arrives is listed here and at " + world.origin() + "/submissions");
     return app.exec();
 }

@@ -1,7 +1,8 @@
-// The demo world's own pages: what arrives is shown as text, never as markup; the search
-// service leads page by page to the FFA pages whatever it is asked; the server says why
+// The demo world's own pages: what arrives is shown as text, never as markup; both search
+// services lead page by page to the FFA pages whatever they are asked; the server says why
 // it cannot start.
 
+#include "core/crawler/SearxAnswer.h"
 #include "localweb/DemoWorld.h"
 #include "localweb/LocalHttpServer.h"
 #include "support/ProgramDirFixture.h"
@@ -95,6 +96,32 @@ TEST_F(DemoWorldTest, TheSearchServiceLeadsPageByPageToEveryFfaPage)
         expected << DemoWorld::ffaPageOf(world.port(), n);
     expected.insert(1, world.origin() + DemoWorld::SpiderStart);
     EXPECT_EQ(results, expected);
+}
+
+TEST_F(DemoWorldTest, TheSearxServiceAnswersJsonPageByPageAsAnInstanceDoes)
+{
+    const QByteArray search = "/search?q=%28free+for+all%29+and+%28links%29&format=json&pageno=";
+    QList<QByteArray> results;
+    int pages = 0;
+    for (; pages < 10; ++pages) {
+        const Fetched f = fetch(search + QByteArray::number(pages + 1));
+        ASSERT_EQ(f.status, 200);
+        const std::optional<QList<QByteArray>> links = SearxAnswer::resultLinks(f.body);
+        ASSERT_TRUE(links) << f.body.constData();
+        if (links->isEmpty())
+            break;
+        results << *links;
+    }
+    EXPECT_EQ(results, DemoWorld::searchResultLinks(world.port(), true));
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(results.contains(DemoWorld::ffaSecurePageOf(world.port(), 2)));
+
+    // Without the JSON format: the page of results, or 403 for a format not offered.
+    const Fetched html = fetch("/search?q=ffa");
+    EXPECT_EQ(html.status, 200);
+    EXPECT_FALSE(SearxAnswer::resultLinks(html.body));
+    EXPECT_EQ(fetch("/search?q=ffa&format=rss").status, 403);
+    EXPECT_EQ(fetch("/searchx?q=ffa&format=json").status, 404);
 }
 
 TEST(DemoServer, SaysWhyItCannotStartOrPrepare)

@@ -64,6 +64,7 @@ protected:
         ASSERT_TRUE(world.listen(0));
         fx.copyTemplate();
         DemoProgramDir::prepare(fx.dir(), world.port());
+        ASSERT_TRUE(DemoProgramDir::serveTls(world, fx.dir()));
         open();
         watch = std::make_unique<DemoRunWatch>(ws().run);
     }
@@ -349,6 +350,20 @@ TEST_F(DemoTour, TheNewcomersTourThroughTheDemoWorld)
         SCOPED_TRACE("sitemap and IndexNow");
         saveTheSitemapAndSubmitItToIndexNow();
     }
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(u'\n').toStdString();
+}
+
+// The same crawl through the SearXNG-style service, as the crawler asks it when the
+// settings name it with the kind searxng: the even pages come by https.
+TEST_F(DemoTour, TheCrawlThroughTheSearxServiceFindsTheFfaPagesByHttpsToo)
+{
+    ws().crawler.setSearchService(DemoWorld::searxServiceOf(world.port()));
+    ws().crawler.setSearchKind(SearchKind::Searxng);
+    crawlFfaPagesAndSubmitToThem();
+    // Both search strings of the profile: three pages of results each, and one without.
+    EXPECT_EQ(ws().crawler.counters().engineQueries, 8);
+    const QList<QByteArray> crawled = ws().crawler.crawled();
+    EXPECT_TRUE(crawled.contains(DemoWorld::ffaSecurePageOf(world.port(), 2))) << crawled.join(' ').constData();
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(u'\n').toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "DemoProgramDir.h"
 
+#include "DemoCertificate.h"
 #include "DemoWorld.h"
 #include "core/crawler/QueryProfile.h"
 #include "core/crawler/QueryProfileStore.h"
@@ -12,9 +13,13 @@
 #include "core/data/UserError.h"
 #include "core/engines/DatabaseUpdate.h"
 #include "core/indexing/IndexNowSettings.h"
+#include "core/net/TrustedCertificates.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslKey>
 
 #include <algorithm>
 
@@ -115,7 +120,42 @@ void writeCrawlerProfile(const ProgramDir &dir)
     store.write();
 }
 
+// The key is its owner's from before a byte of it is written, also over a file that others
+// could read.
+void writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
+        throw UserError(PlatformMessages::cannotCreateFile(path));
+}
+
+void writeCertificate(const ProgramDir &dir)
+{
+    const DemoCertificate::Pem pem = DemoCertificate::make();
+    writeOwnerOnly(dir.path(QString::fromLatin1(DemoProgramDir::KeyFile)), pem.privateKey);
+    writeWholeFile(dir.path(QString::fromLatin1(DemoProgramDir::CertificateFile)), pem.certificate);
+}
+
 } // namespace
+
+bool DemoProgramDir::serveTls(DemoWorld &world, const ProgramDir &dir)
+{
+    const QString certificatePath = dir.path(QString::fromLatin1(CertificateFile));
+    const QString keyPath = dir.path(QString::fromLatin1(KeyFile));
+    if (!QFileInfo::exists(certificatePath) && !QFileInfo::exists(keyPath))
+        return false;
+    constexpr qint64 MaxPemBytes = 64 * 1024;
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromData(readWholeFile(certificatePath, MaxPemBytes), QSsl::Pem);
+    if (certificates.isEmpty())
+        throw UserError(QStringLiteral("%1 holds no certificate").arg(certificatePath));
+    const QSslKey key(readWholeFile(keyPath, MaxPemBytes), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
+    if (key.isNull())
+        throw UserError(QStringLiteral("%1 holds no EC private key").arg(keyPath));
+    world.setTls(certificates.first(), key);
+    return true;
+}
 
 void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
 {
@@ -128,6 +168,7 @@ void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
     WriteScrambledList(DemoWorld::recordLines({Listing::Classified}, port), dir.path(DataPaths::ClassifiedsDatabase));
     writeBatchFile(dir, port);
     writeSessions(dir, port);
+    writeCertificate(dir);
 
     TIniFile::Batch settings{TIniFile(dir.path(DataPaths::Settings))};
     settings.WriteString(CrawlerSettings::Section, CrawlerSettings::ServiceKey, DemoWorld::searchServiceOf(port));
@@ -135,6 +176,7 @@ void DemoProgramDir::prepare(const ProgramDir &dir, quint16 port)
     settings.WriteString(IndexNowSettings::Section, IndexNowSettings::EndpointsName,
                          DemoWorld::indexNowEndpointOf(port));
     settings.WriteString(Section, PortKey, QByteArray::number(port));
+    settings.WriteString(TrustedCertificates::Section, TrustedCertificates::Key, CertificateFile);
     settings.commit();
     writeCrawlerProfile(dir);
 }

@@ -7,8 +7,12 @@
 #include "core/data/TextLines.h"
 #include "core/engines/DatabaseUpdate.h"
 #include "core/data/FileIO.h"
+#include "core/forms/FormEncoding.h"
 #include "core/indexing/IndexNowSettings.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 
 #include <array>
@@ -205,9 +209,28 @@ QByteArray DemoWorld::ffaPageOf(quint16 port, int n)
     return ffaOriginOf(port) + "/ffa/" + QByteArray::number(n) + "/links.htm";
 }
 
+QByteArray DemoWorld::ffaSecurePageOf(quint16 port, int n)
+{
+    return "https://ffa.localhost:" + QByteArray::number(port) + "/ffa/" + QByteArray::number(n) + "/links.htm";
+}
+
 QByteArray DemoWorld::searchServiceOf(quint16 port)
 {
     return "http://altavista.localhost:" + QByteArray::number(port);
+}
+
+QByteArray DemoWorld::searxServiceOf(quint16 port)
+{
+    return "http://searx.localhost:" + QByteArray::number(port);
+}
+
+QList<QByteArray> DemoWorld::searchResultLinks(quint16 port, bool withHttps)
+{
+    QList<QByteArray> links;
+    for (int n = 1; n <= FfaPageCount; ++n)
+        links << (withHttps && n % 2 == 0 ? ffaSecurePageOf(port, n) : ffaPageOf(port, n));
+    links.insert(1, originOf(port) + SpiderStart); // a page without a form among the results
+    return links;
 }
 
 QByteArray DemoWorld::indexNowEndpointOf(quint16 port)
@@ -364,6 +387,9 @@ void DemoWorld::route()
     });
 
     m_server.setHandler("/cgi-bin/query", [this](const Request &request) { return searchResults(request); });
+    m_server.setHandler("/search", [this](const Request &request) {
+        return pathOf(request) == "/search" ? searxResults(request) : notFound();
+    });
 
     m_server.setHandler("/site/", [](const Request &request) {
         const QByteArray path = pathOf(request);
@@ -551,9 +577,10 @@ Answer DemoWorld::overview() const
                       "<h2>FFA link pages</h2><p>"
                     + ffa
                     + "</p>\r\n"
-                      "<h2>Search service</h2><p>"
-                    + searchServiceOf(port())
-                    + "/cgi-bin/query?q=...</p>\r\n"
+                      "<h2>Search services</h2><p>"
+                    + searchServiceOf(port()) + "/cgi-bin/query?q=... (classic result pages)<br>\r\n"
+                    + searxServiceOf(port())
+                    + "/search?q=...&amp;format=json (SearXNG's JSON API)</p>\r\n"
                       "<h2>A site to spider</h2><p><a href=\""
                     + SpiderStart
                     + "\">Harbour Bakery</a></p>\r\n"
@@ -580,12 +607,15 @@ Answer DemoWorld::submissionLog() const
                     + rows + "</table>");
 }
 
+// The other pages are linked relatively, so that a page reached over https leads on over
+// https, and the crawl finds each page at the one address its search service gives.
 Answer DemoWorld::ffaPage(int n) const
 {
     QByteArray others;
     for (int m = 1; m <= FfaPageCount; ++m)
         if (m != n)
-            others += "<A HREF=\"" + ffaPageOf(port(), m) + "\">FFA page " + QByteArray::number(m) + "</A> ";
+            others +=
+                "<A HREF=\"../" + QByteArray::number(m) + "/links.htm\">FFA page " + QByteArray::number(m) + "</A> ";
     const int type = (n - 1) % 3 + 1;
     const QByteArray title = "Free For All Links " + QByteArray::number(n);
     return page(title, "<h1>" + title + "</h1>\r\n<p>Add your link, it shows here at once.</p>\r\n"
@@ -611,11 +641,7 @@ Answer DemoWorld::searchResults(const Request &request) const
         else if (pair.startsWith("stq="))
             first = std::max(pair.mid(4).toInt(), 0);
     }
-    QList<QByteArray> links;
-    for (int n = 1; n <= FfaPageCount; ++n)
-        links << ffaPageOf(port(), n);
-    links.insert(1, origin() + SpiderStart); // a page without a form among the results
-
+    const QList<QByteArray> links = searchResultLinks(port(), false);
     QByteArray body = "<h1>Results for " + escaped(q) + "</h1>\r\n";
     const int pageStart = first / 10 * ResultsPerPage;
     for (int i = pageStart; i < std::min<int>(pageStart + ResultsPerPage, int(links.size())); ++i)
@@ -624,4 +650,71 @@ Answer DemoWorld::searchResults(const Request &request) const
         body += "<a href=\"/cgi-bin/query?pg=aq&stype=stext&Translate=on&text=yes&q=" + linkSafe(q)
                 + "&stq=" + QByteArray::number(first / 10 * 10 + 10) + "\">[Next]</a>\r\n";
     return page("Search results", body);
+}
+
+Answer DemoWorld::searxResults(const Request &request) const
+{
+    QByteArray q;
+    QByteArray format = "html";
+    int pageNumber = 1;
+    for (const QByteArray &pair : queryOf(request).split('&')) {
+        if (pair.startsWith("q="))
+            q = RemoteText::shown(formDecode(pair.mid(2)));
+        else if (pair.startsWith("format="))
+            format = pair.mid(7);
+        else if (pair.startsWith("pageno="))
+            pageNumber = std::max(pair.mid(7).toInt(), 1);
+    }
+    const QList<QByteArray> links = searchResultLinks(port(), true);
+    const qsizetype first = qsizetype(pageNumber - 1) * ResultsPerPage;
+    const QList<QByteArray> shown = first < links.size() ? links.mid(first, ResultsPerPage) : QList<QByteArray>();
+    if (format == "html") {
+        QByteArray body = "<h1>Results for " + escaped(q) + "</h1>\r\n";
+        for (const QByteArray &link : shown)
+            body += "<article><a href=\"" + link + "\">" + link + "</a></article>\r\n";
+        return page("Search results", body);
+    }
+    // An instance refuses the formats its settings do not list.
+    if (format != "json")
+        return Answer::status("HTTP/1.0 403 Forbidden", {"<html><body><h1>403 Forbidden</h1></body></html>"});
+
+    QJsonArray results;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QString url = QString::fromLatin1(shown[i]);
+        results.append(QJsonObject{
+            {QStringLiteral("url"), url},
+            {QStringLiteral("title"), url.contains(QLatin1String("/ffa/")) ? QStringLiteral("Free For All Links")
+                                                                           : QStringLiteral("Harbour Bakery")},
+            {QStringLiteral("content"), QStringLiteral("Add your link, it shows here at once.")},
+            {QStringLiteral("engine"), QStringLiteral("demo")},
+            {QStringLiteral("engines"), QJsonArray{QStringLiteral("demo")}},
+            {QStringLiteral("positions"), QJsonArray{int(first + i + 1)}},
+            {QStringLiteral("score"), 1.0},
+            {QStringLiteral("category"), QStringLiteral("general")},
+        });
+    }
+    if (pageNumber == 1) {
+        // Results as engines give them too: one without an address, one that is no page.
+        results.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("Links, an answer without an address")}});
+        results.append(QJsonObject{{QStringLiteral("url"), QStringLiteral("mailto:links@ffa.localhost")},
+                                   {QStringLiteral("title"), QStringLiteral("Write to the FFA list")}});
+    }
+    const QJsonObject answer{
+        {QStringLiteral("query"), QString::fromUtf8(q)},
+        {QStringLiteral("number_of_results"), int(links.size())},
+        {QStringLiteral("results"), results},
+        {QStringLiteral("answers"), QJsonArray()},
+        {QStringLiteral("corrections"), QJsonArray()},
+        {QStringLiteral("infoboxes"), QJsonArray()},
+        {QStringLiteral("suggestions"), QJsonArray()},
+        {QStringLiteral("unresponsive_engines"), QJsonArray()},
+    };
+    Answer a = Answer::status("HTTP/1.0 200 OK", {QJsonDocument(answer).toJson(QJsonDocument::Compact)});
+    a.headers = {"Content-Type: application/json"};
+    return a;
+}
+
+void DemoWorld::setTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_server.setTls(certificate, key);
 }

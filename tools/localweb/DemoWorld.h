@@ -17,8 +17,9 @@
 //    (302, "200 OK", "200 Document follows", 404, 500, slowly, or never);
 //  - a batch network: its form and the pages the network passes links on to;
 //  - FFA link pages whose forms offer the three category types, under the host
-//    ffa.localhost, and a search service under altavista.localhost that answers the
-//    crawler's queries with result pages that lead to them;
+//    ffa.localhost, and two search services that answer the crawler's queries with
+//    results that lead to them: classic result pages under altavista.localhost, and a
+//    SearXNG-style JSON API under searx.localhost whose results name some pages by https;
 //  - a bakery's site of linked pages with titles and META tags, for the spider;
 //  - a form page that no database lists yet, for adding an engine from its address;
 //  - a database update archive;
@@ -119,7 +120,16 @@ public:
     static QByteArray ffaOriginOf(quint16 port);
     // FFA page n (from 1); its form goes to "add.cgi" beside it.
     static QByteArray ffaPageOf(quint16 port, int n);
+    // The same page over https, which the world serves on the same port.
+    static QByteArray ffaSecurePageOf(quint16 port, int n);
     static QByteArray searchServiceOf(quint16 port);
+    // The SearXNG-style service: "/search?q=...&format=json&pageno=N" answers JSON as an
+    // instance does, its even FFA pages over https; "format=html" (the default) answers a
+    // page of results, any other format 403.
+    static QByteArray searxServiceOf(quint16 port);
+    // The results both services give, in order: the FFA pages with the bakery's start page
+    // second; the SearXNG-style one gives the even FFA pages over https.
+    static QList<QByteArray> searchResultLinks(quint16 port, bool withHttps);
     static QByteArray indexNowEndpointOf(quint16 port);
 
     // The folder of IndexNow key files served at the root; none when empty.
@@ -137,6 +147,10 @@ public:
     const QList<Submission> &submissions() const { return m_submissions; }
     static constexpr int MaxKept = 500;
 
+    // Serves every page over https as well, on the same port, with this certificate (the
+    // one a demo program directory trusts, see DemoProgramDir::loadCertificate).
+    void setTls(const QSslCertificate &certificate, const QSslKey &key);
+
 Q_SIGNALS:
     void submissionArrived(const DemoWorld::Submission &submission);
 
@@ -153,6 +167,7 @@ private:
     LocalHttpServer::Answer ffaPage(int page) const;
     LocalHttpServer::Answer batchPage(int page) const;
     LocalHttpServer::Answer searchResults(const LocalHttpServer::Request &request) const;
+    LocalHttpServer::Answer searxResults(const LocalHttpServer::Request &request) const;
     // The links that reached the page, newest first, as a list for a page.
     QByteArray linksSubmittedTo(const QByteArray &target) const;
 
