@@ -721,13 +721,15 @@ TEST(SearxAnswer, TakesTheHttpAddressesOfARealShapedAnswer)
         {"title": "A result without an address"},
         {"url": "ftp://files.example/links.htm"}, {"url": "javascript:alert(1)"}, {"url": "mailto:me@x.example"},
         {"url": "//no-scheme.example/links.htm"}, {"url": 17}, "not an object", null,
-        {"url": "  HTTP://Two.Example/caf\u00e9 links.htm#top  "}],
+        {"url": "  HTTP://Two.Example/caf\u00e9 links.htm#top  "}, {"url": "http://good.example?@evil.example/x"}],
         "answers": [], "corrections": [], "infoboxes": [], "suggestions": ["ffa links"],
         "unresponsive_engines": [["google", "timeout"]]})json";
     const std::optional<QList<QByteArray>> links = SearxAnswer::resultLinks(answer);
     ASSERT_TRUE(links);
+    // The host is the one every reader of the address finds, also before a "?".
     EXPECT_EQ(*links,
-              (QList<QByteArray>{"https://one.example/ffa/links.htm", "http://two.example/caf%C3%A9%20links.htm#top"}));
+              (QList<QByteArray>{"https://one.example/ffa/links.htm", "http://two.example/caf%C3%A9%20links.htm#top",
+                                 "http://good.example/?@evil.example/x"}));
 
     const std::pair<const char *, bool> cases[] = {
         {R"json({"query": "x", "number_of_results": 0, "results": []})json", true}, // nothing found
@@ -796,25 +798,75 @@ TEST_F(SearxCrawl, AsksPageAfterPageWhileNewResultsComeAndQueuesHttpsResults)
 
 TEST_F(SearxCrawl, AnAnswerThatIsNoJsonStopsTheSearchesAndSaysHowToMendIt)
 {
-    const std::pair<Answer, const char *> cases[] = {
-        {Answer::status("HTTP/1.0 403 Forbidden", {"<html>Forbidden</html>"}), "answered 403 Forbidden"},
+    const struct
+    {
+        Answer answer;
+        const char *said;
+        bool stops;
+    } cases[] = {
+        {Answer::status("HTTP/1.0 403 Forbidden", {"<html>Forbidden</html>"}), "answered 403 Forbidden, where the JSON",
+         true},
         {Answer::status("HTTP/1.0 200 OK", {"<!DOCTYPE html>\n<html><body>results</body></html>"}),
-         "answered an HTML page"},
+         "answered an HTML page, where the JSON", true},
+        {Answer::status("HTTP/1.0 200 OK", {R"json({"error": "no"})json"}), "answered JSON without a list of results",
+         true},
+        {Answer::status("HTTP/1.0 429 Too Many Requests"), "server.limiter: false", true},
+        // A service that fails for a moment fails that page only.
+        {Answer::status("HTTP/1.0 503 Service Unavailable"), "answered 503 Service Unavailable: this page", false},
     };
-    for (const auto &[answer, why] : cases) {
+    for (const auto &c : cases) {
         setProfile(withTerms({"a1", "a2"}, {"b1"}, {"c1"}, {"d1"}));
         crawler.setProfileCounters("1", 2);
-        server.setAnswer("/search", answer);
+        server.setAnswer("/search", c.answer);
         const qsizetype before = server.requests().size();
         crawler.SubStartClick();
         ASSERT_TRUE(runToEnd());
-        // The second string is never asked.
-        EXPECT_EQ(server.requests().size() - before, 1) << why;
-        EXPECT_TRUE(crawler.engineStopped());
-        EXPECT_TRUE(crawler.engineStatus().contains(QLatin1String(why))) << crawler.engineStatus().toStdString();
-        EXPECT_TRUE(crawler.engineStatus().contains(QLatin1String("search.formats: [html, json]")));
+        // A service that stops the searches is not asked the second string.
+        EXPECT_EQ(server.requests().size() - before, c.stops ? 1 : 2) << c.said;
+        EXPECT_EQ(crawler.engineStopped(), c.stops) << c.said;
+        EXPECT_TRUE(crawler.engineStatus().contains(QLatin1String(c.said))) << crawler.engineStatus().toStdString();
         EXPECT_EQ(crawler.counters().queriesLeft, 0);
     }
+    EXPECT_TRUE(crawler.engineStatus().startsWith(QLatin1String("The search service answered 503")));
+}
+
+// Stop, and the pages of a string still to be asked: a page ended by the user is asked
+// again when the crawl goes on, and the string is not sent again after its pages.
+TEST_F(SearxCrawl, AStoppedCrawlGoesOnWithThePagesOfItsString)
+{
+    setProfile(withTerms({"a1", "a2"}, {"b1"}, {"c1"}, {"d1"}));
+    const QByteArray second = "%28a2%29+and+%28b1%29+and+%28c1%29+and+%28d1%29";
+    serveJson(search(First, 1), {page("/one/links.htm")});
+    server.setAnswer(search(First, 2), Answer::of(Answer::Kind::Hang));
+    serveJson(search(second, 1), {});
+    crawler.SubStartClick();
+    ASSERT_TRUE(server.waitForRequests(3));
+    crawler.StopNow();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(crawler.counters().queriesLeft, 1);
+    serveJson(search(First, 2), {});
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(requestedPaths(), (QList<QByteArray>{search(First, 1), "/one/links.htm", search(First, 2),
+                                                   search(First, 2), search(second, 1)}));
+
+    // Stopped with the first page of a string read: its next page, then the next string.
+    const QByteArray third = "%28a3%29+and+%28b1%29+and+%28c1%29+and+%28d1%29";
+    setProfile(withTerms({"a3", "a4"}, {"b1"}, {"c1"}, {"d1"}));
+    crawler.setProfileCounters("1", 2);
+    serveJson(search(third, 1), {page("/three/links.htm")});
+    serveJson(search(third, 2), {});
+    serveJson(search("%28a4%29+and+%28b1%29+and+%28c1%29+and+%28d1%29", 1), {});
+    QObject::connect(&crawler, &Crawler::linkQueued, &crawler, &Crawler::SubStopClick);
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    QObject::disconnect(&crawler, &Crawler::linkQueued, &crawler, &Crawler::SubStopClick);
+    const qsizetype before = server.requests().size();
+    crawler.SubStartClick();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(requestedPaths().mid(before),
+              (QList<QByteArray>{"/three/links.htm", search(third, 2),
+                                 search("%28a4%29+and+%28b1%29+and+%28c1%29+and+%28d1%29", 1)}));
 }
 
 TEST_F(SearxCrawl, AnAnswerAboveThePageLimitIsLeftAndTheNextStringAsked)

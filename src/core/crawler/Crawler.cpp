@@ -40,6 +40,11 @@ QString statusText(const char *prefix, const QByteArray &address)
     return QString::fromLatin1(prefix) + RemoteText::shownLine(address);
 }
 
+// What an instance needs to answer with JSON results.
+const QString JsonFormatHint = QStringLiteral(", where the JSON results of a SearXNG instance were asked for. An "
+                                              "instance gives them with search.formats: [html, json] in its "
+                                              "settings.yml");
+
 QString countText(const char *prefix, qint64 count)
 {
     return QString::fromLatin1(prefix) + QString::number(count);
@@ -167,6 +172,10 @@ void Crawler::SubStartClick()
     m_hangMs = int(std::clamp<qint64>(hang, 0, INT_MAX));
     m_loadLimit = load;
     m_nextString = next;
+    // The further pages of the string shown are still to be asked: the string is not sent
+    // again after them.
+    if (m_kind == SearchKind::Searxng && !m_resultQueue.isEmpty() && m_nextString == m_searxString)
+        ++m_nextString;
     m_engineStopped = false; // the service may have been mended meanwhile
     setPollTimer(true);
     setRunning(true);
@@ -237,6 +246,7 @@ void Crawler::EngineStep()
         ++m_nextString;
         if (m_kind == SearchKind::Searxng) {
             m_search = query;
+            m_searxString = m_nextString - 1;
             m_searxPage = 1;
             m_searxSeen.clear();
             fetchResultPage(SearxAnswer::searchAddress(m_service, query, m_searxPage));
@@ -263,28 +273,22 @@ void Crawler::fetchResultPage(const QByteArray &address)
 void Crawler::Http2DocData(const QByteArray &chunk)
 {
     m_resultBytes += chunk.size();
-    if (m_kind == SearchKind::Searxng) {
-        // JSON is read whole or not at all: an answer above the page limit is left unread.
-        if (m_answerCut)
-            return;
-        if (m_resultBytes > pageLimit()) {
-            m_answerCut = true;
-            m_answer.clear();
-            setEngineStatus(countText("To long have to move on: ", m_resultBytes));
-            m_engineClient.Abort();
-            return;
-        }
-        setEngineStatus(countText("Loading: ", m_resultBytes));
-        m_answer += chunk;
+    const bool json = m_kind == SearchKind::Searxng;
+    if (json && m_answerCut)
         return;
-    }
-    if (m_resultBytes > MaxResultBytes) {
+    // JSON is read whole or not at all: an answer above the page limit is left unread.
+    if (m_resultBytes > (json ? pageLimit() : MaxResultBytes)) {
         setEngineStatus(countText("To long have to move on: ", m_resultBytes));
         m_engineClient.Abort();
+        m_answerCut = true;
+        m_answer.clear();
     } else {
         setEngineStatus(countText("Loading: ", m_resultBytes));
+        if (json)
+            m_answer += chunk;
     }
-    m_resultPage.add(chunk);
+    if (!json)
+        m_resultPage.add(chunk); // the block at hand is still read
 }
 
 void Crawler::takeResultLink(const QByteArray &link)
@@ -296,19 +300,42 @@ void Crawler::takeResultLink(const QByteArray &link)
 void Crawler::readSearxAnswer(THttpCli::Failure failure)
 {
     const QByteArray answer = std::exchange(m_answer, {});
+    if (failure == THttpCli::Failure::Aborted && !m_answerCut && !m_running) {
+        // Ended by the user: the page is asked again when the crawl goes on.
+        m_resultQueue.prepend(m_resultAddress);
+        --m_searxPage;
+        m_counters.queriesLeft = m_resultQueue.size();
+        countersDone();
+        return;
+    }
     if (failure == THttpCli::Failure::Http) {
-        // An instance whose JSON format is off refuses the search with 403.
-        stopEngineStream(QStringLiteral("answered %1 %2")
-                             .arg(m_engineClient.StatusCode())
-                             .arg(RemoteText::shownLine(m_engineClient.ReasonPhrase(), 80)));
+        const int status = m_engineClient.StatusCode();
+        const QString reason = RemoteText::shownLine(m_engineClient.ReasonPhrase(), 80);
+        const QString answered = QStringLiteral("answered ") + QString::number(status)
+                                 + (reason.isEmpty() ? QString() : QStringLiteral(" ") + reason);
+        if (status == 403) { // what an instance answers for a format its settings do not offer
+            stopEngineStream(answered + JsonFormatHint);
+        } else if (status == 429) { // its limiter, which will refuse the next searches too
+            stopEngineStream(answered
+                             + QStringLiteral(", its limit of searches for now. Try again later; an instance "
+                                              "of your own takes more with server.limiter: false in its "
+                                              "settings.yml"));
+        } else {
+            setEngineStatus(QStringLiteral("The search service ") + answered
+                            + QStringLiteral(": this page of results is left, the crawl goes on"));
+        }
         return;
     }
     if (failure != THttpCli::Failure::None)
-        return; // stopped, cut at the limit, or never reached: the crawl goes on as after any result page
+        return; // cut at the limit, timed out or never reached: the crawl goes on as after any result page
     const std::optional<QList<QByteArray>> links = SearxAnswer::resultLinks(answer);
     if (!links) {
-        stopEngineStream(answer.trimmed().startsWith('<') ? QStringLiteral("answered an HTML page")
-                                                          : QStringLiteral("answered what is no JSON"));
+        const bool html = answer.trimmed().startsWith('<');
+        const bool json = !html && SearxAnswer::isJson(answer);
+        stopEngineStream((html   ? QStringLiteral("answered an HTML page")
+                          : json ? QStringLiteral("answered JSON without a list of results")
+                                 : QStringLiteral("answered what is not JSON"))
+                         + JsonFormatHint);
         return;
     }
     const QUrl service = QUrl::fromEncoded(m_service);
@@ -322,35 +349,33 @@ void Crawler::readSearxAnswer(THttpCli::Failure failure)
         if (!isSameSite(QUrl::fromEncoded(link), service))
             takeResultLink(link);
     }
-    if (fresh == 0 || m_searxPage >= MaxSearxPages)
-        return;
-    m_resultQueue.append(SearxAnswer::searchAddress(m_service, m_search, m_searxPage + 1));
-    m_resultSeen.append(m_resultQueue.last());
-    m_counters.queriesLeft = m_resultQueue.size();
-    countersDone();
+    if (fresh > 0 && m_searxPage < MaxSearxPages)
+        queueResultPage(SearxAnswer::searchAddress(m_service, m_search, m_searxPage + 1));
 }
 
-void Crawler::stopEngineStream(const QString &why)
+void Crawler::stopEngineStream(const QString &what)
 {
     m_engineStopped = true;
     m_resultQueue.clear();
     m_counters.queriesLeft = 0;
     countersDone();
-    setEngineStatus(QStringLiteral("The search service %1, not JSON results: no more searches. A SearXNG instance "
-                                   "answers them with search.formats: [html, json] in its settings.yml")
-                        .arg(why));
+    setEngineStatus(QStringLiteral("No more searches: the search service ") + what);
+}
+
+void Crawler::queueResultPage(const QByteArray &address)
+{
+    m_resultQueue.append(address);
+    m_resultSeen.append(address);
+    m_counters.queriesLeft = m_resultQueue.size();
+    countersDone();
 }
 
 void Crawler::takeNextPage(const QByteArray &path)
 {
     const bool seen = std::any_of(m_resultSeen.begin(), m_resultSeen.end(),
                                   [&](const QByteArray &page) { return page.contains(path); });
-    if (seen)
-        return;
-    m_resultQueue.append(m_service + path);
-    m_resultSeen.append(m_resultQueue.last());
-    m_counters.queriesLeft = m_resultQueue.size();
-    countersDone();
+    if (!seen)
+        queueResultPage(m_service + path);
 }
 
 void Crawler::Http2RequestDone(THttpCli::Failure failure)

@@ -165,7 +165,9 @@ private:
     // The page of JSON results that arrived: its links queued, and the next page asked
     // for while this one brought new results.
     void readSearxAnswer(THttpCli::Failure failure);
-    void stopEngineStream(const QString &why);
+    // `what` the service answered, and what mends it.
+    void stopEngineStream(const QString &what);
+    void queueResultPage(const QByteArray &address);
     void takeNextPage(const QByteArray &path);
     void CrawlNextLink();
     bool canTakeLink() const;
@@ -241,6 +243,7 @@ private:
     QByteArray m_answer; // the JSON results as they arrive
     bool m_answerCut = false; // longer than the page limit: read no further
     QByteArray m_search; // the search string of the pages asked for
+    qint64 m_searxString = 0; // its number
     int m_searxPage = 0; // the page asked for last
     QSet<QByteArray> m_searxSeen; // the results the search string has brought
 

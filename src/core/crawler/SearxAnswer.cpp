@@ -33,14 +33,25 @@ std::optional<QList<QByteArray>> resultLinks(const QByteArray &answer)
             continue;
         // As a browser reads an address it is given: a host in any script becomes its
         // ASCII form, and a blank or a byte above ASCII in the path is percent-encoded.
-        const QUrl address(url.toString().trimmed());
+        QUrl address(url.toString().trimmed());
         if (!isWebAddress(address))
             continue;
+        // A browser asks for "/" of an address without a path; with it written, the host
+        // ends where every reader of the address ends it, also before a "?" or "#".
+        if (address.path().isEmpty())
+            address.setPath(QStringLiteral("/"));
         const QByteArray link = address.toEncoded();
         if (ResultPageReader::isResultLink(link))
             links.append(link);
     }
     return links;
+}
+
+bool isJson(const QByteArray &answer)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(answer, &error);
+    return error.error == QJsonParseError::NoError;
 }
 
 } // namespace SearxAnswer

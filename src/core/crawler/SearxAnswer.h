@@ -21,5 +21,7 @@ QByteArray searchAddress(const QByteArray &service, QByteArrayView search, int p
 // is no JSON object with a "results" array: an instance whose JSON format is off answers
 // its HTML page, or refuses.
 std::optional<QList<QByteArray>> resultLinks(const QByteArray &answer);
+// Whether the answer is JSON at all, for telling what an answer without results was.
+bool isJson(const QByteArray &answer);
 
 } // namespace SearxAnswer
