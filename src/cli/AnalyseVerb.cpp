@@ -8,7 +8,6 @@
 #include "core/data/FileIO.h"
 #include "core/data/ProgramDir.h"
 #include "core/data/TextLines.h"
-#include "core/data/UserError.h"
 #include "core/engines/EngineExtractor.h"
 #include "core/forms/FormAnalyser.h"
 #include "core/forms/LiveForm.h"
@@ -16,7 +15,6 @@
 #include "core/net/ReadLimits.h"
 #include "core/net/RequestGuard.h"
 #include "core/net/THttpCli.h"
-#include "core/net/TrustedCertificates.h"
 #include "core/settings/ProxySettings.h"
 
 #include <cstdio>
@@ -121,13 +119,7 @@ int analyse(const QStringList &args)
     } else {
         if (url.size() < 10 || !url.contains('.'))
             return failure(QStringLiteral("The url you have entered is invalid."));
-        // As at the program's start, a file the settings name that cannot be used is told
-        // of, and the page is fetched trusting the system's certificates only.
-        try {
-            TrustedCertificates::loadInForce(dir);
-        } catch (const UserError &e) {
-            std::fprintf(stderr, "orvane-cli: %s\n", e.message().toLocal8Bit().constData());
-        }
+        loadTrustedCertificates(dir);
         const auto got = fetchPage(url, settings);
         if (!got)
             return 1;

@@ -3,14 +3,29 @@
 #include "CliDialogs.h"
 #include "CliOutput.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RemoteText.h"
+#include "core/data/UserError.h"
+#include "core/net/TrustedCertificates.h"
 #include "core/workspace/Startup.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WriterLock.h"
 
 #include <QFileInfo>
 
+#include <cstdio>
+
+void loadTrustedCertificates(const ProgramDir &dir)
+{
+    try {
+        TrustedCertificates::loadInForce(dir);
+    } catch (const UserError &e) {
+        std::fprintf(stderr, "orvane-cli: warning: %s\n", RemoteText::blanked(e.message().toLocal8Bit()).constData());
+    }
+}
+
 void loadSettings(Workspace &ws)
 {
+    loadTrustedCertificates(ws.dir);
     NoStartupView noWindow;
     Startup(ws, noWindow).loadSettings();
 }
@@ -19,6 +34,7 @@ void loadDatabase(Workspace &ws, CliDialogs &dialogs, const QString &file)
 {
     NoStartupView noWindow;
     Startup startup(ws, noWindow);
+    loadTrustedCertificates(ws.dir);
     startup.loadSettings();
     if (file.isEmpty())
         startup.loadStartupDatabase();

@@ -5,6 +5,7 @@
 #include "core/data/SecondClock.h"
 
 class CliDialogs;
+class ProgramDir;
 class Workspace;
 class WriterLock;
 
@@ -18,8 +19,13 @@ void loadDatabase(Workspace &ws, CliDialogs &dialogs, const QString &file);
 // file is not one.
 bool openProfiles(Workspace &ws, CliDialogs &dialogs);
 
-// The proxy and the other settings of the program directory, as at the program's start.
+// The proxy and the other settings of the program directory, as at the program's start,
+// the certificates they trust among them.
 void loadSettings(Workspace &ws);
+// The certificates the settings trust besides the system's. A file that cannot be used is
+// a warning on standard error, not a failure of the verb: requests that need none of its
+// certificates go on, and one that does fails its certificate check.
+void loadTrustedCertificates(const ProgramDir &dir);
 
 // Takes the program directory's lock for a verb that writes there, before it reads what
 // it will write; false, after saying which process holds it, when another Orvane does.

@@ -100,6 +100,7 @@ int spider(const QStringList &args)
     Workspace ws(ProgramDir::current(), dialogs);
     NoStartupView noWindow;
     Startup startup(ws, noWindow);
+    loadTrustedCertificates(ws.dir);
     startup.loadSettings();
     startup.loadSessionList();
     if (const QString contactFile = line.value(QStringLiteral("contact")); !contactFile.isEmpty()) {

@@ -37,6 +37,8 @@ TEST(SettingsCatalog, EachValueIsCheckedByItsKind)
         {"Crawler.SearchService", "ftp://searx.example", false},
         {"Crawler.SearchService", "http://", false},
         {"Crawler.SearchService", "searx.example", false},
+        {"Crawler.SearchService", "https://example.org/searxng/", true}, // an instance under a path
+        {"Crawler.SearchService", "https://example.org/searxng?x=1", false},
         {"Crawler.SearchKind", " SearXNG ", true},
         {"Crawler.SearchKind", "classic", true},
         {"Crawler.SearchKind", "google", false},
@@ -197,4 +199,18 @@ TEST(CliSettings, ListsEverySettingAndSetsOneWithTheSameChecks)
     EXPECT_TRUE(after.contains("[CrawlerIgnore]\n1=a.example\n2=b.example\n\n; The deep-promote spider"))
         << after.constData();
     EXPECT_TRUE(after.startsWith(before.left(before.indexOf("1=linkexchange"))));
+
+    // A value of the file that Orvane does not take is listed as it stands, with why; a file
+    // of trusted certificates that cannot be used is only warned of by the other verbs.
+    fx.write(DataPaths::Settings.toString(), "[Crawler]\nSearchKind=searx\n[Net]\nTrustedCertificates=gone.pem\n");
+    r = runCli(fx, {QStringLiteral("settings")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains("\nCrawler.SearchKind=searx\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Crawler.SearchKind: Search kind is classic or searxng, not 'searx'"))
+        << r.err.toStdString();
+    fx.write(QStringLiteral("p.txt"), "terms1=ffa\n");
+    r = runCli(fx,
+               {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("mine"), QStringLiteral("p.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("warning: The certificates that the settings trust")) << r.err.toStdString();
 }

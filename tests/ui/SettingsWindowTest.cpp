@@ -124,8 +124,6 @@ TEST_F(SettingsWindowTest, AValueEditedInTheFileMeanwhileIsWrittenOverOnlyWhenTh
     EXPECT_EQ(fx.read(QStringLiteral("data/indexnow/") + key + QStringLiteral(".txt")), key.toLatin1());
 }
 
-// A walk going on keeps the settings it started with; the next one takes what was applied.
-// A value applied alone leaves the others as the window's user set them.
 // The file of trusted certificates is looked for in the program directory, and one that
 // holds no certificate is refused as it is typed, as the start would refuse it.
 TEST_F(SettingsWindowTest, TheTrustedCertificatesFileIsCheckedInTheProgramDirectory)
@@ -144,6 +142,8 @@ TEST_F(SettingsWindowTest, TheTrustedCertificatesFileIsCheckedInTheProgramDirect
     EXPECT_TRUE(settings().contains("TrustedCertificates=own.pem")) << settings().constData();
 }
 
+// A walk going on keeps the settings it started with; the next one takes what was applied.
+// A value applied alone leaves the others as the window's user set them.
 TEST_F(SettingsWindowTest, AWalkGoingOnKeepsItsSettingsAndTheNextTakesTheApplied)
 {
     LocalHttpServer server;

@@ -144,7 +144,7 @@ TEST(Startup, ProxySettingsAreRead)
 }
 
 // The certificates the settings trust are read once, at the start; a file that cannot be
-// used is told of, and none is trusted then.
+// used is warned of, and none is trusted then.
 TEST(Startup, TheTrustedCertificatesFileIsReadOrItsProblemShown)
 {
     ProgramDirFixture fx;
@@ -160,9 +160,11 @@ TEST(Startup, TheTrustedCertificatesFileIsReadOrItsProblemShown)
     }
     fx.write(QStringLiteral("rkd.ini"), "[Net]\r\nTrustedCertificates=gone.pem\r\n");
     TTamblin second(fx.dir(), dialogs);
-    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("The certificates that the settings trust ([Net] "
-                                                           "TrustedCertificates) are not used: Cannot open file ")
-                                            + fx.path(QStringLiteral("gone.pem"))});
+    const ScriptedDialogs::Shown warning{ScriptedDialogs::Kind::Warn, QStringLiteral("Trusted certificates"),
+                                         QStringLiteral("The certificates that the settings trust ([Net] "
+                                                        "TrustedCertificates) are not used: Cannot open file ")
+                                             + fx.path(QStringLiteral("gone.pem"))};
+    EXPECT_EQ(dialogs.shown(), QList<ScriptedDialogs::Shown>{warning});
     EXPECT_FALSE(TrustedCertificates::inForce());
 }
 

@@ -56,10 +56,14 @@ TrustedCertificates::~TrustedCertificates()
 
 std::shared_ptr<const TrustedCertificates> TrustedCertificates::fromFile(const QString &path)
 {
-    // Certificates reach curl's connections through OpenSSL's own store; curl on another
-    // TLS library would ignore them without a word.
+    // Certificates reach curl's connections through OpenSSL's own store, so curl must use
+    // the very OpenSSL this program links: on another TLS library, one of several (named
+    // in parentheses), or another build of OpenSSL, the context handed over is not ours.
     const curl_version_info_data *curl = curl_version_info(CURLVERSION_NOW);
-    if (!curl->ssl_version || !QByteArrayView(curl->ssl_version).contains("OpenSSL"))
+    const QByteArray ours = "OpenSSL/" + QByteArray::number(OPENSSL_version_major()) + '.'
+                            + QByteArray::number(OPENSSL_version_minor()) + '.'
+                            + QByteArray::number(OPENSSL_version_patch());
+    if (!curl->ssl_version || QByteArrayView(curl->ssl_version) != ours)
         throw UserError(QStringLiteral("This Orvane's libcurl does not use OpenSSL, so it cannot trust the "
                                        "certificates of %1")
                             .arg(path));

@@ -10,6 +10,8 @@
 #include "core/net/WebAddress.h"
 #include "core/sessions/Spider.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -39,14 +41,42 @@ bool hasControl(QByteArrayView text)
                        [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; });
 }
 
+// Read as the start-up reads it: a file that would not be used is refused now. What was
+// found is kept while the file stays as it was, as the window checks every value at every
+// key typed.
+std::optional<QString> certificateFileProblem(const QString &path)
+{
+    struct Checked
+    {
+        QString path;
+        qint64 size = 0;
+        QDateTime modified;
+        std::optional<QString> problem;
+    };
+    static std::optional<Checked> last;
+    const QFileInfo file(path);
+    if (last && file.isFile() && last->path == path && last->size == file.size()
+        && last->modified == file.lastModified())
+        return last->problem;
+    std::optional<QString> problem;
+    try {
+        TrustedCertificates::fromFile(path);
+    } catch (const UserError &e) {
+        problem = e.message();
+    }
+    last = Checked{path, file.size(), file.lastModified(), problem};
+    return problem;
+}
+
 } // namespace
 
 const std::vector<Setting> &all()
 {
     static const std::vector<Setting> settings{
-        {"Crawler.SearchService", "Crawler", "SearchService", Kind::Address, "Search service",
-         "The search service the FFA crawler asks for pages: scheme, host and port", InForce::NextStart,
-         CrawlerSettings::DefaultService.toByteArray()},
+        {"Crawler.SearchService", "Crawler", "SearchService", Kind::ServiceAddress, "Search service",
+         "The search service the FFA crawler asks for pages: scheme, host and port, and the path an instance "
+         "is served under if it has one",
+         InForce::NextStart, CrawlerSettings::DefaultService.toByteArray()},
         {"Crawler.SearchKind",
          "Crawler",
          "SearchKind",
@@ -159,12 +189,11 @@ QByteArray read(const IniDocument &file, const Setting &setting)
         }
         return items.join(' ');
     }
-    // An address left empty, and a choice that is none of its own, read as the default, as
-    // the program reads them.
+    // An address or a choice left empty reads as the default, as the program reads it; one
+    // that is none of its own stays, to be shown as the problem it is.
     const QByteArray value = normalized(setting, file.value(setting.section, setting.key).value_or(QByteArray()));
-    if (setting.kind == Kind::Choice && !setting.choices.contains(value))
-        return setting.defaultValue;
-    const bool address = setting.kind == Kind::Address || setting.kind == Kind::AddressList;
+    const bool address = setting.kind == Kind::Address || setting.kind == Kind::ServiceAddress
+                         || setting.kind == Kind::AddressList || setting.kind == Kind::Choice;
     return value.isEmpty() && (address || !file.value(setting.section, setting.key)) ? setting.defaultValue : value;
 }
 
@@ -201,6 +230,16 @@ std::optional<QString> problemWith(const Setting &setting, const QByteArray &raw
         const QUrl url = QUrl::fromEncoded(value);
         if ((url.path() != QLatin1String("/") && !url.path().isEmpty()) || url.hasQuery() || url.hasFragment())
             return QStringLiteral("%1 is a scheme, a host and a port, without a path: not '%2'")
+                .arg(QLatin1String(setting.label), shown);
+        return std::nullopt;
+    }
+    case Kind::ServiceAddress: {
+        if (std::optional<QString> problem = addressProblem(value))
+            return problem;
+        // The program adds its own path and query to it.
+        const QUrl url = QUrl::fromEncoded(value);
+        if (url.hasQuery() || url.hasFragment())
+            return QStringLiteral("%1 is a scheme, a host, a port and a path, without \"?\" or \"#\": not '%2'")
                 .arg(QLatin1String(setting.label), shown);
         return std::nullopt;
     }
@@ -254,13 +293,7 @@ std::optional<QString> problemWith(const Setting &setting, const QByteArray &raw
             return std::nullopt;
         if (hasControl(value))
             return QStringLiteral("'%1' is not the name of a file").arg(shown);
-        // Read as the start-up reads it: a file that would not be used is refused now.
-        try {
-            TrustedCertificates::fromFile(TrustedCertificates::pathOf(dir, value));
-        } catch (const UserError &e) {
-            return e.message();
-        }
-        return std::nullopt;
+        return certificateFileProblem(TrustedCertificates::pathOf(dir, value));
     }
     return std::nullopt;
 }

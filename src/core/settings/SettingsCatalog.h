@@ -18,7 +18,8 @@
 namespace SettingsCatalog {
 
 enum class Kind {
-    Address, // an http or https address with a host
+    Address, // an http or https address with a host, without a path
+    ServiceAddress, // the same, with a path if the service is served under one
     Number, // a whole number within [min, max]
     Switch, // "1" or "0"
     Key, // an IndexNow key, or nothing (one is made at the next post)

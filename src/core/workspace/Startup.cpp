@@ -3,6 +3,7 @@
 #include "Workspace.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Dialogs.h"
+#include "core/data/UserError.h"
 #include "core/net/TrustedCertificates.h"
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 void Startup::run()
 {
+    loadTrustedCertificates();
     loadSettings();
     loadHelpPage();
     loadStartupDatabase();
@@ -27,7 +29,6 @@ void Startup::loadSettings()
 {
     const QString settings = m_ws.dir.path(DataPaths::Settings);
     m_ws.proxySetup.LoadProxySettings();
-    showingErrors(m_ws.dialogs, [&] { TrustedCertificates::loadInForce(m_ws.dir); });
     const FormAnalyser::HostAliasTable aliases = FormAnalyser::LoadHostAliasTable(settings);
     m_ws.extractor.setHostAliases(aliases);
     m_ws.crawler.setHostAliases(aliases);
@@ -37,6 +38,17 @@ void Startup::loadSettings()
     m_ws.update.setUpdateHost(DatabaseUpdate::hostOf(settings));
     m_ws.customQueries.setInitial(QueryProfile::initial(CrawlerSettings::ignoredHosts(settings)));
     loadNextUseSettings(m_ws);
+}
+
+void Startup::loadTrustedCertificates()
+{
+    // A file that cannot be used is a warning, not a failure: what needs no certificate of
+    // it works, and a service that needs one fails its certificate check.
+    try {
+        TrustedCertificates::loadInForce(m_ws.dir);
+    } catch (const UserError &e) {
+        m_ws.dialogs.warn(QStringLiteral("Trusted certificates"), e.message());
+    }
 }
 
 namespace {

@@ -38,7 +38,10 @@ public:
     void run();
 
     // The steps, also used one by one by the command-line tool.
-    void loadSettings(); // the proxy, the certificates trusted and the host alias table
+    void loadSettings(); // the proxy and the host alias table
+    // The certificates the settings trust besides the system's; a file that cannot be used
+    // is warned of, and none is trusted then.
+    void loadTrustedCertificates();
     // The settings of the walk and the run (pages in flight, the most pages a walk,
     // robots.txt, live forms) read again, those of `names` only when it is given: a walk
     // or a run going on takes them when it has ended, for the next one.

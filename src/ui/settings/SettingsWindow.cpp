@@ -141,6 +141,7 @@ void SettingsWindow::addField(const char *name, QWidget *parent)
     QWidget *editor = nullptr;
     switch (setting->kind) {
     case Kind::Address:
+    case Kind::ServiceAddress:
     case Kind::Number:
     case Kind::Key:
     case Kind::CertificateFile: {
@@ -180,7 +181,14 @@ void SettingsWindow::addField(const char *name, QWidget *parent)
         auto *box = new QComboBox(parent);
         for (const QByteArray &choice : setting->choices)
             box->addItem(QString::fromLatin1(choice));
-        field.show = [box](const QByteArray &v) { box->setCurrentText(QString::fromUtf8(v)); };
+        // A value of the file that is none of the choices is shown, marked as wrong, until
+        // one is chosen.
+        field.show = [box](const QByteArray &v) {
+            const QString text = QString::fromUtf8(v);
+            if (box->findText(text) < 0)
+                box->addItem(text);
+            box->setCurrentText(text);
+        };
         field.value = [box] { return box->currentText().toUtf8(); };
         connect(box, &QComboBox::currentTextChanged, this, &SettingsWindow::check);
         field.widget = editor = box;
