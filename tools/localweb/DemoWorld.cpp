@@ -607,8 +607,9 @@ Answer DemoWorld::submissionLog() const
                     + rows + "</table>");
 }
 
-// The other pages are linked relatively, so that a page reached over https leads on over
-// https, and the crawl finds each page at the one address its search service gives.
+// The other pages are linked relatively: a browser that reached a page over https goes on
+// over https, and the crawler's extractor, which takes absolute links only, finds each
+// page only at the one address its search service gives.
 Answer DemoWorld::ffaPage(int n) const
 {
     QByteArray others;

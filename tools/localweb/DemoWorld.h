@@ -148,7 +148,7 @@ public:
     static constexpr int MaxKept = 500;
 
     // Serves every page over https as well, on the same port, with this certificate (the
-    // one a demo program directory trusts, see DemoProgramDir::loadCertificate).
+    // one a demo program directory trusts, see DemoProgramDir::serveTls).
     void setTls(const QSslCertificate &certificate, const QSslKey &key);
 
 Q_SIGNALS:
