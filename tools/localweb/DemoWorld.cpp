@@ -211,7 +211,7 @@ QByteArray DemoWorld::ffaPageOf(quint16 port, int n)
 
 QByteArray DemoWorld::ffaSecurePageOf(quint16 port, int n)
 {
-    return "https://ffa.localhost:" + QByteArray::number(port) + "/ffa/" + QByteArray::number(n) + "/links.htm";
+    return "https" + ffaPageOf(port, n).mid(4);
 }
 
 QByteArray DemoWorld::searchServiceOf(quint16 port)

@@ -62,7 +62,8 @@ public:
     bool ExOn_Off() const { return m_extractorOn; }
     void setExOn_Off(bool on);
 
-    // Scheme, host and port of the search service, without a trailing "/".
+    // Scheme, host and port of the search service, and the path it is served under if any,
+    // without a trailing "/".
     void setSearchService(const QByteArray &service) { m_service = service; }
     const QByteArray &searchService() const { return m_service; }
     // How the service is asked. A SearXNG instance is asked for one page of JSON results
@@ -71,9 +72,9 @@ public:
     void setSearchKind(SearchKind kind) { m_kind = kind; }
     SearchKind searchKind() const { return m_kind; }
     static constexpr int MaxSearxPages = 50;
-    // The service answered what is no answer of its kind (a SearXNG instance without its
-    // JSON format): the engine stream asks it nothing more until the next Start, and the
-    // engine status says why.
+    // A SearXNG instance answered what no further search would mend: no JSON results (its
+    // JSON format is off) or its limiter's refusal. The engine stream asks it nothing more
+    // until the next Start, and the engine status says why.
     bool engineStopped() const { return m_engineStopped; }
     void setHostAliases(FormAnalyser::HostAliasTable aliases) { m_aliases = std::move(aliases); }
     // How long the reading of a page's forms runs before it lets the window repaint and

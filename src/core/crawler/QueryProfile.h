@@ -48,9 +48,9 @@ QByteArray profileText(const QueryProfile &profile);
 // "key=value" with one of the keys.
 QueryProfile parseProfileText(QByteArrayView text, const QueryProfile &base);
 
-// The settings of the crawler in the settings file: the search service (scheme, host and
-// port) the crawl asks for result pages and the kind of service it is, and the networks and hosts that end every fresh
-// ignore list.
+// The settings of the crawler in the settings file: the search service (scheme, host,
+// port and a path if it has one) the crawl asks for result pages and the kind of service
+// it is, and the networks and hosts that end every fresh ignore list.
 namespace CrawlerSettings {
 inline constexpr QByteArrayView Section = "Crawler";
 inline constexpr QByteArrayView ServiceKey = "SearchService";

@@ -64,8 +64,8 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::fromFile(const Q
                             + QByteArray::number(OPENSSL_version_minor()) + '.'
                             + QByteArray::number(OPENSSL_version_patch());
     if (!curl->ssl_version || QByteArrayView(curl->ssl_version) != ours)
-        throw UserError(QStringLiteral("This Orvane's libcurl does not use OpenSSL, so it cannot trust the "
-                                       "certificates of %1")
+        throw UserError(QStringLiteral("This Orvane's libcurl does not use the OpenSSL Orvane is built with, so "
+                                       "it cannot trust the certificates of %1")
                             .arg(path));
     const QByteArray pem = readWholeFile(path, MaxFileBytes);
     std::shared_ptr<TrustedCertificates> set(new TrustedCertificates);

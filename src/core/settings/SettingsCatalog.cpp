@@ -29,16 +29,15 @@ bool isSection(const Setting &setting)
     return setting.kind == Kind::WordList || setting.kind == Kind::HostPairs;
 }
 
-bool hasBlankOrControl(QByteArrayView text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
-}
-
 bool hasControl(QByteArrayView text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; });
+}
+
+bool hasBlankOrControl(QByteArrayView text)
+{
+    return text.contains(' ') || hasControl(text);
 }
 
 // Read as the start-up reads it: a file that would not be used is refused now. What was
@@ -223,21 +222,17 @@ std::optional<QString> problemWith(const Setting &setting, const QByteArray &raw
         return hasBlankOrControl(item) || item.contains('[') || item.startsWith(';');
     };
     switch (setting.kind) {
-    case Kind::Address: {
-        if (std::optional<QString> problem = addressProblem(value))
-            return problem;
-        // The program adds its own paths to it: a host's address, no more.
-        const QUrl url = QUrl::fromEncoded(value);
-        if ((url.path() != QLatin1String("/") && !url.path().isEmpty()) || url.hasQuery() || url.hasFragment())
-            return QStringLiteral("%1 is a scheme, a host and a port, without a path: not '%2'")
-                .arg(QLatin1String(setting.label), shown);
-        return std::nullopt;
-    }
+    case Kind::Address:
     case Kind::ServiceAddress: {
         if (std::optional<QString> problem = addressProblem(value))
             return problem;
-        // The program adds its own path and query to it.
+        // The program adds its own path and query to it: of a host's address only a
+        // service's may hold a path of its own.
         const QUrl url = QUrl::fromEncoded(value);
+        const bool path = url.path() != QLatin1String("/") && !url.path().isEmpty();
+        if (setting.kind == Kind::Address && (path || url.hasQuery() || url.hasFragment()))
+            return QStringLiteral("%1 is a scheme, a host and a port, without a path: not '%2'")
+                .arg(QLatin1String(setting.label), shown);
         if (url.hasQuery() || url.hasFragment())
             return QStringLiteral("%1 is a scheme, a host, a port and a path, without \"?\" or \"#\": not '%2'")
                 .arg(QLatin1String(setting.label), shown);
